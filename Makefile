@@ -1,0 +1,34 @@
+# The two commands of the README: `make run` and `make test`.
+# Both install what is missing, configure and build first.
+
+BUILD_DIR ?= build
+GENERATOR ?= Ninja
+CMAKE_FLAGS ?=
+
+.PHONY: deps configure build run test screenshots bench clean
+
+deps:
+	@./tools/install-deps.sh
+
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
+	    cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS); \
+	fi
+
+build: configure
+	cmake --build $(BUILD_DIR)
+
+run: build
+	cd demo && ../$(BUILD_DIR)/orvwin
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j$$(nproc)
+
+screenshots: build
+	cmake --build $(BUILD_DIR) --target screenshots
+
+bench: build
+	cmake --build $(BUILD_DIR) --target run-benchmarks
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building, running and testing need,
+# and only those that are missing. Runs as root, or through sudo.
+set -eu
+
+packages="
+cmake
+ninja-build
+g++
+make
+qt6-base-dev
+qt6-base-dev-tools
+libgl-dev
+libbenchmark-dev
+fonts-liberation
+fonts-dejavu-core
+xvfb
+xauth
+binutils-mingw-w64-x86-64
+desktop-file-utils
+appstream
+dpkg-dev
+file
+"
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "Installing missing packages:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+else
+    sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing
