@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+// Reading a whole file as raw bytes, safely: only a regular file is read, a
+// FIFO, socket or device is refused without ever blocking on it, the file is
+// closed on every path, and a file larger than the caller's limit is refused
+// before anything is allocated for it.
+enum class ReadError {
+    None,
+    NotFound,     // no such file, or an empty path
+    NotRegular,   // a directory, FIFO, socket or device
+    NoPermission,
+    TooLarge,     // larger than the caller's limit
+    ReadFailed,   // the system reported an error while reading
+    ShortRead,    // the file ended before its stated length
+};
+
+struct RawFile {
+    QByteArray bytes;
+    ReadError error = ReadError::None;
+
+    bool ok() const { return error == ReadError::None; }
+};
+
+// Reads the file at `nativePath` (bytes as the file system wants them),
+// which must hold at most `maxBytes` bytes.
+RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes);

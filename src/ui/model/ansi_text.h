@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Captions, texts, settings values and documents are 8-bit Windows-1252
+// text. They stay bytes in the program and become display text here, one
+// character for each byte: 0x80 is the euro sign, 0x93 and 0x94 are curly
+// quotes, and the five bytes that code page leaves undefined map to the C1
+// control characters of the same value, so no byte is ever lost.
+QString ansiToDisplay(QByteArrayView bytes);
+
+// The reverse, for text that a user or the toolkit hands back: characters
+// that Windows-1252 cannot hold become '?'.
+QByteArray displayToAnsi(const QString& text);
