@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <QDir>
 #endif
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -24,6 +26,12 @@ bool exists(const QByteArray& nativePath)
 {
     struct stat info {};
     return ::stat(nativePath.constData(), &info) == 0;
+}
+
+bool isFolder(const QByteArray& nativePath)
+{
+    struct stat info {};
+    return ::stat(nativePath.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 QList<QByteArray> entriesOf(const QByteArray& folder)
@@ -46,6 +54,11 @@ bool exists(const QByteArray& nativePath)
     return QFileInfo::exists(QFile::decodeName(nativePath));
 }
 
+bool isFolder(const QByteArray& nativePath)
+{
+    return QFileInfo(QFile::decodeName(nativePath)).isDir();
+}
+
 QList<QByteArray> entriesOf(const QByteArray& folder)
 {
     QList<QByteArray> names;
@@ -64,21 +77,43 @@ QByteArray joined(const QByteArray& folder, const QByteArray& name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-// The entry of `folder` whose name equals `component` without regard to
-// case, preferring an exact match; empty when there is none.
-QByteArray matchEntry(const QByteArray& folder, const QByteArray& component)
+// A name as text, in each encoding it may be written in: the Windows-1252
+// of the CD's settings, which decodes every byte, and the local encoding
+// where the bytes are valid in it.
+QStringList spellingsOf(const QByteArray& name)
 {
-    if (exists(joined(folder, component)))
+    QStringList spellings{ansiToDisplay(name)};
+    const QString local = QFile::decodeName(name);
+    if (QFile::encodeName(local) == name && local != spellings.first())
+        spellings.append(local);
+    return spellings;
+}
+
+bool sameName(const QStringList& wanted, const QByteArray& entry)
+{
+    for (const QString& spelling : spellingsOf(entry))
+        for (const QString& candidate : wanted)
+            if (spelling.compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+// The entry of `folder` that `component` names without regard to case,
+// preferring the exact spelling; empty when there is none. Where more
+// components follow, only a folder will do.
+QByteArray matchEntry(const QByteArray& folder, const QByteArray& component, bool mustBeFolder)
+{
+    const auto usable = [&](const QByteArray& name) {
+        const QByteArray path = joined(folder, name);
+        return mustBeFolder ? isFolder(path) : exists(path);
+    };
+    if (usable(component))
         return component;
 
-    // A CD's names may arrive in the local encoding or as the original
-    // Windows-1252 bytes; accept either spelling.
-    const QString wanted = ansiToDisplay(component);
-    for (const QByteArray& entry : entriesOf(folder.isEmpty() ? QByteArray(".") : folder)) {
-        if (QFile::decodeName(entry).compare(wanted, Qt::CaseInsensitive) == 0
-            || ansiToDisplay(entry).compare(wanted, Qt::CaseInsensitive) == 0)
+    const QStringList wanted = spellingsOf(component);
+    for (const QByteArray& entry : entriesOf(folder.isEmpty() ? QByteArray(".") : folder))
+        if (sameName(wanted, entry) && usable(entry))
             return entry;
-    }
     return {};
 }
 
@@ -86,21 +121,25 @@ QByteArray matchEntry(const QByteArray& folder, const QByteArray& component)
 
 std::optional<QByteArray> resolveCdPath(const QByteArray& storedPath)
 {
-    if (storedPath.isEmpty())
+    // A NUL would end the name early for the system, naming another file.
+    if (storedPath.isEmpty() || storedPath.contains('\0'))
         return std::nullopt;
     if (exists(storedPath))
         return storedPath;
 
     QByteArray path = storedPath;
     path.replace('\\', '/');
+    QList<QByteArray> components = path.split('/');
+    components.removeAll(QByteArray()); // leading, doubled or trailing separators
 
     QByteArray resolved = path.startsWith('/') ? QByteArray("/") : QByteArray();
-    for (const QByteArray& component : path.split('/')) {
-        if (component.isEmpty())
-            continue; // leading, doubled or trailing separator
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const QByteArray& component = components.at(i);
         QByteArray name = component;
         if (component != "." && component != "..") {
-            name = matchEntry(resolved, component);
+            // A folder is wanted where more follows, or the path ends with a separator.
+            const bool last = i + 1 == components.size() && !path.endsWith('/');
+            name = matchEntry(resolved, component, !last);
             if (name.isEmpty())
                 return std::nullopt;
         }

@@ -10,7 +10,10 @@
 //
 // The path is first tried exactly as stored. When nothing of that name
 // exists, backslashes are taken as separators and each component is matched
-// without regard to case against the entries of the folder reached so far.
+// without regard to case against the entries of the folder reached so far
+// (the exact spelling first, then the first match in byte order; only a
+// folder where more of the path follows), in the Windows-1252 spelling of
+// the settings or the local one.
 // "." and ".." are kept as they are and never matched, the lookup only reads
 // folders named by the path itself, and nothing is ever created.
 //

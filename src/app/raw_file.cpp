@@ -51,7 +51,8 @@ ReadError errorFromErrno(int error)
 RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes)
 {
     RawFile result;
-    if (nativePath.isEmpty()) {
+    // A NUL would end the name early for the system, naming another file.
+    if (nativePath.isEmpty() || nativePath.contains('\0')) {
         result.error = ReadError::NotFound;
         return result;
     }
@@ -145,4 +146,16 @@ RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes)
     result.bytes = std::move(bytes);
 #endif
     return result;
+}
+
+bool isRegularFile(const QByteArray& nativePath)
+{
+    if (nativePath.isEmpty() || nativePath.contains('\0'))
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::stat(nativePath.constData(), &info) == 0 && S_ISREG(info.st_mode);
+#else
+    return QFileInfo(QFile::decodeName(nativePath)).isFile();
+#endif
 }

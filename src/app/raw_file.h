@@ -26,3 +26,6 @@ struct RawFile {
 // Reads the file at `nativePath` (bytes as the file system wants them),
 // which must hold at most `maxBytes` bytes.
 RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes);
+
+// Whether `nativePath` names a regular file (following symbolic links).
+bool isRegularFile(const QByteArray& nativePath);

@@ -3,6 +3,8 @@
 #include "app/settings.h"
 #include "ui/main/frm_main_definition.h"
 #include "ui/main/section_texts.h"
+#include "ui/viewer/guide_documents.h"
+#include "ui/viewer/readme_commands.h"
 
 namespace {
 // Where every panel stands when it is shown.
@@ -31,6 +33,12 @@ FrmMain::FrmMain() : Form(frmMainDefinition)
     onClick("picInstall", [this] { DoInstall(); });
 
     onClick("mnu_exit", [this] { mnu_exit_Click(); });
+
+    onClick("mnu_readmeorv", [] { mnu_readmeorv_Click(); });
+    onClick("mnu_readmetxt", [] { mnu_readmetxt_Click(); });
+    onClick("mnu_readmeadd", [] { mnu_readmeadd_Click(); });
+    onClick("cmdStartPlanGuide", [] { cmdStartPlanGuide_Click(); });
+    onClick("cmdViewLVM", [] { cmdViewLVM_Click(); });
 }
 
 void FrmMain::Form_Load()

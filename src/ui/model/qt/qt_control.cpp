@@ -2,6 +2,7 @@
 
 #include "ui/model/ansi_text.h"
 #include "ui/model/qt/label_widget.h"
+#include "ui/model/qt/text_view.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -46,6 +47,14 @@ void QtControl::setText(QByteArray text)
 {
     if (definition_.kind != ControlKind::TextBox)
         return setCaption(text);
+    if (auto* view = qobject_cast<TextView*>(widget_)) {
+        // The document's bytes go as soon as they are decoded, so a large
+        // one is held twice over only while it is being decoded.
+        QString decoded = ansiToDisplay(text);
+        text = QByteArray();
+        view->setText(std::move(decoded));
+        return;
+    }
     auto* box = static_cast<QPlainTextEdit*>(widget_);
     box->setPlainText(ansiToDisplay(text));
     // The box shows its new contents from the first line.
@@ -56,6 +65,8 @@ QByteArray QtControl::text() const
 {
     if (definition_.kind != ControlKind::TextBox)
         return caption_;
+    if (const auto* view = qobject_cast<const TextView*>(widget_))
+        return displayToAnsi(view->text());
     return displayToAnsi(static_cast<QPlainTextEdit*>(widget_)->toPlainText());
 }
 

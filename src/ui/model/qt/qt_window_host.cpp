@@ -4,6 +4,7 @@
 #include "ui/model/qt/image_widget.h"
 #include "ui/model/qt/label_widget.h"
 #include "ui/model/qt/picture_box_widget.h"
+#include "ui/model/qt/text_view.h"
 #include "ui/model/standard_look.h"
 
 #include <QCloseEvent>
@@ -251,11 +252,21 @@ void QtWindowHost::buildControl(const ControlDef& control)
         break;
     }
     case ControlKind::TextBox: {
+        const bool horizontal = props.scrollBars == 1 || props.scrollBars == 3;
+        const bool vertical = props.scrollBars == 2 || props.scrollBars == 3;
+        if (props.locked && props.multiLine && horizontal) {
+            // Read-only and unwrapped: the box that holds whole documents.
+            auto* view = new TextView(parent);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            view->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            if (props.backColor)
+                setColour(view, QPalette::Base, *props.backColor);
+            widget = view;
+            break;
+        }
         auto* box = new QPlainTextEdit(parent);
         box->setReadOnly(props.locked);
         box->setTabChangesFocus(true);
-        const bool horizontal = props.scrollBars == 1 || props.scrollBars == 3;
-        const bool vertical = props.scrollBars == 2 || props.scrollBars == 3;
         box->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         box->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         box->setLineWrapMode(horizontal || !props.multiLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);

@@ -1,0 +1,40 @@
+#include "ui/model/qt/glyph_table.h"
+
+#include <QPointF>
+
+#include <cmath>
+
+namespace {
+constexpr std::size_t CodeUnits = 0x10000;
+}
+
+GlyphTable::GlyphTable(const QRawFont& font, double averageCharWidth, int tabColumns)
+    : font_(font),
+      tabStop_(std::max(1.0, averageCharWidth * tabColumns)),
+      widths_(CodeUnits, -1.0f),
+      glyphs_(CodeUnits, 0)
+{
+}
+
+double GlyphTable::nextTabStop(double x) const
+{
+    return (std::floor(x / tabStop_) + 1) * tabStop_;
+}
+
+double GlyphTable::lookUp(char16_t unit)
+{
+    quint32 glyph = 0;
+    QPointF advance;
+    // A lone surrogate has no glyph of its own: it shows as the missing
+    // glyph, as any character the font lacks.
+    const QChar character(unit);
+    int count = 1;
+    if (!character.isSurrogate())
+        font_.glyphIndexesForChars(&character, 1, &glyph, &count);
+    if (count != 1)
+        glyph = 0;
+    font_.advancesForGlyphIndexes(&glyph, &advance, 1);
+    glyphs_[unit] = glyph;
+    widths_[unit] = float(std::max(0.0, advance.x()));
+    return widths_[unit];
+}

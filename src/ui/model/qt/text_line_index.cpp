@@ -1,0 +1,108 @@
+#include "ui/model/qt/text_line_index.h"
+
+#include <algorithm>
+
+void TextLineIndex::build(QStringView text, GlyphTable& glyphs)
+{
+    text_ = text;
+    starts_.clear();
+    starts_.push_back(0);
+    checkpoints_.assign(std::size_t(text.size() / Spacing + 1), 0.0);
+    widest_ = 0;
+
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    double x = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i % Spacing == 0)
+            checkpoints_[std::size_t(i / Spacing)] = x;
+        const char16_t unit = units[i];
+        if (unit == u'\n' || unit == u'\r') {
+            widest_ = std::max(widest_, x);
+            if (unit == u'\r' && i + 1 < size && units[i + 1] == u'\n') {
+                ++i;
+                if (i % Spacing == 0)
+                    checkpoints_[std::size_t(i / Spacing)] = x;
+            }
+            starts_.push_back(i + 1);
+            x = 0;
+            continue;
+        }
+        x = glyphs.advance(unit, x);
+    }
+    widest_ = std::max(widest_, x);
+}
+
+qsizetype TextLineIndex::lineEnd(qsizetype line) const
+{
+    if (line + 1 >= lineCount())
+        return text_.size();
+    const qsizetype start = lineStart(line);
+    qsizetype end = lineStart(line + 1) - 1; // the break's last character
+    if (text_[end] == u'\n' && end > start && text_[end - 1] == u'\r')
+        --end;
+    return end;
+}
+
+qsizetype TextLineIndex::lineOf(qsizetype position) const
+{
+    const auto next = std::upper_bound(starts_.begin(), starts_.end(), position);
+    return qsizetype(next - starts_.begin()) - 1;
+}
+
+double TextLineIndex::xOf(qsizetype line, qsizetype position, GlyphTable& glyphs) const
+{
+    const qsizetype start = lineStart(line);
+    qsizetype from = position / Spacing * Spacing;
+    double x = 0;
+    if (from > start)
+        x = checkpoints_[std::size_t(from / Spacing)];
+    else
+        from = start;
+    for (qsizetype i = from; i < position; ++i)
+        x = glyphs.advance(text_[i].unicode(), x);
+    return x;
+}
+
+qsizetype TextLineIndex::characterAt(qsizetype line, double x, GlyphTable& glyphs, double* left) const
+{
+    const qsizetype start = lineStart(line);
+    const qsizetype end = lineEnd(line);
+    // The last checkpoint inside the line at or left of x; positions only
+    // grow along a line, so a binary search finds it.
+    const std::size_t firstInLine = std::size_t(start / Spacing + 1);
+    const std::size_t lastInLine = std::size_t(end / Spacing);
+    qsizetype from = start;
+    double fromX = 0;
+    if (firstInLine <= lastInLine) {
+        const auto begin = checkpoints_.begin() + std::ptrdiff_t(firstInLine);
+        const auto stop = checkpoints_.begin() + std::ptrdiff_t(lastInLine) + 1;
+        const auto after = std::upper_bound(begin, stop, x);
+        if (after != begin) {
+            from = qsizetype(after - checkpoints_.begin() - 1) * Spacing;
+            fromX = *(after - 1);
+        }
+    }
+    for (qsizetype i = from; i < end; ++i) {
+        const double next = glyphs.advance(text_[i].unicode(), fromX);
+        if (next > x) {
+            if (left)
+                *left = fromX;
+            return i;
+        }
+        fromX = next;
+    }
+    if (left)
+        *left = fromX;
+    return end;
+}
+
+qsizetype TextLineIndex::boundaryAt(qsizetype line, double x, GlyphTable& glyphs) const
+{
+    double left = 0;
+    const qsizetype character = characterAt(line, x, glyphs, &left);
+    if (character >= lineEnd(line))
+        return character;
+    const double right = glyphs.advance(text_[character].unicode(), left);
+    return x - left > right - x ? character + 1 : character;
+}
