@@ -4,6 +4,8 @@
 #include "ui/main/frm_main.h"
 #include "ui/model/form.h"
 #include "ui/model/standard_look.h"
+#include "ui/viewer/frm_text.h"
+#include "ui/viewer/readme_commands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
     ok &= save(main, folder, QStringLiteral("main-lvm.png"));
     main.DoContents();
     ok &= save(main, folder, QStringLiteral("main-contents.png"));
+    mnu_readmeorv_Click();
+    ok &= save(frmText(), folder, QStringLiteral("viewer.png"));
     Form::unloadAll();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <QPointF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,18 +11,13 @@ constexpr std::size_t CodeUnits = 0x10000;
 
 GlyphTable::GlyphTable(const QRawFont& font, double averageCharWidth, int tabColumns)
     : font_(font),
-      tabStop_(std::max(1.0, averageCharWidth * tabColumns)),
-      widths_(CodeUnits, -1.0f),
+      tabStop_(std::max<TextUnits>(1, std::llround(averageCharWidth * tabColumns * UnitsPerPixel))),
+      widths_(CodeUnits, -1),
       glyphs_(CodeUnits, 0)
 {
 }
 
-double GlyphTable::nextTabStop(double x) const
-{
-    return (std::floor(x / tabStop_) + 1) * tabStop_;
-}
-
-double GlyphTable::lookUp(char16_t unit)
+TextUnits GlyphTable::lookUp(char16_t unit)
 {
     quint32 glyph = 0;
     QPointF advance;
@@ -35,6 +31,6 @@ double GlyphTable::lookUp(char16_t unit)
         glyph = 0;
     font_.advancesForGlyphIndexes(&glyph, &advance, 1);
     glyphs_[unit] = glyph;
-    widths_[unit] = float(std::max(0.0, advance.x()));
+    widths_[unit] = qint32(std::clamp<qint64>(std::llround(advance.x() * UnitsPerPixel), 0, 1 << 20));
     return widths_[unit];
 }

@@ -10,25 +10,33 @@ void TextLineIndex::build(QStringView text, GlyphTable& glyphs)
     checkpoints_.assign(std::size_t(text.size() / Spacing + 1), 0.0);
     widest_ = 0;
 
+    // This pass touches every character of what may be a large document:
+    // ordinary characters take one table look-up; line ends, tabs and
+    // characters not measured yet take the slow way.
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qint32* widths = glyphs.widths();
     const qsizetype size = text.size();
-    double x = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (i % Spacing == 0)
-            checkpoints_[std::size_t(i / Spacing)] = x;
-        const char16_t unit = units[i];
-        if (unit == u'\n' || unit == u'\r') {
-            widest_ = std::max(widest_, x);
-            if (unit == u'\r' && i + 1 < size && units[i + 1] == u'\n') {
-                ++i;
-                if (i % Spacing == 0)
-                    checkpoints_[std::size_t(i / Spacing)] = x;
+    TextUnits x = 0;
+    for (qsizetype block = 0; block < size; block += Spacing) {
+        checkpoints_[std::size_t(block / Spacing)] = x;
+        const qsizetype blockEnd = std::min(size, block + Spacing);
+        for (qsizetype i = block; i < blockEnd; ++i) {
+            const char16_t unit = units[i];
+            const qint32 width = widths[unit];
+            if (unit > u'\r' && width >= 0) {
+                x += width;
+                continue;
             }
-            starts_.push_back(i + 1);
-            x = 0;
-            continue;
+            if (unit == u'\r' && i + 1 < size && units[i + 1] == u'\n')
+                continue; // the LF ends the line
+            if (unit == u'\n' || unit == u'\r') {
+                widest_ = std::max(widest_, x);
+                starts_.push_back(i + 1);
+                x = 0;
+                continue;
+            }
+            x = glyphs.advance(unit, x);
         }
-        x = glyphs.advance(unit, x);
     }
     widest_ = std::max(widest_, x);
 }
@@ -50,11 +58,11 @@ qsizetype TextLineIndex::lineOf(qsizetype position) const
     return qsizetype(next - starts_.begin()) - 1;
 }
 
-double TextLineIndex::xOf(qsizetype line, qsizetype position, GlyphTable& glyphs) const
+TextUnits TextLineIndex::xOf(qsizetype line, qsizetype position, GlyphTable& glyphs) const
 {
     const qsizetype start = lineStart(line);
     qsizetype from = position / Spacing * Spacing;
-    double x = 0;
+    TextUnits x = 0;
     if (from > start)
         x = checkpoints_[std::size_t(from / Spacing)];
     else
@@ -64,7 +72,7 @@ double TextLineIndex::xOf(qsizetype line, qsizetype position, GlyphTable& glyphs
     return x;
 }
 
-qsizetype TextLineIndex::characterAt(qsizetype line, double x, GlyphTable& glyphs, double* left) const
+qsizetype TextLineIndex::characterAt(qsizetype line, TextUnits x, GlyphTable& glyphs, TextUnits* left) const
 {
     const qsizetype start = lineStart(line);
     const qsizetype end = lineEnd(line);
@@ -73,7 +81,7 @@ qsizetype TextLineIndex::characterAt(qsizetype line, double x, GlyphTable& glyph
     const std::size_t firstInLine = std::size_t(start / Spacing + 1);
     const std::size_t lastInLine = std::size_t(end / Spacing);
     qsizetype from = start;
-    double fromX = 0;
+    TextUnits fromX = 0;
     if (firstInLine <= lastInLine) {
         const auto begin = checkpoints_.begin() + std::ptrdiff_t(firstInLine);
         const auto stop = checkpoints_.begin() + std::ptrdiff_t(lastInLine) + 1;
@@ -84,7 +92,7 @@ qsizetype TextLineIndex::characterAt(qsizetype line, double x, GlyphTable& glyph
         }
     }
     for (qsizetype i = from; i < end; ++i) {
-        const double next = glyphs.advance(text_[i].unicode(), fromX);
+        const TextUnits next = glyphs.advance(text_[i].unicode(), fromX);
         if (next > x) {
             if (left)
                 *left = fromX;
@@ -97,12 +105,12 @@ qsizetype TextLineIndex::characterAt(qsizetype line, double x, GlyphTable& glyph
     return end;
 }
 
-qsizetype TextLineIndex::boundaryAt(qsizetype line, double x, GlyphTable& glyphs) const
+qsizetype TextLineIndex::boundaryAt(qsizetype line, TextUnits x, GlyphTable& glyphs) const
 {
-    double left = 0;
+    TextUnits left = 0;
     const qsizetype character = characterAt(line, x, glyphs, &left);
     if (character >= lineEnd(line))
         return character;
-    const double right = glyphs.advance(text_[character].unicode(), left);
+    const TextUnits right = glyphs.advance(text_[character].unicode(), left);
     return x - left > right - x ? character + 1 : character;
 }

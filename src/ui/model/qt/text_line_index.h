@@ -25,22 +25,22 @@ public:
     qsizetype lineEnd(qsizetype line) const;
     // The line that holds the character at `position` (or the break after it).
     qsizetype lineOf(qsizetype position) const;
-    // The widest line, in pixels.
-    double widest() const { return widest_; }
+    // The widest line.
+    TextUnits widest() const { return widest_; }
 
-    // Pixels from the line's start to the character at `position`.
-    double xOf(qsizetype line, qsizetype position, GlyphTable& glyphs) const;
+    // From the line's start to the character at `position`.
+    TextUnits xOf(qsizetype line, qsizetype position, GlyphTable& glyphs) const;
     // The character of `line` whose box holds `x`, with the x of its left
     // edge in `left`; the line's end when `x` lies beyond its last one.
-    qsizetype characterAt(qsizetype line, double x, GlyphTable& glyphs, double* left = nullptr) const;
+    qsizetype characterAt(qsizetype line, TextUnits x, GlyphTable& glyphs, TextUnits* left = nullptr) const;
     // The boundary between characters of `line` nearest to `x`.
-    qsizetype boundaryAt(qsizetype line, double x, GlyphTable& glyphs) const;
+    qsizetype boundaryAt(qsizetype line, TextUnits x, GlyphTable& glyphs) const;
 
 private:
     static constexpr qsizetype Spacing = 4096;
 
     QStringView text_;
     std::vector<qsizetype> starts_;
-    std::vector<double> checkpoints_; // x of character k * Spacing within its line
-    double widest_ = 0;
+    std::vector<TextUnits> checkpoints_; // x of character k * Spacing within its line
+    TextUnits widest_ = 0;
 };

@@ -108,9 +108,9 @@ int TextView::visibleLines() const
     return std::max(1, viewport()->height() / lineHeight());
 }
 
-double TextView::scrollX() const
+TextUnits TextView::scrollX() const
 {
-    return horizontalScrollBar()->value() - Margin;
+    return TextUnits(horizontalScrollBar()->value() - Margin) * UnitsPerPixel;
 }
 
 void TextView::updateScrollBars()
@@ -122,11 +122,11 @@ void TextView::updateScrollBars()
     vertical->setSingleStep(1);
 
     QScrollBar* horizontal = horizontalScrollBar();
-    const double contentWidth = lines_.widest() + 2 * Margin + glyphs_->width(u' ');
+    const double contentWidth = toPixels(lines_.widest() + glyphs_->width(u' ')) + 2 * Margin;
     const int width = viewport()->width();
     horizontal->setRange(0, int(std::clamp(std::ceil(contentWidth) - width, 0.0, double(INT_MAX))));
     horizontal->setPageStep(std::max(1, width));
-    horizontal->setSingleStep(std::max(1, int(glyphs_->tabStop() / TabColumns) * 2));
+    horizontal->setSingleStep(std::max(1, int(toPixels(glyphs_->tabStop()) / TabColumns) * 2));
 }
 
 void TextView::resizeEvent(QResizeEvent* event)
@@ -162,8 +162,8 @@ void TextView::paintEvent(QPaintEvent* event)
 
 void TextView::paintLine(QPainter& painter, qsizetype line, int top)
 {
-    const double viewLeft = scrollX();
-    const double viewRight = viewLeft + viewport()->width();
+    const TextUnits viewLeft = scrollX();
+    const TextUnits viewRight = viewLeft + TextUnits(viewport()->width()) * UnitsPerPixel;
     const qsizetype start = lines_.lineStart(line);
     const qsizetype end = lines_.lineEnd(line);
     const auto [selectFrom, selectTo] = std::minmax(anchor_, cursor_);
@@ -174,33 +174,32 @@ void TextView::paintLine(QPainter& painter, qsizetype line, int top)
     const qsizetype highlightTo = std::min(selectTo, end);
     const bool takesBreak = selectTo > end && selectFrom <= end && line + 1 < lineCount();
     if (highlightFrom < highlightTo || takesBreak) {
-        const double left = lines_.xOf(line, highlightFrom, *glyphs_);
-        double right = highlightFrom < highlightTo ? lines_.xOf(line, highlightTo, *glyphs_) : left;
+        const TextUnits left = lines_.xOf(line, highlightFrom, *glyphs_);
+        TextUnits right = highlightFrom < highlightTo ? lines_.xOf(line, highlightTo, *glyphs_) : left;
         if (takesBreak)
             right += glyphs_->width(u' ');
-        const double clippedLeft = std::max(left, viewLeft) - viewLeft;
-        const double clippedRight = std::min(right, viewRight) - viewLeft;
+        const double clippedLeft = toPixels(std::max(left, viewLeft) - viewLeft);
+        const double clippedRight = toPixels(std::min(right, viewRight) - viewLeft);
         if (clippedRight > clippedLeft)
             painter.fillRect(QRectF(clippedLeft, top, clippedRight - clippedLeft, lineHeight()),
                              palette().color(QPalette::Highlight));
     }
 
     // The characters in view, in runs of one colour between tabs.
-    double x = 0;
+    TextUnits x = 0;
     qsizetype position = lines_.characterAt(line, viewLeft, *glyphs_, &x);
     const int baseline = top + int(std::round(ascent_));
     const QColor normal = palette().color(QPalette::Text);
     const QColor selected = palette().color(QPalette::HighlightedText);
     while (position < end && x < viewRight) {
-        const char16_t unit = text_[position].unicode();
-        if (unit == u'\t') {
+        if (text_[position] == u'\t') {
             x = glyphs_->nextTabStop(x);
             ++position;
             continue;
         }
         const bool inSelection = position >= selectFrom && position < selectTo;
         qsizetype runEnd = position;
-        double runRight = x;
+        TextUnits runRight = x;
         while (runEnd < end && runRight < viewRight && text_[runEnd] != u'\t'
                && (runEnd >= selectFrom && runEnd < selectTo) == inSelection) {
             runRight += glyphs_->width(text_[runEnd].unicode());
@@ -212,7 +211,8 @@ void TextView::paintLine(QPainter& painter, qsizetype line, int top)
     }
 }
 
-void TextView::drawRun(QPainter& painter, qsizetype from, qsizetype to, double x, int baseline, const QColor& colour)
+void TextView::drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline,
+                       const QColor& colour)
 {
     QList<quint32> glyphs;
     QList<QPointF> positions;
@@ -221,7 +221,7 @@ void TextView::drawRun(QPainter& painter, qsizetype from, qsizetype to, double x
     for (qsizetype i = from; i < to; ++i) {
         const char16_t unit = text_[i].unicode();
         glyphs.append(glyphs_->glyph(unit));
-        positions.append(QPointF(x, baseline));
+        positions.append(QPointF(toPixels(x), baseline));
         x += glyphs_->width(unit);
     }
     QGlyphRun run;
@@ -236,7 +236,7 @@ qsizetype TextView::positionAt(const QPoint& point)
 {
     const qsizetype line = std::clamp<qsizetype>(firstVisibleLine() + std::floor(double(point.y()) / lineHeight()), 0,
                                                  lineCount() - 1);
-    return lines_.boundaryAt(line, scrollX() + point.x(), *glyphs_);
+    return lines_.boundaryAt(line, scrollX() + TextUnits(point.x()) * UnitsPerPixel, *glyphs_);
 }
 
 void TextView::scrollToReach(const QPoint& point)

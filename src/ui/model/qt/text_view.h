@@ -57,11 +57,11 @@ private:
     void updateScrollBars();
     int lineHeight() const { return lineHeight_; }
     int visibleLines() const;
-    double scrollX() const;
+    TextUnits scrollX() const; // the text's position at the view's left edge
     qsizetype positionAt(const QPoint& point);
     void scrollToReach(const QPoint& point);
     void paintLine(QPainter& painter, qsizetype line, int top);
-    void drawRun(QPainter& painter, qsizetype from, qsizetype to, double x, int baseline, const QColor& colour);
+    void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
 
     QString text_;
