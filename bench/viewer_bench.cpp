@@ -31,7 +31,7 @@ namespace {
 struct Document {
     const char* name;
     qsizetype bytes;
-    int lineLength; // characters between line ends
+    int lineLength; // characters between line ends; 0: one line; -1: nothing but line ends
 };
 
 // Ordinary text, and text whose lines are far longer than a screen.
@@ -41,6 +41,7 @@ constexpr Document documents[] = {
     {"100MB", 100'000'000, 72},
     {"10MB_lines100K", 10'000'000, 100'000},
     {"10MB_oneLine", 10'000'000, 0},
+    {"10MB_lineEndsOnly", 10'000'000, -1},
 };
 
 QTemporaryDir& folder()
@@ -60,6 +61,8 @@ void writeDocument(const Document& document)
     static const QByteArray words[] = {"Orvanta ", "installation ", "caf\xE9 ", "\x93quoted\x94 ", "\x80 49 ",
                                        "volume ",  "diskette\t",     "na\xEFve ", "the ",          "system "};
     QByteArray text;
+    if (document.lineLength < 0)
+        text = QByteArray(document.bytes, '\n');
     text.reserve(document.bytes + 128);
     int column = 0;
     for (std::size_t word = 0; text.size() < document.bytes; ++word) {

@@ -4,12 +4,15 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
 bool openWithDefaultApplication(const QByteArray& nativePath)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(nativePath)));
+    // The desktop resolves a relative file URL against nothing useful.
+    const QString absolute = QFileInfo(QFile::decodeName(nativePath)).absoluteFilePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
 }
 
 void showWarning(const QByteArray& caption, const QByteArray& text)
