@@ -31,7 +31,7 @@ QString reasonOf(int error)
 // sector" does.
 QString positionOf(qint64 offset, qint64 size)
 {
-    return QStringLiteral("byte %L1 (sector %L2 of %L3)")
+    return QStringLiteral("byte %1 (sector %2 of %3)")
         .arg(offset)
         .arg(offset / sectorSize + 1)
         .arg((size + sectorSize - 1) / sectorSize);
@@ -116,7 +116,7 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
         }
         if (info.size > diskette::largestCapacity) {
             return result(Outcome::TargetRefused,
-                          QStringLiteral("%1 holds %L2 bytes, more than any diskette. The writer writes only "
+                          QStringLiteral("%1 holds %2 bytes, more than any diskette. The writer writes only "
                                          "to diskettes, never to a larger disk. Nothing was written.")
                               .arg(drive_)
                               .arg(info.size));
@@ -137,7 +137,7 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
             capacity = size_;
         } else if (!diskette::isStandardCapacity(info.size)) {
             return result(Outcome::TargetRefused,
-                          QStringLiteral("%1 is a file of %L2 bytes, not the size of a diskette image (%3), so "
+                          QStringLiteral("%1 is a file of %2 bytes, not the size of a diskette image (%3), so "
                                          "it does not stand for a diskette and is left alone. Nothing was "
                                          "written.")
                               .arg(drive_)
@@ -326,7 +326,7 @@ WriteResult Run::execute()
     // check must not get through either.
     if (!diskette::isStandardCapacity(size_)) {
         return result(Outcome::ImageRefused,
-                      QStringLiteral("The image %1 holds %L2 bytes, which is not the size of a diskette. Nothing "
+                      QStringLiteral("The image %1 holds %2 bytes, which is not the size of a diskette. Nothing "
                                      "was written.")
                           .arg(request_.imageName)
                           .arg(size_));
