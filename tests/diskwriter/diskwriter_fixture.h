@@ -22,6 +22,7 @@ public:
     WriterSandbox();
 
     bool isValid() const { return folder_.isValid(); }
+    QString root() const { return folder_.path(); }
     QString path(const QString& name) const { return folder_.filePath(name); }
     QByteArray nativePath(const QString& name) const;
 
