@@ -20,7 +20,11 @@ int main(int argc, char** argv)
     QByteArrayList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
-    const CommandLine commandLine = parseCommandLine(arguments);
+    CommandLine commandLine = parseCommandLine(arguments);
+    // The same as --close-when-done, for a test that starts the writer
+    // through the companion, which passes no options.
+    if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
+        commandLine.closeWhenDone = true;
     if (commandLine.helpRequested) {
         std::fprintf(stdout, "%s\n", commandLine.error.toLocal8Bit().constData());
         return 0;
