@@ -123,8 +123,7 @@ void WriterWindow::pollLock()
         message_->setText(QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a "
                                          "blank formatted diskette for %2 and click Start.")
                               .arg(prepared_.request.driveName, prepared_.request.imageName));
-        progress_->setRange(0, 1);
-        progress_->setValue(0);
+        progress_->hide();
         showButtons(true, true, false);
         startButton_->setDefault(true);
         startButton_->setFocus();
@@ -155,6 +154,7 @@ void WriterWindow::beginWriting()
     progress_->setRange(0, int(2 * prepared_.request.image.size()));
     progress_->setValue(0);
     progress_->setFormat(QStringLiteral("%p%"));
+    progress_->show();
     showButtons(false, true, false);
     cancelButton_->setFocus();
     setStage(Stage::Writing);
@@ -238,9 +238,9 @@ void WriterWindow::finish(const WriteResult& result)
         progress_->setRange(0, 1);
         progress_->setValue(1);
         progress_->setFormat(QStringLiteral("Verified"));
-    } else if (progress_->maximum() == 0) {
-        progress_->setRange(0, 1);
-        progress_->setValue(0);
+    } else if (stage_ != Stage::Writing) {
+        // Refused or cancelled before writing: there is no progress to show.
+        progress_->hide();
     }
     showButtons(false, false, true);
     closeButton_->setDefault(true);
