@@ -43,8 +43,9 @@ public:
     Run(TargetIo& io, const MountSources& mounts, const WriteRequest& request, const ProgressCallback& progress,
         const std::atomic_bool& cancel)
         : io_(io), mounts_(mounts), request_(request), progress_(progress), cancel_(cancel),
-          size_(request.image.size()), drive_(QStringLiteral("drive %1 (%2)").arg(request.driveName,
-                                                                                  ansiToDisplay(request.targetPath)))
+          size_(request.image.size()),
+          drive_(QStringLiteral("drive %1 (%2)").arg(request.driveName, ansiToDisplay(request.targetPath))),
+          driveAtStart_(QStringLiteral("Drive %1 (%2)").arg(request.driveName, ansiToDisplay(request.targetPath)))
     {
     }
 
@@ -77,8 +78,8 @@ private:
     const ProgressCallback& progress_;
     const std::atomic_bool& cancel_;
     const qint64 size_;
-    const QString drive_;
-    bool isDevice_ = false;
+    const QString drive_; // "drive A: (/dev/fd0)"
+    const QString driveAtStart_; // "Drive A: (/dev/fd0)"
     bool touched_ = false; // some byte of the target has been changed
 };
 
@@ -89,7 +90,7 @@ std::optional<WriteResult> Run::checkBeforeOpening()
         return result(Outcome::TargetRefused,
                       QStringLiteral("%1 is neither a drive nor a regular file, so it cannot stand for a "
                                      "diskette. Nothing was written.")
-                          .arg(drive_));
+                          .arg(driveAtStart_));
     }
     // Asked before opening: opening a mounted device fails as merely busy.
     if (named.kind == TargetKind::BlockDevice) {
@@ -118,7 +119,7 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
             return result(Outcome::TargetRefused,
                           QStringLiteral("%1 holds %2 bytes, more than any diskette. The writer writes only "
                                          "to diskettes, never to a larger disk. Nothing was written.")
-                              .arg(drive_)
+                              .arg(driveAtStart_)
                               .arg(info.size));
         }
         if (const std::optional<QByteArray> mountPoint = mountPointOf(info.device, mounts_)) {
@@ -127,7 +128,6 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
                                          "never writes to a mounted diskette. Nothing was written.")
                               .arg(drive_, ansiToDisplay(*mountPoint)));
         }
-        isDevice_ = true;
         break;
     case TargetKind::RegularFile:
         // An empty file takes the image; any other file must already be a
@@ -140,7 +140,7 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
                           QStringLiteral("%1 is a file of %2 bytes, not the size of a diskette image (%3), so "
                                          "it does not stand for a diskette and is left alone. Nothing was "
                                          "written.")
-                              .arg(drive_)
+                              .arg(driveAtStart_)
                               .arg(info.size)
                               .arg(diskette::standardCapacities()));
         }
@@ -150,7 +150,7 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
         return result(Outcome::TargetRefused,
                       QStringLiteral("%1 is neither a drive nor a regular file, so it cannot stand for a "
                                      "diskette. Nothing was written.")
-                          .arg(drive_));
+                          .arg(driveAtStart_));
     }
     if (capacity < size_) {
         return result(Outcome::TargetRefused,
@@ -184,7 +184,7 @@ WriteResult Run::openFailure(const OpenResult& opened) const
                               .arg(drive_));
         }
         return result(Outcome::WriteProtected,
-                      QStringLiteral("%1 is on a read-only file system. Nothing was written.").arg(drive_));
+                      QStringLiteral("%1 is on a read-only file system. Nothing was written.").arg(driveAtStart_));
     case EACCES:
     case EPERM: {
         QString message = QStringLiteral("You may not write to %1: permission denied.").arg(drive_);
@@ -200,10 +200,10 @@ WriteResult Run::openFailure(const OpenResult& opened) const
         return result(Outcome::DeviceBusy,
                       QStringLiteral("%1 is busy: another program has it open or mounted. Close that program "
                                      "or unmount the diskette, then try again. Nothing was written.")
-                          .arg(drive_));
+                          .arg(driveAtStart_));
     default:
         return result(Outcome::WriteError, QStringLiteral("%1 cannot be opened for writing: %2. Nothing was written.")
-                                               .arg(drive_, reasonOf(opened.error)));
+                                               .arg(driveAtStart_, reasonOf(opened.error)));
     }
 }
 
