@@ -43,6 +43,8 @@ private:
     std::optional<WriteResult> flush();
     std::optional<WriteResult> verify();
     WriteResult cancelled() const;
+    WriteResult mounted(const QByteArray& mountPoint) const;
+    WriteResult notADiskette() const;
     WriteResult result(Outcome outcome, const QString& message) const { return { outcome, message }; }
     void report(WritePhase phase, qint64 done) const
     {
@@ -69,18 +71,12 @@ std::optional<WriteResult> Run::checkBeforeOpening()
 {
     const TargetInfo named = io_.inspect(request_.targetPath);
     if (named.kind == TargetKind::Other) {
-        return result(Outcome::TargetRefused,
-                      QStringLiteral("%1 is neither a drive nor a regular file, so it cannot stand for a "
-                                     "diskette. Nothing was written.")
-                          .arg(names_.atStart));
+        return notADiskette();
     }
     // Asked before opening: opening a mounted device fails as merely busy.
     if (named.kind == TargetKind::BlockDevice) {
         if (const std::optional<QByteArray> mountPoint = mountPointOf(named.device, mounts_)) {
-            return result(Outcome::TargetRefused,
-                          QStringLiteral("The diskette in %1 is mounted at %2. Unmount it first: the writer "
-                                         "never writes to a mounted diskette. Nothing was written.")
-                              .arg(names_.inSentence, ansiToDisplay(*mountPoint)));
+            return mounted(*mountPoint);
         }
     }
     return std::nullopt;
@@ -105,10 +101,7 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
                               .arg(info.size));
         }
         if (const std::optional<QByteArray> mountPoint = mountPointOf(info.device, mounts_)) {
-            return result(Outcome::TargetRefused,
-                          QStringLiteral("The diskette in %1 is mounted at %2. Unmount it first: the writer "
-                                         "never writes to a mounted diskette. Nothing was written.")
-                              .arg(names_.inSentence, ansiToDisplay(*mountPoint)));
+            return mounted(*mountPoint);
         }
         break;
     case TargetKind::RegularFile:
@@ -129,10 +122,7 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
         break;
     case TargetKind::Missing:
     case TargetKind::Other:
-        return result(Outcome::TargetRefused,
-                      QStringLiteral("%1 is neither a drive nor a regular file, so it cannot stand for a "
-                                     "diskette. Nothing was written.")
-                          .arg(names_.atStart));
+        return notADiskette();
     }
     if (capacity < size_) {
         return result(Outcome::TargetRefused,
@@ -144,10 +134,27 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
     return std::nullopt;
 }
 
+WriteResult Run::mounted(const QByteArray& mountPoint) const
+{
+    return result(Outcome::TargetRefused,
+                  QStringLiteral("The diskette in %1 is mounted at %2. Unmount it first: the writer never writes "
+                                 "to a mounted diskette. Nothing was written.")
+                      .arg(names_.inSentence, ansiToDisplay(mountPoint)));
+}
+
+WriteResult Run::notADiskette() const
+{
+    return result(Outcome::TargetRefused,
+                  QStringLiteral("%1 is neither a drive nor a regular file, so it cannot stand for a diskette. "
+                                 "Nothing was written.")
+                      .arg(names_.atStart));
+}
+
 WriteResult Run::cancelled() const
 {
     return result(Outcome::Cancelled,
-                  QStringLiteral("Writing %1 to %2 was cancelled. %3").arg(request_.imageName, names_.inSentence, aftermath()));
+                  QStringLiteral("Writing %1 to %2 was cancelled. %3")
+                      .arg(request_.imageName, names_.inSentence, aftermath()));
 }
 
 std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64 offset)

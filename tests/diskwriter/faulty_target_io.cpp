@@ -48,6 +48,8 @@ IoResult FaultyTargetIo::writeAt(const char* data, qint64 length, qint64 offset)
 
 IoResult FaultyTargetIo::readAt(char* data, qint64 length, qint64 offset)
 {
+    if (beforeRead)
+        beforeRead(offset);
     record(Operation::Read, offset);
     if (covers(offset, length, readFailsAt))
         return { -1, readError };

@@ -37,6 +37,7 @@ public:
     int readError = 0;
     qint64 corruptAt = -1;             // this byte reads back inverted
     std::function<void(qint64 offset)> beforeWrite; // called in the writing thread before each write
+    std::function<void(qint64 offset)> beforeRead;  // and before each read
 
     TargetInfo inspect(const QByteArray& path) override;
     OpenResult open(const QByteArray& path, bool create) override;

@@ -44,7 +44,7 @@ TargetInfo blockDevice(qint64 size, DeviceNumber number = { 2, 0 })
 }
 
 // The faults of the I/O table.
-enum class Fault { ShortWriteOnce, WritesStop, WriteFails, FlushFails, ReadFails, Corrupt, Cancel };
+enum class Fault { ShortWriteOnce, WritesStop, WriteFails, FlushFails, ReadFails, Corrupt, Cancel, CancelVerifying };
 
 } // namespace
 
@@ -283,6 +283,9 @@ void DisketteWriterTest::reportsIoFaults_data()
     QTest::newRow("read error")
         << int(Fault::ReadFails) << qint64(300000) << EIO << int(Outcome::ReadError)
         << QStringLiteral("Reading back from drive A: (%1) failed at byte 294912") << QStringLiteral("image");
+    QTest::newRow("diskette taken out while verifying")
+        << int(Fault::ReadFails) << qint64(300000) << ENOMEDIUM << int(Outcome::NoDiskette)
+        << QStringLiteral("taken out of drive A: (%1) while it was being verified") << QStringLiteral("image");
     QTest::newRow("mismatch")
         << int(Fault::Corrupt) << qint64(777777) << 0 << int(Outcome::Mismatch)
         << QStringLiteral("byte 777777 (sector 1520 of 2880) reads back as 0x") << QStringLiteral("image");
@@ -292,6 +295,9 @@ void DisketteWriterTest::reportsIoFaults_data()
     QTest::newRow("cancel while writing")
         << int(Fault::Cancel) << qint64(500000) << 0 << int(Outcome::Cancelled)
         << QStringLiteral("cancelled. The diskette is incomplete and will not boot") << QStringLiteral("blank");
+    QTest::newRow("cancel while verifying")
+        << int(Fault::CancelVerifying) << qint64(500000) << 0 << int(Outcome::Cancelled)
+        << QStringLiteral("was cancelled. The diskette was written but not checked") << QStringLiteral("image");
 }
 
 void DisketteWriterTest::reportsIoFaults()
@@ -336,6 +342,12 @@ void DisketteWriterTest::reportsIoFaults()
         break;
     case Fault::Cancel:
         io.beforeWrite = [&cancel, at](qint64 offset) {
+            if (offset >= at)
+                cancel = true;
+        };
+        break;
+    case Fault::CancelVerifying:
+        io.beforeRead = [&cancel, at](qint64 offset) {
             if (offset >= at)
                 cancel = true;
         };
