@@ -1,6 +1,7 @@
 #include "ui/main/frm_main.h"
 
 #include "app/settings.h"
+#include "ui/about/frm_about.h"
 #include "ui/main/frm_main_definition.h"
 #include "ui/main/section_texts.h"
 #include "ui/viewer/guide_documents.h"
@@ -33,6 +34,7 @@ FrmMain::FrmMain() : Form(frmMainDefinition)
     onClick("picInstall", [this] { DoInstall(); });
 
     onClick("mnu_exit", [this] { mnu_exit_Click(); });
+    onClick("mnu_about", [] { frmAbout().show(); });
 
     onClick("mnu_readmeorv", [] { mnu_readmeorv_Click(); });
     onClick("mnu_readmetxt", [] { mnu_readmetxt_Click(); });

@@ -374,4 +374,4 @@ void TestFrmText::textBoxIsReadOnlyAndUnwrapped()
 }
 
 ORVWIN_TEST_MAIN(TestFrmText)
-#include "tst_frm_text.moc"
+#include "text_viewer_test.moc"

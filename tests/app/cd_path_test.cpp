@@ -121,4 +121,4 @@ void TestCdPath::resolvesAbsolutePaths()
 }
 
 ORVWIN_TEST_MAIN(TestCdPath)
-#include "tst_cd_path.moc"
+#include "cd_path_test.moc"

@@ -162,4 +162,4 @@ void TestTextView::drawsTheLinesInView()
 }
 
 ORVWIN_TEST_MAIN(TestTextView)
-#include "tst_text_view.moc"
+#include "text_view_test.moc"

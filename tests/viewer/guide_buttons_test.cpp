@@ -128,4 +128,4 @@ void TestGuideButtons::opensTheGuideOrSaysWhy()
 }
 
 ORVWIN_TEST_MAIN(TestGuideButtons)
-#include "tst_guide_buttons.moc"
+#include "guide_buttons_test.moc"
