@@ -5,12 +5,7 @@
 void TextLineIndex::build(QStringView text, GlyphTable& glyphs)
 {
     text_ = text;
-    // Room for lines of 64 characters on average: prose seldom needs more,
-    // and counting first would cost another pass over the text.
-    starts_.clear();
-    starts_.shrink_to_fit();
-    starts_.reserve(std::size_t(text.size() / 64 + 1));
-    starts_.push_back(0);
+    starts_ = {0};
     checkpoints_.assign(std::size_t(text.size() / Spacing + 1), 0.0);
     widest_ = 0;
 

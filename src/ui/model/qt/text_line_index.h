@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <deque>
 #include <vector>
 
 // The lines of a plain text and enough of their measurement to draw any
@@ -40,7 +41,9 @@ private:
     static constexpr qsizetype Spacing = 4096;
 
     QStringView text_;
-    std::vector<qsizetype> starts_;
+    // In blocks, not one array: growing never copies, so a text of nothing
+    // but line ends takes no more than its eight bytes a line.
+    std::deque<qsizetype> starts_;
     std::vector<TextUnits> checkpoints_; // x of character k * Spacing within its line
     TextUnits widest_ = 0;
 };
