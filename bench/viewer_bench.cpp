@@ -259,6 +259,8 @@ int iterationsFor(const Document& document, bool slowWidget)
 {
     if (document.bytes <= 1'000'000)
         return 40;
+    if (slowWidget && document.lineLength < 0)
+        return 1; // the plain widget takes most of a minute over it
     if (document.bytes >= 100'000'000 || (slowWidget && document.lineLength != 72))
         return 2;
     return 5;
@@ -274,8 +276,10 @@ void registerAll()
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterationsFor(document, true));
     }
     for (const Document& document : documents) {
-        if (document.bytes != 10'000'000)
-            continue; // scrolling does not depend on the document's length
+        // Scrolling does not depend on the document's length, and lines
+        // with nothing on them are no test of it.
+        if (document.bytes != 10'000'000 || document.lineLength < 0)
+            continue;
         const std::string name = document.name;
         benchmark::RegisterBenchmark(("ViewerScroll/" + name).c_str(), ViewerScroll, document)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
