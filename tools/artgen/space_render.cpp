@@ -12,6 +12,8 @@ namespace {
 constexpr int stationSamples = 4; // per axis, on and around the station
 constexpr double exposure = 1.35;
 constexpr double glareReach = 330.0; // pixels from the sun
+constexpr double rayTurnCos = 0.9781476; // cos 12 degrees
+constexpr double rayTurnSin = 0.2079117;
 
 Ray cameraRay(double px, double py)
 {
@@ -28,10 +30,19 @@ Colour sunGlare(double px, double py)
     // The glare ends at a finite distance, so that the sky beyond it stays
     // truly black.
     const double window = r >= glareReach ? 0.0 : (1.0 - r / glareReach) * (1.0 - r / glareReach);
-    const double r2 = r * r / (75.0 * 75.0);
-    const double core = 2.2 / ((1.0 + r2) * (1.0 + r2) * (1.0 + r2));
-    const double halo = 0.05 / (1.0 + r2);
-    return (Colour{1.0, 0.93, 0.80} * core + Colour{0.85, 0.85, 0.85} * halo) * window;
+    const double r2 = r * r / (60.0 * 60.0);
+    const double core = 4.0 / ((1.0 + r2) * (1.0 + r2) * (1.0 + r2));
+    const double halo = 0.06 / (1.0 + r2 * 0.5);
+    // Six faint rays, as a camera's aperture draws them: |cos 3a|, with a
+    // the angle around the sun (turned a little off the picture's edges),
+    // from the triple-angle formula.
+    const double c = r > 0.0 ? (dx * rayTurnCos - dy * rayTurnSin) / r : 1.0;
+    double rays = c * (4.0 * c * c - 3.0);
+    rays = rays < 0.0 ? -rays : rays;
+    for (int i = 0; i < 6; ++i)
+        rays *= rays; // to the 64th power: narrow rays
+    const double spikes = 0.35 * rays * dmath::exp(-r / 140.0);
+    return (Colour{1.0, 0.93, 0.80} * (core + spikes) + Colour{0.85, 0.85, 0.85} * halo) * window;
 }
 
 std::uint8_t toByte(double linear)

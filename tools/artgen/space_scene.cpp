@@ -14,12 +14,12 @@ Colour sunColour()
 
 double sunPixelX()
 {
-    return -45.0;
+    return -22.0;
 }
 
 double sunPixelY()
 {
-    return -40.0;
+    return -18.0;
 }
 
 Vec3 earthCentre()
