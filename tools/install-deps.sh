@@ -17,6 +17,7 @@ fonts-dejavu-core
 xvfb
 xauth
 binutils-mingw-w64-x86-64
+cpp
 desktop-file-utils
 appstream
 dpkg-dev
