@@ -51,7 +51,7 @@ std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t> &raw)
 {
     ByteBuffer z;
     z.u8(0x78); // deflate, 32 KiB window
-    z.u8(0x01); // no preset dictionary, fastest; (0x7801 % 31 == 0)
+    z.u8(0x01); // no preset dictionary; check bits make 0x7801 a multiple of 31
     std::size_t pos = 0;
     do {
         const std::size_t len = std::min<std::size_t>(65535, raw.size() - pos);

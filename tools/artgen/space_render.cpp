@@ -21,8 +21,8 @@ Ray cameraRay(double px, double py)
     return Ray{{0.0, 0.0, 0.0}, normalize(d)};
 }
 
-// The sun beyond the upper left corner: a bright glare that spills into
-// the picture, and a faint wide halo.
+// The sun just beyond the upper left corner: a bright glare that spills
+// into the picture, six rays and a faint wide halo.
 Colour sunGlare(double px, double py)
 {
     const double dx = px - scene::sunPixelX(), dy = py - scene::sunPixelY();
