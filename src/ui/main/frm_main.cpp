@@ -1,0 +1,135 @@
+#include "ui/main/frm_main.h"
+
+#include "app/settings.h"
+#include "ui/about/frm_about.h"
+#include "ui/main/frm_main_definition.h"
+#include "ui/main/section_texts.h"
+
+namespace {
+// Where every panel stands when it is shown.
+constexpr int PanelLeft = 2880;
+constexpr int PanelTop = 120;
+} // namespace
+
+FrmMain::FrmMain() : Form(frmMainDefinition)
+{
+    // Each navigation label and picture, and the Help items where there are
+    // any, run their section's method and do nothing else.
+    onClick("lblWelcome", [this] { DoWelcome(); });
+    onClick("picWelcome", [this] { DoWelcome(); });
+    onClick("lblOverview", [this] { DoOverview(); });
+    onClick("picOverView", [this] { DoOverview(); });
+    onClick("lblContents", [this] { DoContents(); });
+    onClick("picContents", [this] { DoContents(); });
+    onClick("mnu_contents", [this] { DoContents(); });
+    onClick("lblPlanning", [this] { DoPlanning(); });
+    onClick("picPlanning", [this] { DoPlanning(); });
+    onClick("mnu_planning", [this] { DoPlanning(); });
+    onClick("lblLVM", [this] { DoLVM(); });
+    onClick("picLVM", [this] { DoLVM(); });
+    onClick("mnu_lvm", [this] { DoLVM(); });
+    onClick("lblInstall", [this] { DoInstall(); });
+    onClick("picInstall", [this] { DoInstall(); });
+
+    onClick("mnu_exit", [this] { mnu_exit_Click(); });
+    onClick("mnu_about", [] { frmAbout().show(); });
+}
+
+void FrmMain::Form_Load()
+{
+    readAllSettings();
+    DoWelcome();
+}
+
+void FrmMain::DoWelcome()
+{
+    hide("picMainPlanning");
+    hide("picMainLVM");
+    hide("picMainInstall");
+    hide("picMainContents");
+    placeAndShow("picMain");
+    setStatus(sectionTexts::welcomeStatus());
+}
+
+void FrmMain::DoOverview()
+{
+    // Only this: the welcome panel lies beneath every grey panel, so while
+    // one of them is shown nothing visible changes.
+    control("picMain").setVisible(true);
+}
+
+void FrmMain::DoContents()
+{
+    hide("picMain");
+    hide("picMainPlanning");
+    hide("picMainLVM");
+    hide("picMainInstall");
+    control("lblContentsText").setCaption(sectionTexts::contentsText());
+    placeAndShow("picMainContents");
+    setStatus(sectionTexts::contentsStatus());
+}
+
+void FrmMain::DoPlanning()
+{
+    hide("picMain");
+    hide("picMainLVM");
+    hide("picMainInstall");
+    hide("picMainContents");
+    control("lblPlanText").setCaption(sectionTexts::planningText());
+    placeAndShow("picMainPlanning");
+    setStatus(sectionTexts::planningStatus());
+}
+
+void FrmMain::DoLVM()
+{
+    hide("picMain");
+    hide("picMainPlanning");
+    hide("picMainInstall");
+    hide("picMainContents");
+    control("lblUsingLVM").setCaption(sectionTexts::lvmText());
+    placeAndShow("picMainLVM");
+    setStatus(sectionTexts::lvmStatus());
+}
+
+void FrmMain::DoInstall()
+{
+    hide("picMain");
+    hide("picMainLVM");
+    hide("picMainPlanning");
+    hide("picMainContents");
+    control("lblInstallText").setCaption(sectionTexts::installText());
+    control("lblFloppyCD").setCaption(sectionTexts::floppyCdText());
+    placeAndShow("picMainInstall");
+    setStatus(sectionTexts::installStatus());
+}
+
+void FrmMain::mnu_exit_Click()
+{
+    // Ends the program: every open window closes, and with the last one
+    // the program.
+    Form::unloadAll();
+}
+
+void FrmMain::hide(const char* panel)
+{
+    control(panel).setVisible(false);
+}
+
+void FrmMain::placeAndShow(const char* panel)
+{
+    Control& box = control(panel);
+    box.setLeft(PanelLeft);
+    box.setTop(PanelTop);
+    box.setVisible(true);
+}
+
+void FrmMain::setStatus(const QByteArray& text)
+{
+    control("lblStatus").setCaption(text);
+}
+
+FrmMain& frmMain()
+{
+    static FrmMain window;
+    return window;
+}

@@ -1,0 +1,145 @@
+#include "ui/model/form.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+std::vector<Form*>& loadedRegistry()
+{
+    static std::vector<Form*> forms;
+    return forms;
+}
+
+Form::ShowObserver& showObserver()
+{
+    static Form::ShowObserver observer;
+    return observer;
+}
+
+} // namespace
+
+Form::Form(const WindowDefinition& definition) : definition_(definition) {}
+
+Form::~Form()
+{
+    if (host_)
+        unload();
+}
+
+void Form::show()
+{
+    showWindow(false);
+}
+
+void Form::showModal()
+{
+    showWindow(true);
+    if (!host_)
+        return; // Load or an observer closed it already
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+}
+
+void Form::showWindow(bool modal)
+{
+    if (host_) {
+        host_->bringToFront();
+    } else {
+        host_ = buildWindow(definition_, *this);
+        loadedRegistry().push_back(this);
+        loading_ = true;
+        Form_Load();
+        loading_ = false;
+        if (!host_)
+            return; // Load unloaded the window
+        host_->showFirst(modal);
+        // The first Resize comes when the window is first shown.
+        windowResized();
+    }
+    if (host_ && showObserver())
+        showObserver()(*this);
+}
+
+void Form::unload()
+{
+    if (host_)
+        host_->close();
+}
+
+Control& Form::control(std::string_view name)
+{
+    if (!host_)
+        throw std::logic_error("control of a window that is not loaded: " + std::string(name));
+    Control* found = host_->control(name);
+    if (!found)
+        throw std::logic_error("no control named " + std::string(name) + " in " + std::string(this->name()));
+    return *found;
+}
+
+QByteArray Form::caption() const
+{
+    return host_ ? host_->caption() : QByteArray();
+}
+
+void Form::setCaption(const QByteArray& caption)
+{
+    if (host_)
+        host_->setCaption(caption);
+}
+
+TwipsRect Form::clientArea() const
+{
+    return host_ ? host_->clientArea() : TwipsRect{};
+}
+
+std::vector<Form*> Form::loadedForms()
+{
+    return loadedRegistry();
+}
+
+void Form::unloadAll()
+{
+    // Newest first, so that a modal window closes before the window that
+    // opened it.
+    const std::vector<Form*> forms = loadedRegistry();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        (*it)->unload();
+}
+
+void Form::setShowObserver(ShowObserver observer)
+{
+    showObserver() = std::move(observer);
+}
+
+void Form::onClick(std::string_view controlName, std::function<void()> handler)
+{
+    clickHandlers_.insert_or_assign(std::string(controlName), std::move(handler));
+}
+
+void Form::controlClicked(std::string_view name)
+{
+    const auto handler = clickHandlers_.find(name);
+    if (handler != clickHandlers_.end())
+        handler->second();
+}
+
+void Form::windowResized()
+{
+    if (host_ && !loading_)
+        Form_Resize();
+}
+
+void Form::windowClosed()
+{
+    host_ = nullptr;
+    auto& forms = loadedRegistry();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    Form_Unload();
+    if (modalLoop_)
+        modalLoop_->quit();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/model/window_definition.h"
+#include "ui/model/window_host.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QEventLoop;
+
+// One window of the program: built from its definition when it is shown and
+// not loaded, unloaded when it closes, so the next show builds it afresh.
+// A window class derives from Form, handles Load and Resize by overriding
+// Form_Load and Form_Resize, and registers a Click handler per control.
+class Form : private WindowEvents {
+public:
+    explicit Form(const WindowDefinition& definition);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Modeless show: builds and loads the window if it is not loaded, then
+    // shows it, brings it to the front and activates it; returns at once.
+    void show();
+    // Modal show: as show, and the other windows take no input until this
+    // one has closed; returns only then.
+    void showModal();
+    // Closes the window and discards everything set at run time.
+    void unload();
+
+    bool isLoaded() const { return host_ != nullptr; }
+    std::string_view name() const { return definition_.window.name; }
+    const WindowDefinition& definition() const { return definition_; }
+
+    // A control of the loaded window, by name.
+    Control& control(std::string_view name);
+
+    QByteArray caption() const;
+    void setCaption(const QByteArray& caption);
+    TwipsRect clientArea() const;
+
+    // Every loaded window, in the order they were loaded.
+    static std::vector<Form*> loadedForms();
+    // Closes every open window.
+    static void unloadAll();
+
+    // Called after a window has been shown (for modal windows, before the
+    // call waits). Tests use it to act inside a modal window.
+    using ShowObserver = std::function<void(Form&)>;
+    static void setShowObserver(ShowObserver observer);
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_Resize() {}
+    // The window has closed; state that the class keeps for the loaded
+    // window is discarded here.
+    virtual void Form_Unload() {}
+
+    void onClick(std::string_view controlName, std::function<void()> handler);
+
+private:
+    void controlClicked(std::string_view name) override;
+    void windowResized() override;
+    void windowClosed() override;
+    void showWindow(bool modal);
+
+    const WindowDefinition& definition_;
+    WindowHost* host_ = nullptr;
+    bool loading_ = false;
+    QEventLoop* modalLoop_ = nullptr;
+    std::map<std::string, std::function<void()>, std::less<>> clickHandlers_;
+};

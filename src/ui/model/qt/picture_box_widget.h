@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFrame>
+#include <QPixmap>
+
+// A picture box: a child window with an optional border that shows its
+// picture at natural size from its inner top-left corner, fills the rest
+// with its background colour, and holds other controls. Those controls live
+// on its surface, inside the border, so that their coordinates start at the
+// inner corner and they are cut off at the inner edge.
+class PictureBoxWidget : public QFrame {
+    Q_OBJECT
+public:
+    explicit PictureBoxWidget(QWidget* parent);
+
+    QWidget* surface() const { return surface_; }
+    void setPicture(const QPixmap& picture);
+    QPixmap picture() const { return picture_; }
+    void setBackColor(const QColor& colour);
+
+signals:
+    void clicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* surface_;
+    QPixmap picture_;
+};

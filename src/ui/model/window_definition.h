@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+// A window definition is data: the window's own settings, its controls (a
+// tree through each control's container) and, for a window with a menu bar,
+// its menu tree. The adapter builds toolkit windows from it; the window
+// classes only change a few properties at run time.
+//
+// Positions and sizes are in twips (1440 to the logical inch), relative to
+// the container: a window's client area, a frame's outer corner or a
+// picture box's inner corner. Captions are Windows-1252 bytes.
+
+enum class ControlKind {
+    Label,
+    CommandButton,
+    OptionButton,
+    TextBox,
+    Frame,
+    PictureBox,
+    Image,
+};
+
+// Colours are 0x00BBGGRR, red in the low byte.
+using Colour = std::uint32_t;
+inline constexpr Colour White = 0x00FFFFFF;
+inline constexpr Colour LightGrey = 0x00C0C0C0;
+inline constexpr Colour Navy = 0x00800000;
+
+struct FontDef {
+    std::string_view face = {};
+    double points = 0;
+    int weight = 400; // 400 regular, 700 bold
+    bool italic = false;
+};
+
+inline constexpr FontDef SansSerifBold96{"MS Sans Serif", 9.6, 700, false};
+inline constexpr FontDef SansSerifItalic192{"MS Sans Serif", 19.2, 400, true};
+
+// Control properties beyond name, caption and rectangle. Anything not set
+// keeps its kind's default.
+struct ControlProps {
+    std::optional<Colour> backColor = {};
+    std::optional<Colour> foreColor = {};
+    std::optional<FontDef> font = {};
+    std::optional<int> borderStyle = {}; // 0 none, 1 single line
+    bool visible = true;
+    bool autoSize = false;
+    bool stretch = false;
+    std::string_view picture = {};  // a picture supplied with the program
+    bool value = false;             // option button: selected
+    bool multiLine = false;
+    int scrollBars = 0;             // 3: horizontal and vertical
+    bool locked = false;            // text box: can be read, not changed
+};
+
+inline constexpr int NoTabIndex = -1;
+
+struct ControlDef {
+    int number;
+    ControlKind kind;
+    std::string_view name;
+    std::string_view container; // the window's name, or a frame or picture box
+    std::string_view caption;   // Windows-1252; the text of a text box
+    int left, top, width, height;
+    int tabIndex;
+    ControlProps props = {};
+};
+
+struct MenuDef {
+    int number;
+    std::string_view name;
+    std::string_view caption; // "-" makes a separator
+    std::string_view under;   // empty: an item of the menu bar
+};
+
+enum class BorderStyle {
+    Sizable,
+    FixedDialog, // value 3: a thin fixed border, not resizable
+};
+
+struct WindowSettings {
+    std::string_view name;
+    std::string_view caption;
+    int left, top, width, height; // the client area on the screen, in twips
+    BorderStyle borderStyle = BorderStyle::Sizable;
+    bool controlBox = true; // title bar with the system menu and its Close
+    bool minButton = false;
+    bool maxButton = false;
+    std::string_view icon = {}; // empty: the window has no icon of its own
+};
+
+struct WindowDefinition {
+    WindowSettings window;
+    std::span<const ControlDef> controls;
+    std::span<const MenuDef> menus = {};
+
+    const ControlDef* find(std::string_view name) const
+    {
+        for (const ControlDef& control : controls)
+            if (control.name == name)
+                return &control;
+        return nullptr;
+    }
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/application.h"
+#include "ui/model/form.h"
+#include "ui/model/standard_look.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <string_view>
+
+// The tests' main: the toolkit prepared and the desktop look applied as in
+// the program, so that geometry and fonts are the program's own.
+#define ORVWIN_TEST_MAIN(TestObject)                                                                                \
+    int main(int argc, char** argv)                                                                                 \
+    {                                                                                                               \
+        prepareToolkit();                                                                                           \
+        QApplication application(argc, argv);                                                                       \
+        applyStandardLook(application);                                                                             \
+        TestObject test;                                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                  \
+        return QTest::qExec(&test, argc, argv);                                                                     \
+    }
+
+namespace testing {
+
+// The shown toolkit window of a form, by the form's name; null when the form
+// has no shown window.
+QWidget* windowOf(std::string_view formName);
+
+// A widget of a form's window, by control name; fails the test if missing.
+template <typename Widget>
+Widget* widgetOf(std::string_view formName, std::string_view controlName)
+{
+    QWidget* window = windowOf(formName);
+    if (!window)
+        return nullptr;
+    return window->findChild<Widget*>(QString::fromLatin1(controlName.data(), qsizetype(controlName.size())));
+}
+
+// Closes every window and lets the toolkit delete them, so that the next
+// test starts with nothing loaded.
+void closeAllWindows();
+
+// The logical resolution of the test screen: 96 or 120 dpi.
+double screenDpi();
+
+// A scratch CD folder that is the current directory while it lives.
+class ScratchCd {
+public:
+    ScratchCd();
+    ~ScratchCd();
+    ScratchCd(const ScratchCd&) = delete;
+    ScratchCd& operator=(const ScratchCd&) = delete;
+
+    QString path() const { return dir_.path(); }
+    // Writes a file (relative to the folder), creating folders on the way.
+    QString write(const QString& relativePath, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+} // namespace testing

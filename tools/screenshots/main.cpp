@@ -1,0 +1,65 @@
+// Renders the program's windows on the offscreen platform into PNG files,
+// for the README: orvwin-screenshots OUTPUT_FOLDER, run in a CD folder.
+#include "app/application.h"
+#include "ui/about/frm_about.h"
+#include "ui/main/frm_main.h"
+#include "ui/model/form.h"
+#include "ui/model/standard_look.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QWidget* windowOf(const Form& form)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QString::fromLatin1(form.name().data(), qsizetype(form.name().size()))
+            && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+bool save(const Form& form, const QString& folder, const QString& file)
+{
+    QApplication::processEvents();
+    QWidget* window = windowOf(form);
+    if (!window)
+        return false;
+    const QString path = QDir(folder).filePath(file);
+    const bool saved = window->grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepareToolkit();
+    QApplication application(argc, argv);
+    applyStandardLook(application);
+    const QStringList arguments = QApplication::arguments();
+    const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral(".");
+    QDir().mkpath(folder);
+
+    bool ok = true;
+    FrmMain& main = frmMain();
+    main.show();
+    ok &= save(main, folder, QStringLiteral("main-welcome.png"));
+    main.DoPlanning();
+    ok &= save(main, folder, QStringLiteral("main-planning.png"));
+    main.DoLVM();
+    ok &= save(main, folder, QStringLiteral("main-lvm.png"));
+    main.DoContents();
+    ok &= save(main, folder, QStringLiteral("main-contents.png"));
+    frmAbout().show();
+    ok &= save(frmAbout(), folder, QStringLiteral("about.png"));
+    Form::unloadAll();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ok ? 0 : 1;
+}
