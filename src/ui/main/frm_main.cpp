@@ -1,6 +1,7 @@
 #include "ui/main/frm_main.h"
 
 #include "app/settings.h"
+#include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main_definition.h"
 #include "ui/main/section_texts.h"
 
@@ -29,6 +30,8 @@ FrmMain::FrmMain() : Form(frmMainDefinition)
     onClick("mnu_lvm", [this] { DoLVM(); });
     onClick("lblInstall", [this] { DoInstall(); });
     onClick("picInstall", [this] { DoInstall(); });
+
+    onClick("cmdDisk", [] { frmCreDisks().show(); });
 
     onClick("mnu_exit", [this] { mnu_exit_Click(); });
 }

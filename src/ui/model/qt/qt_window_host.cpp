@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -372,6 +373,20 @@ void QtWindowHost::bringToFront()
 void QtWindowHost::close()
 {
     window_->close();
+}
+
+void QtWindowHost::showMessage(const QByteArray& title, const QByteArray& text)
+{
+    // The texts break lines at carriage returns, as labels do.
+    QString message = ansiToDisplay(text);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    message.replace(u'\r', u'\n');
+    // On the heap and deleted when dismissed: closing the window while the
+    // box is open takes the box with it, which exec() survives.
+    auto* box = new QMessageBox(QMessageBox::Warning, ansiToDisplay(title), message, QMessageBox::Ok, window_);
+    box->setObjectName(QStringLiteral("messageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->exec();
 }
 
 void QtWindowHost::closing()
