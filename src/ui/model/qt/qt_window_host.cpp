@@ -351,15 +351,20 @@ void QtWindowHost::showFirst(bool modal)
 {
     if (modal)
         window_->setWindowModality(Qt::ApplicationModal);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    // The focus is placed before the window shows: a window that becomes
+    // active without a focus widget hands the focus to the first widget of
+    // its focus chain, and an option button that gets it that way keeps
+    // the group's Tab stop even when another button of the group is the
+    // chosen one.
     for (QWidget* widget : tabOrder_) {
         if (widget->isVisibleTo(window_) && widget->isEnabled()) {
             widget->setFocus(Qt::TabFocusReason);
             break;
         }
     }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
     shown_ = true;
 }
 
