@@ -1,7 +1,7 @@
 #include "app/start_program.h"
 
 #include "app/cd_path.h"
-#include "app/command_line.h"
+#include "app/command_line_parts.h"
 #include "ui/model/ansi_text.h"
 
 #include <QDir>
@@ -48,7 +48,7 @@ Located locate(const QString& program)
 
 ProgramStart startProgram(const QByteArray& commandLine)
 {
-    const CommandLine parts = splitCommandLine(ansiToDisplay(commandLine));
+    const CommandLineParts parts = splitCommandLine(ansiToDisplay(commandLine));
     if (parts.program.isEmpty())
         return {ProgramStart::Outcome::NoProgram, {}};
 

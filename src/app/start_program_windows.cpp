@@ -1,6 +1,6 @@
 #include "app/start_program.h"
 
-#include "app/command_line.h"
+#include "app/command_line_parts.h"
 #include "ui/model/ansi_text.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Starting a program from a command line: how the line is read, where the
 // program is looked for, that nothing on the line reaches a shell, and the
 // reasons given when nothing is started.
-#include "app/command_line.h"
+#include "app/command_line_parts.h"
 #include "app/start_program.h"
 #include "test_support.h"
 #include "writer_records.h"
@@ -99,7 +99,7 @@ void TestStartProgram::readsTheLine()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
 
-    const CommandLine parts = splitCommandLine(line);
+    const CommandLineParts parts = splitCommandLine(line);
     QCOMPARE(parts.program, program);
     QCOMPARE(parts.arguments, arguments);
 }

@@ -9,15 +9,6 @@
 #include <QRadioButton>
 #include <QWindow>
 
-namespace {
-
-void later(std::function<void()> call)
-{
-    QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-}
-
-} // namespace
-
 WriteDialogScript::WriteDialogScript(QList<WriteAction> actions) : actions_(std::move(actions))
 {
     Form::setShowObserver([this](Form& form) {
@@ -46,6 +37,13 @@ WriteDialogScript::WriteDialogScript(QList<WriteAction> actions) : actions_(std:
 WriteDialogScript::~WriteDialogScript()
 {
     Form::setShowObserver({});
+}
+
+void WriteDialogScript::later(std::function<void()> call)
+{
+    // Queued on our own object: whatever is still pending when the script
+    // goes is dropped with it.
+    QMetaObject::invokeMethod(&context_, std::move(call), Qt::QueuedConnection);
 }
 
 void WriteDialogScript::perform(WriteAction action)

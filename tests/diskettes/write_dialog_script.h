@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -53,6 +54,7 @@ public:
     const QList<SeenMessage>& messages() const { return messages_; }
 
 private:
+    void later(std::function<void()> call);
     void perform(WriteAction action);
     void dismissMessageBoxes();
 
@@ -60,6 +62,7 @@ private:
     std::function<void()> inside_;
     QList<WriteDialogOpening> openings_;
     QList<SeenMessage> messages_;
+    QObject context_;
 };
 
 // A mouse click that goes the way the user's does, through the window

@@ -12,9 +12,9 @@
 // The program is empty when the line is empty, starts with a blank or
 // starts with an empty pair of quotes: such a line names no program, and
 // its first argument must never be taken for one.
-struct CommandLine {
+struct CommandLineParts {
     QString program;
     QStringList arguments;
 };
 
-CommandLine splitCommandLine(const QString& line);
+CommandLineParts splitCommandLine(const QString& line);

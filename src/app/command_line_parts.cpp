@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "app/command_line_parts.h"
 
 #include <QProcess>
 
@@ -11,9 +11,9 @@ bool isBlank(QChar c)
 
 } // namespace
 
-CommandLine splitCommandLine(const QString& line)
+CommandLineParts splitCommandLine(const QString& line)
 {
-    CommandLine result;
+    CommandLineParts result;
     qsizetype i = 0;
     bool quoted = false;
     for (; i < line.size(); ++i) {
