@@ -16,6 +16,7 @@ fonts-liberation
 fonts-dejavu-core
 xvfb
 xauth
+x11-utils
 binutils-mingw-w64-x86-64
 desktop-file-utils
 appstream

@@ -1,6 +1,7 @@
 // Renders the program's windows on the offscreen platform into PNG files,
 // for the README: orvwin-screenshots OUTPUT_FOLDER, run in a CD folder.
 #include "app/application.h"
+#include "ui/about/frm_about.h"
 #include "ui/main/frm_main.h"
 #include "ui/model/form.h"
 #include "ui/model/standard_look.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     ok &= save(main, folder, QStringLiteral("main-lvm.png"));
     main.DoContents();
     ok &= save(main, folder, QStringLiteral("main-contents.png"));
+    frmAbout().show();
+    ok &= save(frmAbout(), folder, QStringLiteral("about.png"));
     Form::unloadAll();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok ? 0 : 1;

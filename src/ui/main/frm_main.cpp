@@ -1,6 +1,7 @@
 #include "ui/main/frm_main.h"
 
 #include "app/settings.h"
+#include "ui/about/frm_about.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main_definition.h"
 #include "ui/main/section_texts.h"
@@ -34,6 +35,7 @@ FrmMain::FrmMain() : Form(frmMainDefinition)
     onClick("cmdDisk", [] { frmCreDisks().show(); });
 
     onClick("mnu_exit", [this] { mnu_exit_Click(); });
+    onClick("mnu_about", [] { frmAbout().show(); });
 }
 
 void FrmMain::Form_Load()

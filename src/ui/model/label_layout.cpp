@@ -34,7 +34,7 @@ void wrapParagraph(QStringView paragraph, int width, const std::function<int(QSt
         while (!rest.isEmpty() && rest.front() == u' ')
             rest = rest.sliced(1);
     }
-    lines.append(rest.toString());
+    lines.append(withoutTrailingSpaces(rest).toString());
 }
 
 } // namespace

@@ -55,14 +55,16 @@ bool PictureBoxWidget::eventFilter(QObject* watched, QEvent* event)
 {
     // A click on the surface, outside any control on it, is a click on the
     // picture box.
-    if (watched == surface_) {
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (watched == surface_ && (press || release)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        if (press && mouse->button() == Qt::LeftButton) {
             if (focusPolicy() & Qt::ClickFocus)
                 setFocus(Qt::MouseFocusReason);
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        if (release && mouse->button() == Qt::LeftButton) {
             if (surface_->rect().contains(mouse->position().toPoint()))
                 emit clicked();
             return true;

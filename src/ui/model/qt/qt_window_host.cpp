@@ -1,6 +1,7 @@
 #include "ui/model/qt/qt_window_host.h"
 
 #include "ui/model/ansi_text.h"
+#include "ui/model/qt/frame_widget.h"
 #include "ui/model/qt/image_widget.h"
 #include "ui/model/qt/label_widget.h"
 #include "ui/model/qt/picture_box_widget.h"
@@ -267,7 +268,7 @@ void QtWindowHost::buildControl(const ControlDef& control)
         break;
     }
     case ControlKind::Frame:
-        widget = new QGroupBox(parent);
+        widget = new FrameWidget(parent);
         break;
     case ControlKind::PictureBox: {
         auto* box = new PictureBoxWidget(parent);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+// The writer's command line: `diskwriter [--close-when-done] IMAGE DRIVE`,
+// where DRIVE is "A:" or "B:" (either case, the colon optional).
+//
+// The companion builds this line as one string and the image name comes
+// from the CD's settings, so a name with spaces may arrive split into
+// several arguments: every argument between the options and the drive is
+// part of the image name, joined again with one space.
+//
+// `--close-when-done` closes the window as soon as the run ends, whatever
+// its result; it is meant for tests and scripts, and the companion never
+// passes it. Options are read only before the image name, and "--" ends
+// them, so an image may have any name.
+struct CommandLine {
+    QByteArray image;        // as given: bytes, Windows-1252, maybe with backslashes
+    char drive = 0;          // 'A' or 'B'
+    bool closeWhenDone = false;
+    bool helpRequested = false;
+    QString error;           // set when the command line cannot be used
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// `arguments` are the program's arguments without the program name.
+CommandLine parseCommandLine(const QByteArrayList& arguments);
+
+// One paragraph on how to call the writer, for --help and usage errors.
+QString usageText();
+
+// "A:" for 'A'.
+QString driveName(char drive);

@@ -1,0 +1,315 @@
+#include "diskwriter/diskette_writer.h"
+
+#include "diskwriter/diskette_capacity.h"
+#include "diskwriter/failure_messages.h"
+#include "ui/model/ansi_text.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+using diskette::sectorSize;
+
+// Closes the target on every way out of a run.
+class CloseOnExit {
+public:
+    explicit CloseOnExit(TargetIo& io) : io_(io) {}
+    ~CloseOnExit() { io_.close(); }
+    CloseOnExit(const CloseOnExit&) = delete;
+    CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+private:
+    TargetIo& io_;
+};
+
+// One run: the request, the names for messages, and how far it got.
+class Run {
+public:
+    Run(TargetIo& io, const MountSources& mounts, const WriteRequest& request, const ProgressCallback& progress,
+        const std::atomic_bool& cancel)
+        : io_(io), mounts_(mounts), request_(request), progress_(progress), cancel_(cancel),
+          size_(request.image.size()),
+          names_(DriveNames::of(request.driveName, request.targetPath))
+    {
+    }
+
+    WriteResult execute();
+
+private:
+    std::optional<WriteResult> checkBeforeOpening();
+    std::optional<WriteResult> checkOpened(const TargetInfo& info);
+    std::optional<WriteResult> writeAll(const char* data, qint64 length, qint64 offset);
+    std::optional<WriteResult> flush();
+    std::optional<WriteResult> verify();
+    WriteResult cancelled() const;
+    WriteResult mounted(const QByteArray& mountPoint) const;
+    WriteResult notADiskette() const;
+    WriteResult result(Outcome outcome, const QString& message) const { return { outcome, message }; }
+    void report(WritePhase phase, qint64 done) const
+    {
+        if (progress_)
+            progress_(phase, done, 2 * size_);
+    }
+    QString aftermath() const
+    {
+        return touched_ ? QStringLiteral("The diskette is incomplete and will not boot.")
+                        : QStringLiteral("Nothing was written.");
+    }
+
+    TargetIo& io_;
+    const MountSources& mounts_;
+    const WriteRequest& request_;
+    const ProgressCallback& progress_;
+    const std::atomic_bool& cancel_;
+    const qint64 size_;
+    const DriveNames names_; // "drive A: (/dev/fd0)"
+    bool touched_ = false; // some byte of the target has been changed
+};
+
+std::optional<WriteResult> Run::checkBeforeOpening()
+{
+    const TargetInfo named = io_.inspect(request_.targetPath);
+    if (named.kind == TargetKind::Other) {
+        return notADiskette();
+    }
+    // Asked before opening: opening a mounted device fails as merely busy.
+    if (named.kind == TargetKind::BlockDevice) {
+        if (const std::optional<QByteArray> mountPoint = mountPointOf(named.device, mounts_)) {
+            return mounted(*mountPoint);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
+{
+    qint64 capacity = info.size;
+    switch (info.kind) {
+    case TargetKind::BlockDevice:
+        if (info.size == 0) {
+            return result(Outcome::NoDiskette,
+                          QStringLiteral("There is no diskette in %1. Insert one and try again. "
+                                         "Nothing was written.")
+                              .arg(names_.inSentence));
+        }
+        if (info.size > diskette::largestCapacity) {
+            return result(Outcome::TargetRefused,
+                          QStringLiteral("%1 holds %2 bytes, more than any diskette. The writer writes only "
+                                         "to diskettes, never to a larger disk. Nothing was written.")
+                              .arg(names_.atStart)
+                              .arg(info.size));
+        }
+        if (const std::optional<QByteArray> mountPoint = mountPointOf(info.device, mounts_)) {
+            return mounted(*mountPoint);
+        }
+        break;
+    case TargetKind::RegularFile:
+        // An empty file takes the image; any other file must already be a
+        // diskette image, so that a mistyped name never overwrites a file
+        // that is something else.
+        if (info.size == 0) {
+            capacity = size_;
+        } else if (!diskette::isStandardCapacity(info.size)) {
+            return result(Outcome::TargetRefused,
+                          QStringLiteral("%1 is a file of %2 bytes, not the size of a diskette image (%3), so "
+                                         "it does not stand for a diskette and is left alone. Nothing was "
+                                         "written.")
+                              .arg(names_.atStart)
+                              .arg(info.size)
+                              .arg(diskette::standardCapacities()));
+        }
+        break;
+    case TargetKind::Missing:
+    case TargetKind::Other:
+        return notADiskette();
+    }
+    if (capacity < size_) {
+        return result(Outcome::TargetRefused,
+                      QStringLiteral("The image %1 (%2) does not fit on the diskette in %3, which holds %4. "
+                                     "Nothing was written.")
+                          .arg(request_.imageName, diskette::capacityName(size_), names_.inSentence,
+                               diskette::capacityName(capacity)));
+    }
+    return std::nullopt;
+}
+
+WriteResult Run::mounted(const QByteArray& mountPoint) const
+{
+    return result(Outcome::TargetRefused,
+                  QStringLiteral("The diskette in %1 is mounted at %2. Unmount it first: the writer never writes "
+                                 "to a mounted diskette. Nothing was written.")
+                      .arg(names_.inSentence, ansiToDisplay(mountPoint)));
+}
+
+WriteResult Run::notADiskette() const
+{
+    return result(Outcome::TargetRefused,
+                  QStringLiteral("%1 is neither a drive nor a regular file, so it cannot stand for a diskette. "
+                                 "Nothing was written.")
+                      .arg(names_.atStart));
+}
+
+WriteResult Run::cancelled() const
+{
+    return result(Outcome::Cancelled,
+                  QStringLiteral("Writing %1 to %2 was cancelled. %3")
+                      .arg(request_.imageName, names_.inSentence, aftermath()));
+}
+
+std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64 offset)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const IoResult written = io_.writeAt(data + done, length - done, offset + done);
+        if (written.bytes < 0 || written.error != 0)
+            return writeFailure(written.error, positionOf(offset + done, size_), names_, aftermath());
+        if (written.bytes == 0) {
+            // A device that takes no more bytes has reached its end.
+            return result(Outcome::WriteError,
+                          QStringLiteral("Short write: %1 took no more bytes at %2, before the image ended. %3")
+                              .arg(names_.inSentence, positionOf(offset + done, size_), aftermath()));
+        }
+        touched_ = true;
+        done += qMin(written.bytes, length - done);
+    }
+    return std::nullopt;
+}
+
+std::optional<WriteResult> Run::flush()
+{
+    if (const int error = io_.flush()) {
+        return result(Outcome::WriteError,
+                      QStringLiteral("Writing to %1 failed while flushing it to the diskette: %2. The diskette "
+                                     "may be damaged; try another one. %3")
+                          .arg(names_.inSentence, qt_error_string(error), aftermath()));
+    }
+    return std::nullopt;
+}
+
+std::optional<WriteResult> Run::verify()
+{
+    io_.dropCache();
+    QByteArray readBack(DisketteWriter::chunkSize, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < size_;) {
+        if (cancel_.load()) {
+            return result(Outcome::Cancelled,
+                          QStringLiteral("Verifying %1 on %2 was cancelled. The diskette was written but not "
+                                         "checked.")
+                              .arg(request_.imageName, names_.inSentence));
+        }
+        const qint64 length = qMin(DisketteWriter::chunkSize, size_ - offset);
+        qint64 done = 0;
+        while (done < length) {
+            const IoResult got = io_.readAt(readBack.data() + done, length - done, offset + done);
+            if (got.bytes < 0 || got.error != 0) {
+                if (got.error == ENOMEDIUM || got.error == ENXIO) {
+                    return result(Outcome::NoDiskette,
+                                  QStringLiteral("The diskette was taken out of %1 while it was being verified, "
+                                                 "at %2. It may be incomplete.")
+                                      .arg(names_.inSentence, positionOf(offset + done, size_)));
+                }
+                return result(Outcome::ReadError,
+                              QStringLiteral("Reading back from %1 failed at %2: %3. The diskette may be damaged; "
+                                             "try another one.")
+                                  .arg(names_.inSentence, positionOf(offset + done, size_), qt_error_string(got.error)));
+            }
+            if (got.bytes == 0) {
+                return result(Outcome::ReadError,
+                              QStringLiteral("Reading back from %1 ended early, at %2.")
+                                  .arg(names_.inSentence, positionOf(offset + done, size_)));
+            }
+            done += qMin(got.bytes, length - done);
+        }
+        const char* expected = request_.image.constData() + offset;
+        if (std::memcmp(readBack.constData(), expected, size_t(length)) != 0) {
+            qint64 at = 0;
+            while (readBack.at(at) == expected[at])
+                ++at;
+            return result(Outcome::Mismatch,
+                          QStringLiteral("The diskette in %1 does not hold what was written: %2 reads back as "
+                                         "0x%3 instead of 0x%4. The diskette may be damaged; try another one.")
+                              .arg(names_.inSentence, positionOf(offset + at, size_))
+                              .arg(uchar(readBack.at(at)), 2, 16, QLatin1Char('0'))
+                              .arg(uchar(expected[at]), 2, 16, QLatin1Char('0')));
+        }
+        offset += length;
+        report(WritePhase::Verifying, size_ + offset);
+    }
+    return std::nullopt;
+}
+
+WriteResult Run::execute()
+{
+    // The image was checked when it was read; a request that bypassed that
+    // check must not get through either.
+    if (!diskette::isStandardCapacity(size_)) {
+        return result(Outcome::ImageRefused,
+                      QStringLiteral("The image %1 holds %2 bytes, which is not the size of a diskette. Nothing "
+                                     "was written.")
+                          .arg(request_.imageName)
+                          .arg(size_));
+    }
+    if (std::optional<WriteResult> refusal = checkBeforeOpening())
+        return *refusal;
+    const bool create = request_.mayCreate && io_.inspect(request_.targetPath).kind == TargetKind::Missing;
+    const OpenResult opened = io_.open(request_.targetPath, create);
+    const CloseOnExit closeOnExit(io_);
+    if (opened.error != 0)
+        return openFailure(opened.error, opened.info, names_);
+    if (std::optional<WriteResult> refusal = checkOpened(opened.info))
+        return *refusal;
+
+    const char* image = request_.image.constData();
+    report(WritePhase::Writing, 0);
+
+    // 1. Clear the old first sector, and make sure that reaches the
+    //    diskette before anything else does.
+    const QByteArray blank(sectorSize, '\0');
+    if (auto failure = writeAll(blank.constData(), sectorSize, 0))
+        return *failure;
+    if (auto failure = flush())
+        return *failure;
+
+    // 2. Everything after the first sector, in chunks on chunk boundaries.
+    for (qint64 offset = sectorSize; offset < size_;) {
+        if (cancel_.load())
+            return cancelled();
+        const qint64 length = qMin(DisketteWriter::chunkSize - offset % DisketteWriter::chunkSize, size_ - offset);
+        if (auto failure = writeAll(image + offset, length, offset))
+            return *failure;
+        offset += length;
+        report(WritePhase::Writing, offset - sectorSize);
+    }
+    if (auto failure = flush())
+        return *failure;
+    if (cancel_.load())
+        return cancelled();
+
+    // 3. The first sector, now that the rest is on the diskette.
+    if (auto failure = writeAll(image, sectorSize, 0))
+        return *failure;
+    if (auto failure = flush())
+        return *failure;
+    report(WritePhase::Writing, size_);
+
+    // 4. Read everything back from the diskette itself.
+    if (auto failure = verify())
+        return *failure;
+
+    return result(Outcome::Verified,
+                  QStringLiteral("%1 was written to %2 and verified: every byte reads back as written. "
+                                 "You can take the diskette out.")
+                      .arg(request_.imageName, names_.inSentence));
+}
+
+} // namespace
+
+DisketteWriter::DisketteWriter(TargetIo& io, MountSources mounts) : io_(io), mounts_(std::move(mounts)) {}
+
+WriteResult DisketteWriter::run(const WriteRequest& request, const ProgressCallback& progress,
+                                const std::atomic_bool& cancel)
+{
+    Run run(io_, mounts_, request, progress, cancel);
+    return run.execute();
+}

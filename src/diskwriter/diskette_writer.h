@@ -1,0 +1,52 @@
+#pragma once
+
+#include "diskwriter/mount_table.h"
+#include "diskwriter/target_io.h"
+#include "diskwriter/write_outcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// What to write where, and the names the user knows them by.
+struct WriteRequest {
+    QByteArray image;      // the checked image's bytes
+    QByteArray targetPath; // device node or file
+    bool mayCreate = false; // the target is a file that may be created
+    QString imageName;     // "DISK0.DSK"
+    QString driveName;     // "A:"
+};
+
+enum class WritePhase { Writing, Verifying };
+
+// Called between chunks; `done` counts up to `total` over both phases.
+using ProgressCallback = std::function<void(WritePhase phase, qint64 done, qint64 total)>;
+
+// Writes an image to a diskette and verifies it, through the I/O seam.
+//
+// All checks come before the first write: what the target is, that a device
+// has a diskette's capacity and is not mounted, that a file has the size of
+// a diskette image (or none yet), and that the image fits.
+//
+// The first sector, which makes a diskette bootable, is written last, and
+// the old one is cleared first, so that a write that is interrupted or
+// fails never leaves a half-written diskette that boots. Flushes between
+// the steps keep the device from reordering them. Then the cache is dropped
+// and every byte is read back and compared.
+class DisketteWriter {
+public:
+    // Bytes per write and per read: two tracks of a 1.44 MB diskette.
+    static constexpr qint64 chunkSize = 18432;
+
+    DisketteWriter(TargetIo& io, MountSources mounts);
+
+    // Runs to the end, or until `cancel` is set (looked at between chunks).
+    WriteResult run(const WriteRequest& request, const ProgressCallback& progress,
+                    const std::atomic_bool& cancel);
+
+private:
+    TargetIo& io_;
+    MountSources mounts_;
+};

@@ -1,0 +1,164 @@
+#include "diskwriter/drive_map.h"
+
+#include "app/cd_path.h"
+#include "diskwriter/command_line.h"
+#include "diskwriter/diskette_capacity.h"
+#include "diskwriter/kernel_file.h"
+#include "ui/model/ansi_text.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+bool exists(const QByteArray& path)
+{
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0;
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// A sysfs attribute: one short line of text.
+QByteArray attribute(const QByteArray& path)
+{
+    return readKernelFile(path, 4096).value_or(QByteArray()).trimmed();
+}
+
+// "scratch\DRIVEA.IMG" -> ("scratch", "DRIVEA.IMG"); the folder is empty
+// for a bare name, "/" for a name in the root.
+std::pair<QByteArray, QByteArray> splitLast(const QByteArray& path)
+{
+    QByteArray clean = path;
+    clean.replace('\\', '/');
+    while (clean.size() > 1 && clean.endsWith('/'))
+        clean.chop(1);
+    const qsizetype slash = clean.lastIndexOf('/');
+    if (slash < 0)
+        return { {}, clean };
+    return { slash == 0 ? QByteArray("/") : clean.left(slash), clean.mid(slash + 1) };
+}
+
+// The folder of a path, found the way CD paths are; the current folder for
+// an empty one.
+std::optional<QByteArray> resolvedFolder(const QByteArray& folder)
+{
+    if (folder.isEmpty())
+        return QByteArray();
+    return resolveCdPath(folder);
+}
+
+bool isUnder(const QByteArray& path, const QByteArray& root)
+{
+    const QByteArray prefix = root.endsWith('/') ? root : root + '/';
+    return path.startsWith(prefix);
+}
+
+DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& settingsFolder,
+                         const DeviceSources& devices)
+{
+    const bool absolute = value.startsWith('/') || value.startsWith('\\');
+    const QByteArray path = absolute ? value : joined(settingsFolder, value);
+
+    DriveTarget target;
+    if (const std::optional<QByteArray> found = resolveCdPath(path)) {
+        target.path = *found;
+        return target;
+    }
+
+    QByteArray clean = path;
+    clean.replace('\\', '/');
+    if (isUnder(clean, devices.devRoot)) {
+        target.error = QStringLiteral("There is no device %1, to which diskwriter.ini maps drive %2. "
+                                      "Check the device's name.")
+                           .arg(ansiToDisplay(clean), driveName(drive));
+        return target;
+    }
+
+    // A file to create: in its folder, or in a new folder whose own folder
+    // exists (the sample CD's scratch folder, before its first use).
+    const auto [folder, name] = splitLast(path);
+    if (const std::optional<QByteArray> found = resolvedFolder(folder)) {
+        target.path = joined(*found, name);
+        target.mayCreate = true;
+        return target;
+    }
+    const auto [outerFolder, folderName] = splitLast(folder);
+    if (const std::optional<QByteArray> found = resolvedFolder(outerFolder)) {
+        target.path = joined(joined(*found, folderName), name);
+        target.mayCreate = true;
+        return target;
+    }
+    target.error = QStringLiteral("diskwriter.ini maps drive %1 to %2, but its folder does not exist.")
+                       .arg(driveName(drive), ansiToDisplay(clean));
+    return target;
+}
+
+} // namespace
+
+QByteArrayList usbFloppyDrives(const DeviceSources& devices)
+{
+    QByteArrayList found;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(devices.sysBlockRoot.constData()), ::closedir);
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        const QByteArray folder = joined(devices.sysBlockRoot, name);
+        if (attribute(joined(folder, "removable")) != "1")
+            continue;
+        bool numeric = false;
+        const qint64 sectors = attribute(joined(folder, "size")).toLongLong(&numeric);
+        if (!numeric || !diskette::isStandardCapacity(sectors * 512))
+            continue;
+        // sysfs writes the '/' of nested device names as '!'.
+        QByteArray node = name;
+        node.replace('!', '/');
+        found.append(joined(devices.devRoot, node));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+DriveTarget targetForDrive(char drive, const DriveSettings& settings, const DeviceSources& devices)
+{
+    if (const std::optional<QByteArray> value = settings.forDrive(drive))
+        return fromSettings(drive, *value, settings.folder, devices);
+
+    DriveTarget target;
+    const QByteArray builtIn = joined(devices.devRoot, drive == 'A' ? "fd0" : "fd1");
+    if (exists(builtIn)) {
+        target.path = builtIn;
+        return target;
+    }
+    const QByteArrayList usb = usbFloppyDrives(devices);
+    if (usb.size() == 1) {
+        target.path = usb.first();
+        return target;
+    }
+    if (usb.isEmpty()) {
+        target.error = QStringLiteral(
+                           "No floppy drive was found for drive %1 (there is no %2 and no USB floppy drive "
+                           "with a diskette in it). Insert the diskette first, or map the drive in "
+                           "diskwriter.ini.")
+                           .arg(driveName(drive), ansiToDisplay(builtIn));
+        return target;
+    }
+    QStringList names;
+    for (const QByteArray& node : usb)
+        names.append(ansiToDisplay(node));
+    target.error = QStringLiteral("Several USB floppy drives are attached (%1), so drive %2 is not clear. "
+                                  "Map the drive in diskwriter.ini.")
+                       .arg(names.join(QStringLiteral(", ")), driveName(drive));
+    return target;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "diskwriter/drive_settings.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+// Where the system's devices are listed; tests point these at fake folders.
+struct DeviceSources {
+    QByteArray devRoot = "/dev";             // device nodes
+    QByteArray sysBlockRoot = "/sys/block";  // one folder per whole disk
+};
+
+// What a drive letter writes to.
+struct DriveTarget {
+    QByteArray path;       // device node or regular file, native bytes
+    bool mayCreate = false; // a file named in the settings that does not exist yet
+    QString error;         // why the drive maps to nothing
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The drive's target: the settings' value when there is one, otherwise the
+// drive's built-in device (/dev/fd0 for A:, /dev/fd1 for B:) where it
+// exists, otherwise the one USB floppy drive.
+//
+// A value of the settings is a path, relative to the settings' folder,
+// found the way CD paths are. A value that names nothing yet stands for a
+// file to create when its folder, or the folder above that, exists; the
+// writer never creates anything under the device folder, where a missing
+// name is a mistyped device.
+DriveTarget targetForDrive(char drive, const DriveSettings& settings, const DeviceSources& devices);
+
+// The device nodes of the removable disks whose capacity is that of a
+// diskette: USB floppy drives with a diskette in them. Sorted by name.
+QByteArrayList usbFloppyDrives(const DeviceSources& devices);

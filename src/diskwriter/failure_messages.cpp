@@ -1,0 +1,88 @@
+#include "diskwriter/failure_messages.h"
+
+#include "ui/model/ansi_text.h"
+
+#include <cerrno>
+
+DriveNames DriveNames::of(const QString& driveName, const QByteArray& targetPath)
+{
+    const QString target = ansiToDisplay(targetPath);
+    return { QStringLiteral("drive %1 (%2)").arg(driveName, target), QStringLiteral("Drive %1 (%2)").arg(driveName, target) };
+}
+
+QString positionOf(qint64 offset, qint64 size)
+{
+    constexpr qint64 sectorSize = 512;
+    return QStringLiteral("byte %1 (sector %2 of %3)")
+        .arg(offset)
+        .arg(offset / sectorSize + 1)
+        .arg((size + sectorSize - 1) / sectorSize);
+}
+
+WriteResult openFailure(int error, const TargetInfo& info, const DriveNames& drive)
+{
+    const bool device = info.kind == TargetKind::BlockDevice;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return { Outcome::NoDrive, QStringLiteral("There is no %1. Nothing was written.").arg(drive.inSentence) };
+    case ENOMEDIUM:
+    case ENXIO:
+        return { Outcome::NoDiskette,
+                 QStringLiteral("There is no diskette in %1, or the drive does not answer. Insert a diskette and "
+                                "try again. Nothing was written.")
+                     .arg(drive.inSentence) };
+    case EROFS:
+        if (device) {
+            return { Outcome::WriteProtected,
+                     QStringLiteral("The diskette in %1 is write-protected. Slide its write-protect tab to close "
+                                    "the window, insert it again and retry. Nothing was written.")
+                         .arg(drive.inSentence) };
+        }
+        return { Outcome::WriteProtected,
+                 QStringLiteral("%1 is on a read-only file system. Nothing was written.").arg(drive.atStart) };
+    case EACCES:
+    case EPERM: {
+        QString message = QStringLiteral("You may not write to %1: permission denied.").arg(drive.inSentence);
+        // The group that owns the node is the one that gives access:
+        // "floppy" for a built-in drive, usually "disk" for a USB one.
+        if (device && !info.groupName.isEmpty()) {
+            message += QStringLiteral(" The device belongs to the group \"%1\"; membership of that group gives "
+                                      "access (sudo adduser $USER %1, then log in again).")
+                           .arg(ansiToDisplay(info.groupName));
+        }
+        return { Outcome::PermissionDenied, message + QStringLiteral(" Nothing was written.") };
+    }
+    case EBUSY:
+        return { Outcome::DeviceBusy,
+                 QStringLiteral("%1 is busy: another program has it open or mounted. Close that program or "
+                                "unmount the diskette, then try again. Nothing was written.")
+                     .arg(drive.atStart) };
+    default:
+        return { Outcome::WriteError, QStringLiteral("%1 cannot be opened for writing: %2. Nothing was written.")
+                                          .arg(drive.atStart, qt_error_string(error)) };
+    }
+}
+
+WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, const QString& aftermath)
+{
+    switch (error) {
+    case EROFS:
+        return { Outcome::WriteProtected,
+                 QStringLiteral("The diskette in %1 is write-protected (found at %2). Slide its write-protect "
+                                "tab to close the window and retry. %3")
+                     .arg(drive.inSentence, where, aftermath) };
+    case ENOMEDIUM:
+    case ENXIO:
+        return { Outcome::NoDiskette,
+                 QStringLiteral("The diskette was taken out of %1 at %2. %3").arg(drive.inSentence, where, aftermath) };
+    case ENOSPC:
+        return { Outcome::WriteError, QStringLiteral("The diskette in %1 ended at %2, before the image did. %3")
+                                          .arg(drive.inSentence, where, aftermath) };
+    default:
+        return { Outcome::WriteError,
+                 QStringLiteral("Writing to %1 failed at %2: %3. The diskette may be damaged or not formatted; try "
+                                "another one. %4")
+                     .arg(drive.inSentence, where, qt_error_string(error), aftermath) };
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "diskwriter/target_io.h"
+#include "diskwriter/write_outcome.h"
+
+#include <QString>
+
+// What the user reads when the system refuses the target: each errno value
+// that a drive really reports becomes an outcome and a sentence that says
+// what to do about it.
+
+// How the messages name the drive: "drive A: (/dev/fd0)", and the same
+// with a capital for the start of a sentence.
+struct DriveNames {
+    QString inSentence;
+    QString atStart;
+
+    static DriveNames of(const QString& driveName, const QByteArray& targetPath);
+};
+
+// "byte 18432 (sector 37 of 2880)" in a target of `size` bytes. Sectors
+// count from 1, as "the first sector" does.
+QString positionOf(qint64 offset, qint64 size);
+
+// Opening the target failed with `error`; `info` tells what it is.
+WriteResult openFailure(int error, const TargetInfo& info, const DriveNames& drive);
+
+// A write failed with `error` at `where`; `aftermath` tells what that
+// leaves on the diskette.
+WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, const QString& aftermath);

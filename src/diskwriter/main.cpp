@@ -1,0 +1,42 @@
+// diskwriter IMAGE DRIVE: writes a diskette image to drive A: or B: and
+// verifies it, in a small window. The exit status tells the outcome (see
+// write_outcome.h).
+
+#include "diskwriter/command_line.h"
+#include "diskwriter/writer_environment.h"
+#include "diskwriter/writer_window.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+
+    // The arguments as bytes: the image name is a path in the CD's
+    // encoding, not text of the local one. QApplication has taken out the
+    // options that are its own.
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    CommandLine commandLine = parseCommandLine(arguments);
+    // The same as --close-when-done, for a test that starts the writer
+    // through the companion, which passes no options.
+    if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
+        commandLine.closeWhenDone = true;
+    if (commandLine.helpRequested) {
+        std::fprintf(stdout, "%s\n", commandLine.error.toLocal8Bit().constData());
+        return 0;
+    }
+
+    WriterWindow window(commandLine, WriterEnvironment {});
+    QObject::connect(&window, &WriterWindow::finished, [](int exitCode, const QString& message) {
+        std::fprintf(exitCode == 0 ? stdout : stderr, "diskwriter: %s\n", message.toLocal8Bit().constData());
+        std::fflush(exitCode == 0 ? stdout : stderr);
+    });
+    window.show();
+    window.start();
+    application.exec();
+    return window.exitCode();
+}

@@ -1,0 +1,103 @@
+#include "diskwriter/mount_table.h"
+
+#include "diskwriter/kernel_file.h"
+
+#include <dirent.h>
+
+#include <memory>
+
+namespace {
+
+// The mount table of a busy machine is long, but not this long.
+constexpr qint64 maxMountInfoBytes = 16 * 1024 * 1024;
+
+std::optional<DeviceNumber> parseDeviceNumber(const QByteArray& text)
+{
+    const qsizetype colon = text.indexOf(':');
+    if (colon <= 0)
+        return std::nullopt;
+    bool majorOk = false;
+    bool minorOk = false;
+    const unsigned major = text.left(colon).toUInt(&majorOk);
+    const unsigned minor = text.mid(colon + 1).toUInt(&minorOk);
+    if (!majorOk || !minorOk)
+        return std::nullopt;
+    return DeviceNumber { major, minor };
+}
+
+// mountinfo writes space, tab, newline and backslash in paths as \ooo.
+QByteArray unescaped(const QByteArray& field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int code = digits.toInt(&ok, 8);
+            if (ok && code >= 0 && code < 256) {
+                out.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field.at(i));
+    }
+    return out;
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+} // namespace
+
+std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<DeviceNumber>& devices)
+{
+    // Each line: mount ID, parent ID, major:minor, root, mount point, ...
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        const std::optional<DeviceNumber> number = parseDeviceNumber(fields.at(2));
+        if (number && devices.contains(*number))
+            return unescaped(fields.at(4));
+    }
+    return std::nullopt;
+}
+
+QList<DeviceNumber> partitionsOf(DeviceNumber disk, const QByteArray& sysRoot)
+{
+    QList<DeviceNumber> partitions;
+    const QByteArray folder = joined(sysRoot, "dev/block/" + QByteArray::number(disk.major) + ':'
+                                                  + QByteArray::number(disk.minor));
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
+    if (!dir)
+        return partitions;
+    // A partition is a subfolder of its disk's folder with a "partition"
+    // attribute; its "dev" attribute holds its number.
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        const QByteArray child = joined(folder, name);
+        if (!readKernelFile(joined(child, "partition"), 64))
+            continue;
+        const std::optional<QByteArray> number = readKernelFile(joined(child, "dev"), 64);
+        if (!number)
+            continue;
+        if (const std::optional<DeviceNumber> parsed = parseDeviceNumber(number->trimmed()))
+            partitions.append(*parsed);
+    }
+    return partitions;
+}
+
+std::optional<QByteArray> mountPointOf(DeviceNumber device, const MountSources& sources)
+{
+    const std::optional<QByteArray> mountInfo = readKernelFile(sources.mountInfo, maxMountInfoBytes);
+    if (!mountInfo)
+        return std::nullopt;
+    QList<DeviceNumber> devices = partitionsOf(device, sources.sysRoot);
+    devices.prepend(device);
+    return mountPointIn(*mountInfo, devices);
+}

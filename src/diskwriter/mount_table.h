@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+// Device numbers as the kernel lists them, "major:minor".
+struct DeviceNumber {
+    unsigned major = 0;
+    unsigned minor = 0;
+
+    friend bool operator==(const DeviceNumber&, const DeviceNumber&) = default;
+};
+
+// Where the kernel tells what is mounted and which partitions a disk has;
+// tests point these at fake files.
+struct MountSources {
+    QByteArray mountInfo = "/proc/self/mountinfo";
+    QByteArray sysRoot = "/sys"; // holds dev/block/MAJOR:MINOR
+};
+
+// The mount point of the first file system mounted from `device` or from
+// one of its partitions, as the kernel writes it (octal escapes decoded);
+// nothing when neither is mounted.
+std::optional<QByteArray> mountPointOf(DeviceNumber device, const MountSources& sources);
+
+// The same, on the text of a mountinfo file and a given list of devices.
+std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<DeviceNumber>& devices);
+
+// The partitions of a whole disk, from sysfs.
+QList<DeviceNumber> partitionsOf(DeviceNumber disk, const QByteArray& sysRoot);

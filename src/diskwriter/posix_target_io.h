@@ -1,0 +1,24 @@
+#pragma once
+
+#include "diskwriter/target_io.h"
+
+// The target as the system offers it: a file descriptor.
+class PosixTargetIo final : public TargetIo {
+public:
+    PosixTargetIo() = default;
+    ~PosixTargetIo() override;
+    PosixTargetIo(const PosixTargetIo&) = delete;
+    PosixTargetIo& operator=(const PosixTargetIo&) = delete;
+
+    TargetInfo inspect(const QByteArray& path) override;
+    OpenResult open(const QByteArray& path, bool create) override;
+    IoResult writeAt(const char* data, qint64 length, qint64 offset) override;
+    IoResult readAt(char* data, qint64 length, qint64 offset) override;
+    int flush() override;
+    void dropCache() override;
+    void close() override;
+
+private:
+    int fd_ = -1;
+    bool blockDevice_ = false;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "diskwriter/mount_table.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// The writer's only way to the diskette: everything it does to the target
+// goes through this interface, so that tests can stand in for a device and
+// inject the faults a real drive has. Errors are errno values (0: none).
+
+enum class TargetKind {
+    Missing,     // nothing of that name
+    RegularFile, // a file that stands for a diskette
+    BlockDevice, // a drive
+    Other,       // a folder, character device, FIFO...
+};
+
+struct TargetInfo {
+    TargetKind kind = TargetKind::Missing;
+    qint64 size = 0;       // a file's length, a device's capacity (0 when not known)
+    DeviceNumber device;   // a block device's number
+    QByteArray groupName;  // the group that owns the file or node
+};
+
+// An open that failed carries the errno value; one that succeeded, what it
+// opened.
+struct OpenResult {
+    int error = 0;
+    TargetInfo info;
+};
+
+// The bytes moved by one call (maybe fewer than asked), or -1 with an errno.
+struct IoResult {
+    qint64 bytes = 0;
+    int error = 0;
+};
+
+class TargetIo {
+public:
+    virtual ~TargetIo() = default;
+
+    // What `path` names now, without opening it.
+    virtual TargetInfo inspect(const QByteArray& path) = 0;
+
+    // Opens the target for reading and writing: a block device exclusively
+    // (so that it fails while the device is mounted or held), a regular file
+    // without truncating it. With `create`, a missing file is created, and
+    // its folder as well when that is missing. The info describes what was
+    // opened, the size of a device taken from the device itself.
+    virtual OpenResult open(const QByteArray& path, bool create) = 0;
+
+    virtual IoResult writeAt(const char* data, qint64 length, qint64 offset) = 0;
+    virtual IoResult readAt(char* data, qint64 length, qint64 offset) = 0;
+
+    // Waits until everything written has reached the device (fsync).
+    virtual int flush() = 0;
+
+    // Forgets cached data of the target, so that reading back reads the
+    // device itself. Best effort: not every system allows every way.
+    virtual void dropCache() = 0;
+
+    virtual void close() = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "diskwriter/command_line.h"
+#include "diskwriter/diskette_writer.h"
+#include "diskwriter/writer_environment.h"
+#include "diskwriter/write_outcome.h"
+
+#include <optional>
+
+// Everything that can be settled before the drive is locked: the command
+// line, the image (read and checked) and the drive's target. The target
+// itself is checked only once the drive is locked, since the diskette in
+// it may change while a writer waits.
+struct PreparedWrite {
+    WriteRequest request;
+    QByteArray lockKey;
+    std::optional<WriteResult> refusal;
+
+    bool ok() const { return !refusal; }
+};
+
+PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironment& environment);

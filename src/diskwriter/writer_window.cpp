@@ -1,0 +1,287 @@
+#include "diskwriter/writer_window.h"
+
+#include "diskwriter/diskette_image.h"
+#include "diskwriter/diskette_writer.h"
+#include "ui/model/ansi_text.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environment, QWidget* parent)
+    : QWidget(parent), commandLine_(std::move(commandLine)), environment_(std::move(environment)),
+      message_(new QLabel(this)), progress_(new QProgressBar(this)),
+      startButton_(new QPushButton(QStringLiteral("&Start"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
+      closeButton_(new QPushButton(QStringLiteral("&Close"), this))
+{
+    if (commandLine_.ok()) {
+        setWindowTitle(QStringLiteral("Orvanta - Write diskette %1 to drive %2")
+                           .arg(imageDisplayName(commandLine_.image), driveName(commandLine_.drive)));
+    } else {
+        setWindowTitle(QStringLiteral("Orvanta - Diskette writer"));
+    }
+
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setMinimumHeight(message_->fontMetrics().lineSpacing() * 4);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    startButton_->setObjectName(QStringLiteral("start"));
+    cancelButton_->setObjectName(QStringLiteral("cancel"));
+    closeButton_->setObjectName(QStringLiteral("close"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(startButton_);
+    buttons->addWidget(cancelButton_);
+    buttons->addWidget(closeButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(message_);
+    layout->addWidget(progress_);
+    layout->addLayout(buttons);
+    setMinimumWidth(460);
+
+    showButtons(false, true, false);
+    connect(startButton_, &QPushButton::clicked, this, &WriterWindow::beginWriting);
+    connect(cancelButton_, &QPushButton::clicked, this, &WriterWindow::cancel);
+    connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+
+    pollTimer_.setInterval(environment_.lockPollMilliseconds);
+    connect(&pollTimer_, &QTimer::timeout, this, &WriterWindow::pollLock);
+}
+
+WriterWindow::~WriterWindow()
+{
+    if (worker_) {
+        cancelRequested_ = true;
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+int WriterWindow::exitCode() const
+{
+    return exitCodeOf(result_ ? result_->outcome : Outcome::Cancelled);
+}
+
+void WriterWindow::start()
+{
+    if (stage_ != Stage::NotStarted)
+        return;
+    prepared_ = prepareWrite(commandLine_, environment_);
+    if (!prepared_.ok()) {
+        finish(*prepared_.refusal);
+        return;
+    }
+    lock_ = std::make_unique<DriveLock>(environment_.effectiveLockFolder(), prepared_.lockKey);
+    switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
+    case DriveLock::State::Acquired:
+        beginWriting();
+        return;
+    case DriveLock::State::Busy:
+        showWaiting(lock_->holderImage());
+        pollTimer_.start();
+        return;
+    case DriveLock::State::Free:
+    case DriveLock::State::Failed:
+        finish({ Outcome::TargetRefused,
+                 QStringLiteral("The lock file %1 for drive %2 cannot be made (%3). Without it, two writers "
+                                "could write to the drive at once, so nothing was written.")
+                     .arg(ansiToDisplay(lock_->path()), prepared_.request.driveName,
+                          qt_error_string(lock_->error())) });
+        return;
+    }
+}
+
+void WriterWindow::showWaiting(const QByteArray& holderImage)
+{
+    const QString holder = holderImage.isEmpty() ? QStringLiteral("another diskette") : QString::fromUtf8(holderImage);
+    message_->setText(QStringLiteral("Waiting for drive %1 to finish writing %2.\n\n"
+                                     "%3 will be written when the drive is free.")
+                          .arg(prepared_.request.driveName, holder, prepared_.request.imageName));
+    progress_->setRange(0, 0); // busy, with no end in sight yet
+    showButtons(false, true, false);
+    setStage(Stage::Waiting);
+}
+
+void WriterWindow::pollLock()
+{
+    if (stage_ != Stage::Waiting)
+        return;
+    switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
+    case DriveLock::State::Acquired:
+        pollTimer_.stop();
+        message_->setText(QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a "
+                                         "blank formatted diskette for %2 and click Start.")
+                              .arg(prepared_.request.driveName, prepared_.request.imageName));
+        progress_->hide();
+        showButtons(true, true, false);
+        startButton_->setDefault(true);
+        startButton_->setFocus();
+        setStage(Stage::Asking);
+        return;
+    case DriveLock::State::Busy:
+        showWaiting(lock_->holderImage());
+        return;
+    case DriveLock::State::Free:
+    case DriveLock::State::Failed:
+        pollTimer_.stop();
+        finish({ Outcome::TargetRefused,
+                 QStringLiteral("The lock file %1 for drive %2 cannot be used any more (%3). Nothing was "
+                                "written.")
+                     .arg(ansiToDisplay(lock_->path()), prepared_.request.driveName,
+                          qt_error_string(lock_->error())) });
+        return;
+    }
+}
+
+void WriterWindow::beginWriting()
+{
+    if (stage_ != Stage::NotStarted && stage_ != Stage::Asking)
+        return;
+    message_->setText(QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
+                          .arg(prepared_.request.imageName, prepared_.request.driveName,
+                               ansiToDisplay(prepared_.request.targetPath)));
+    progress_->setRange(0, int(2 * prepared_.request.image.size()));
+    progress_->setValue(0);
+    progress_->setFormat(QStringLiteral("%p%"));
+    progress_->show();
+    showButtons(false, true, false);
+    cancelButton_->setFocus();
+    setStage(Stage::Writing);
+
+    io_ = environment_.createIo();
+    worker_ = QThread::create([this] {
+        DisketteWriter writer(*io_, environment_.mounts);
+        workerResult_ = writer.run(
+            prepared_.request,
+            [this](WritePhase phase, qint64 done, qint64 total) {
+                QMetaObject::invokeMethod(
+                    this, [this, phase, done, total] { showProgress(int(phase), done, total); },
+                    Qt::QueuedConnection);
+            },
+            cancelRequested_);
+    });
+    connect(worker_, &QThread::finished, this, &WriterWindow::writingDone);
+    worker_->start();
+}
+
+void WriterWindow::showProgress(int phase, qint64 done, qint64 total)
+{
+    if (stage_ != Stage::Writing)
+        return;
+    progress_->setRange(0, int(total));
+    progress_->setValue(int(done));
+    const bool verifying = phase == int(WritePhase::Verifying);
+    progress_->setFormat(verifying ? QStringLiteral("Verifying: %p%") : QStringLiteral("Writing: %p%"));
+    if (verifying && !cancelRequested_) {
+        message_->setText(QStringLiteral("Verifying %1 on drive %2: reading every byte back.")
+                              .arg(prepared_.request.imageName, prepared_.request.driveName));
+    }
+}
+
+void WriterWindow::writingDone()
+{
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    io_.reset();
+    // Free the drive for the next writer at once, while the user reads
+    // the result.
+    lock_->release();
+    finish(workerResult_);
+}
+
+void WriterWindow::cancel()
+{
+    switch (stage_) {
+    case Stage::Writing:
+        cancelRequested_ = true;
+        cancelButton_->setEnabled(false);
+        message_->setText(QStringLiteral("Cancelling..."));
+        return;
+    case Stage::Waiting:
+    case Stage::Asking:
+    case Stage::NotStarted:
+        pollTimer_.stop();
+        if (lock_)
+            lock_->release();
+        if (stage_ == Stage::NotStarted) {
+            finish({ Outcome::Cancelled, QStringLiteral("Cancelled before anything was written.") });
+        } else if (stage_ == Stage::Waiting) {
+            finish({ Outcome::Cancelled, QStringLiteral("Cancelled while waiting for drive %1. Nothing was written.")
+                                             .arg(prepared_.request.driveName) });
+        } else {
+            finish({ Outcome::Cancelled,
+                     QStringLiteral("Cancelled. Nothing was written to drive %1.").arg(prepared_.request.driveName) });
+        }
+        return;
+    case Stage::Finished:
+        return;
+    }
+}
+
+void WriterWindow::finish(const WriteResult& result)
+{
+    result_ = result;
+    message_->setText(result.message);
+    if (result.succeeded()) {
+        progress_->setRange(0, 1);
+        progress_->setValue(1);
+        progress_->setFormat(QStringLiteral("Verified"));
+    } else if (stage_ != Stage::Writing) {
+        // Refused or cancelled before writing: there is no progress to show.
+        progress_->hide();
+    }
+    showButtons(false, false, true);
+    closeButton_->setDefault(true);
+    closeButton_->setFocus();
+    setStage(Stage::Finished);
+    emit finished(exitCode(), result.message);
+    if (commandLine_.closeWhenDone || closeWhenStopped_)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void WriterWindow::closeEvent(QCloseEvent* event)
+{
+    switch (stage_) {
+    case Stage::Writing:
+        // The thread must stop before the window goes: it closes once the
+        // writing has stopped at the next chunk.
+        closeWhenStopped_ = true;
+        cancel();
+        event->ignore();
+        return;
+    case Stage::NotStarted:
+    case Stage::Waiting:
+    case Stage::Asking:
+        cancel();
+        break;
+    case Stage::Finished:
+        break;
+    }
+    event->accept();
+}
+
+void WriterWindow::setStage(Stage stage)
+{
+    stage_ = stage;
+    emit stageChanged(stage);
+}
+
+void WriterWindow::showButtons(bool startButton, bool cancelButton, bool closeButton)
+{
+    startButton_->setVisible(startButton);
+    cancelButton_->setVisible(cancelButton);
+    cancelButton_->setEnabled(true);
+    closeButton_->setVisible(closeButton);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ui/model/window_definition.h"
+
+// The product information dialog.
+extern const WindowDefinition frmAboutDefinition;
