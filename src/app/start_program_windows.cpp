@@ -20,7 +20,7 @@ ProgramStart startProgram(const QByteArray& commandLine)
     // the code page of this machine plays no part.
     std::wstring buffer = line.toStdWString();
     STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    startup.cb = DWORD(sizeof startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
