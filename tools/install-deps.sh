@@ -18,6 +18,7 @@ xvfb
 xauth
 x11-utils
 binutils-mingw-w64-x86-64
+cpp
 desktop-file-utils
 appstream
 dpkg-dev

@@ -93,6 +93,9 @@ void AboutDialogTest::loadSetsTheTitleAndContactLines()
     }
     QCOMPARE(testing::windowOf("frmAbout")->focusWidget()->objectName(), QStringLiteral("cmdOK"));
     QVERIFY(frmMain().isLoaded()); // modeless: the main window stays
+    // Only the main window has an icon of its own.
+    QVERIFY(testing::windowOf("frmAbout")->windowIcon().isNull());
+    QVERIFY(!testing::windowOf("frmMain")->windowIcon().isNull());
 }
 
 void AboutDialogTest::oneDialogForTwoChoices()

@@ -2,6 +2,7 @@
 // for the README: orvwin-screenshots OUTPUT_FOLDER, run in a CD folder.
 #include "app/application.h"
 #include "ui/about/frm_about.h"
+#include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main.h"
 #include "ui/model/form.h"
 #include "ui/model/standard_look.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cstdio>
@@ -38,6 +40,32 @@ bool save(const Form& form, const QString& folder, const QString& file)
     return saved;
 }
 
+void click(const Form& form, const char* button)
+{
+    QWidget* window = windowOf(form);
+    if (auto* widget = window ? window->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr)
+        widget->click();
+}
+
+// The selection dialog, and the write dialog as "Disk #0" opens it: modal,
+// so it is grabbed from inside, as soon as it is up, and then cancelled.
+bool saveDisketteDialogs(const QString& folder)
+{
+    FrmCreDisks& selection = frmCreDisks();
+    selection.show();
+    bool ok = save(selection, folder, QStringLiteral("diskettes-select.png"));
+    bool written = false;
+    Form::setShowObserver([&](Form& form) {
+        if (form.name() != "frmDoDisk")
+            return;
+        written = save(form, folder, QStringLiteral("diskettes-write.png"));
+        click(form, "cmdCancel");
+    });
+    click(selection, "cmdDisk0");
+    Form::setShowObserver({});
+    return ok && written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +89,7 @@ int main(int argc, char** argv)
     ok &= save(main, folder, QStringLiteral("main-contents.png"));
     frmAbout().show();
     ok &= save(frmAbout(), folder, QStringLiteral("about.png"));
+    ok &= saveDisketteDialogs(folder);
     mnu_readmeorv_Click();
     ok &= save(frmText(), folder, QStringLiteral("viewer.png"));
     Form::unloadAll();

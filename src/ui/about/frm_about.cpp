@@ -5,7 +5,7 @@
 namespace {
 // The notice and the maker's web address; the address is under a domain
 // reserved for examples, so that it points at nobody real.
-constexpr const char* Notice = "Copyright (C) the Orvanta developers";
+constexpr const char* Notice = "Copyright (C) Orvanta Softworks";
 constexpr const char* WebAddress = "https://www.orvanta.example.org/";
 } // namespace
 

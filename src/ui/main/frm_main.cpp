@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "ui/about/frm_about.h"
+#include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main_definition.h"
 #include "ui/main/section_texts.h"
 #include "ui/viewer/guide_documents.h"
@@ -32,6 +33,8 @@ FrmMain::FrmMain() : Form(frmMainDefinition)
     onClick("mnu_lvm", [this] { DoLVM(); });
     onClick("lblInstall", [this] { DoInstall(); });
     onClick("picInstall", [this] { DoInstall(); });
+
+    onClick("cmdDisk", [] { frmCreDisks().show(); });
 
     onClick("mnu_exit", [this] { mnu_exit_Click(); });
     onClick("mnu_about", [] { frmAbout().show(); });

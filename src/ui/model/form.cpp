@@ -92,6 +92,12 @@ void Form::setCaption(const QByteArray& caption)
         host_->setCaption(caption);
 }
 
+void Form::showMessage(const QByteArray& title, const QByteArray& text)
+{
+    if (host_)
+        host_->showMessage(title, text);
+}
+
 TwipsRect Form::clientArea() const
 {
     return host_ ? host_->clientArea() : TwipsRect{};

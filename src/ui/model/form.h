@@ -44,6 +44,11 @@ public:
     void setCaption(const QByteArray& caption);
     TwipsRect clientArea() const;
 
+    // A message box over the loaded window (texts are Windows-1252 bytes, a
+    // carriage return starts a new line); returns once the user has
+    // dismissed it. Nothing happens when the window is not loaded.
+    void showMessage(const QByteArray& title, const QByteArray& text);
+
     // Every loaded window, in the order they were loaded.
     static std::vector<Form*> loadedForms();
     // Closes every open window.

@@ -86,6 +86,13 @@ public:
     virtual void bringToFront() = 0;
     // Closes the window; windowClosed() follows.
     virtual void close() = 0;
+
+    // A message box over the window, with an OK button, that keeps every
+    // window of the program from taking input until it is dismissed;
+    // returns then. A carriage return in the text starts a new line. The
+    // host may be gone when this returns, if the window was closed
+    // meanwhile.
+    virtual void showMessage(const QByteArray& title, const QByteArray& text) = 0;
 };
 
 // The adapter's builder: a hidden window with all its controls and menus,

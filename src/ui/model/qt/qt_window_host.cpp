@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -362,15 +363,20 @@ void QtWindowHost::showFirst(bool modal)
 {
     if (modal)
         window_->setWindowModality(Qt::ApplicationModal);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    // The focus is placed before the window shows: a window that becomes
+    // active without a focus widget hands the focus to the first widget of
+    // its focus chain, and an option button that gets it that way keeps
+    // the group's Tab stop even when another button of the group is the
+    // chosen one.
     for (QWidget* widget : tabOrder_) {
         if (widget->isVisibleTo(window_) && widget->isEnabled()) {
             widget->setFocus(Qt::TabFocusReason);
             break;
         }
     }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
     shown_ = true;
 }
 
@@ -384,6 +390,20 @@ void QtWindowHost::bringToFront()
 void QtWindowHost::close()
 {
     window_->close();
+}
+
+void QtWindowHost::showMessage(const QByteArray& title, const QByteArray& text)
+{
+    // The texts break lines at carriage returns, as labels do.
+    QString message = ansiToDisplay(text);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    message.replace(u'\r', u'\n');
+    // On the heap and deleted when dismissed: closing the window while the
+    // box is open takes the box with it, which exec() survives.
+    auto* box = new QMessageBox(QMessageBox::Warning, ansiToDisplay(title), message, QMessageBox::Ok, window_);
+    box->setObjectName(QStringLiteral("messageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->exec();
 }
 
 void QtWindowHost::closing()

@@ -54,6 +54,7 @@ public:
     void showFirst(bool modal) override;
     void bringToFront() override;
     void close() override;
+    void showMessage(const QByteArray& title, const QByteArray& text) override;
 
     QWidget* window() const { return window_; }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Starts a program from a command line (Windows-1252 text: the program,
+// then its arguments) in a normal, activated window, the way the desktop's
+// own "run" does. Returns as soon as the program has started; never waits
+// for it and never looks at its result.
+//
+// On Windows the whole line goes to the system, which finds the program
+// and hands the line to it unchanged.
+//
+// Elsewhere the line is read as splitCommandLine() reads it and the
+// program is started directly, detached, never through a shell, so no text
+// on the line can run anything but the program it names. Its working
+// directory is ours. A program named with a folder is found as a CD's path
+// is (resolveCdPath: backslashes and any case); one named without a folder
+// is looked for in the current directory first, as the CD's own platform
+// does, then on the PATH.
+struct ProgramStart {
+    enum class Outcome {
+        Started,
+        NoProgram,     // the line names no program (see splitCommandLine)
+        NotFound,      // nothing of that name exists where it was looked for
+        NotExecutable, // it exists but cannot be run: a folder, or no leave to run it
+        Refused,       // the system would not start it; systemMessage says why
+    };
+
+    Outcome outcome = Outcome::Started;
+    QString systemMessage;
+
+    bool started() const { return outcome == Outcome::Started; }
+};
+
+ProgramStart startProgram(const QByteArray& commandLine);
