@@ -46,6 +46,34 @@ ReadError errorFromErrno(int error)
 }
 #endif
 
+// Reads a file of `length` bytes through `readChunk` (the count read, 0 at
+// the end of the file, or -1 on an error) into one buffer, refusing a file
+// over `maxBytes` before allocating anything for it.
+template <typename ReadChunk>
+RawFile readExactly(qint64 length, qint64 maxBytes, ReadChunk readChunk)
+{
+    RawFile result;
+    if (length > maxBytes) {
+        result.error = ReadError::TooLarge;
+        return result;
+    }
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (qint64 done = 0; done < length;) {
+        const qint64 got = readChunk(bytes.data() + done, length - done);
+        if (got < 0) {
+            result.error = ReadError::ReadFailed;
+            return result;
+        }
+        if (got == 0) {
+            result.error = ReadError::ShortRead;
+            return result;
+        }
+        done += got;
+    }
+    result.bytes = std::move(bytes);
+    return result;
+}
+
 } // namespace
 
 RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes)
@@ -86,28 +114,13 @@ RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes)
         result.error = ReadError::NotRegular;
         return result;
     }
-    const qint64 length = info.st_size;
-    if (length > maxBytes) {
-        result.error = ReadError::TooLarge;
-        return result;
-    }
-    QByteArray bytes(length, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, size_t(length - done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            result.error = ReadError::ReadFailed;
-            return result;
+    return readExactly(info.st_size, maxBytes, [&file](char* into, qint64 count) -> qint64 {
+        for (;;) {
+            const ssize_t got = ::read(file.get(), into, size_t(count));
+            if (got >= 0 || errno != EINTR)
+                return got;
         }
-        if (got == 0) {
-            result.error = ReadError::ShortRead;
-            return result;
-        }
-        done += got;
-    }
-    result.bytes = std::move(bytes);
+    });
 #else
     const QString path = QFile::decodeName(nativePath);
     const QFileInfo info(path);
@@ -124,28 +137,9 @@ RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes)
         result.error = file.error() == QFileDevice::PermissionsError ? ReadError::NoPermission : ReadError::ReadFailed;
         return result;
     }
-    const qint64 length = file.size();
-    if (length > maxBytes) {
-        result.error = ReadError::TooLarge;
-        return result;
-    }
-    QByteArray bytes(length, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 got = file.read(bytes.data() + done, length - done);
-        if (got < 0) {
-            result.error = ReadError::ReadFailed;
-            return result;
-        }
-        if (got == 0) {
-            result.error = ReadError::ShortRead;
-            return result;
-        }
-        done += got;
-    }
-    result.bytes = std::move(bytes);
+    return readExactly(file.size(), maxBytes,
+                       [&file](char* into, qint64 count) { return file.read(into, count); });
 #endif
-    return result;
 }
 
 bool isRegularFile(const QByteArray& nativePath)
