@@ -3,6 +3,7 @@
 #include "test_support.h"
 #include "ui/model/qt/text_view.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QImage>
 #include <QScrollBar>
@@ -53,6 +54,7 @@ private slots:
     void selectsAndCopiesTheTextAsGiven();
     void reachesTheEndOfAVeryLongLine();
     void drawsTheLinesInView();
+    void readableByAssistiveTechnology();
 
 private:
     std::unique_ptr<TextView> view_;
@@ -159,6 +161,29 @@ void TestTextView::drawsTheLinesInView()
     QCOMPARE(view_->firstVisibleLine(), 1);
     QCOMPARE(inkBetween(*view_, 0, height), 0);
     QVERIFY(inkBetween(*view_, height, 2 * height) > 0);
+}
+
+void TestTextView::readableByAssistiveTechnology()
+{
+    const QString text = QStringLiteral("first line\r\nsecond \u20ac line");
+    view_->setText(text);
+    view_->select(6, 10);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view_.get());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().readOnly);
+    QCOMPARE(accessible->text(QAccessible::Value), text);
+    QAccessibleTextInterface* textInterface = accessible->textInterface();
+    QVERIFY(textInterface);
+    QCOMPARE(textInterface->characterCount(), int(text.size()));
+    QCOMPARE(textInterface->text(12, 18), QStringLiteral("second"));
+    QCOMPARE(textInterface->selectionCount(), 1);
+    int start = -1, end = -1;
+    textInterface->selection(0, &start, &end);
+    QCOMPARE(start, 6);
+    QCOMPARE(end, 10);
+    textInterface->setSelection(0, 0, 5);
+    QCOMPARE(view_->selectedText(), QStringLiteral("first"));
 }
 
 ORVWIN_TEST_MAIN(TestTextView)

@@ -1,5 +1,7 @@
 #include "ui/model/qt/text_view.h"
 
+#include "ui/model/qt/text_view_accessible.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -28,6 +30,7 @@ bool isWordCharacter(QChar character)
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);

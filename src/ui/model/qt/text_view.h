@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // A read-only plain-text box that does not wrap: the text box of the
@@ -36,6 +37,10 @@ public:
     qsizetype firstVisibleLine() const;
 
     QString selectedText() const;
+    // The selection as positions in the text, start before end; equal when
+    // nothing is selected.
+    qsizetype selectionStart() const { return std::min(anchor_, cursor_); }
+    qsizetype selectionEnd() const { return std::max(anchor_, cursor_); }
     void select(qsizetype from, qsizetype to);
     void selectAll();
     void copy() const;
