@@ -85,11 +85,11 @@ Ground groundAt(const Vec3 &p, double footprint)
     g.albedo = mix(g.albedo, Colour{0.75, 0.78, 0.82}, ice);
     g.water *= 1.0 - ice;
 
-    // Clouds: noise warped by noise, for swirls, with fine tufts on top.
-    const Vec3 warp{filteredFractalNoise(p * 3.0, 5, 41u, footprint * 3.0),
+    // Clouds: noise displaced by noise, for swirls, with fine tufts on top.
+    const Vec3 distortion{filteredFractalNoise(p * 3.0, 5, 41u, footprint * 3.0),
                     filteredFractalNoise(p * 3.0 + Vec3{3.1, 0.0, 0.0}, 5, 43u, footprint * 3.0),
                     filteredFractalNoise(p * 3.0 + Vec3{0.0, 5.7, 0.0}, 5, 47u, footprint * 3.0)};
-    const Vec3 q = p * 5.0 + warp * 2.2;
+    const Vec3 q = p * 5.0 + distortion * 2.2;
     const double cloudNoise = filteredFractalNoise(q, 8, 53u, footprint * 5.0 * 1.6);
     const double tufts = filteredFractalNoise(p * 45.0, 5, 59u, footprint * 45.0);
     const double banks = dmath::smoothstep(0.05, 0.17, cloudNoise + 0.14 * tufts + 0.02) * 0.96;
