@@ -1,6 +1,6 @@
 #include "ui/model/desktop.h"
 
-#include "ui/model/ansi_text.h"
+#include "ui/model/qt/warning_box.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -17,9 +17,8 @@ bool openWithDefaultApplication(const QByteArray& nativePath)
 
 void showWarning(const QByteArray& caption, const QByteArray& text)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, ansiToDisplay(caption), ansiToDisplay(text), QMessageBox::Ok);
+    QMessageBox* box = newWarningBox(caption, text);
     box->setObjectName(QStringLiteral("warning"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
 }

@@ -5,6 +5,7 @@
 #include "ui/model/qt/image_widget.h"
 #include "ui/model/qt/label_widget.h"
 #include "ui/model/qt/picture_box_widget.h"
+#include "ui/model/qt/warning_box.h"
 #include "ui/model/qt/text_view.h"
 #include "ui/model/standard_look.h"
 
@@ -394,15 +395,10 @@ void QtWindowHost::close()
 
 void QtWindowHost::showMessage(const QByteArray& title, const QByteArray& text)
 {
-    // The texts break lines at carriage returns, as labels do.
-    QString message = ansiToDisplay(text);
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    message.replace(u'\r', u'\n');
-    // On the heap and deleted when dismissed: closing the window while the
-    // box is open takes the box with it, which exec() survives.
-    auto* box = new QMessageBox(QMessageBox::Warning, ansiToDisplay(title), message, QMessageBox::Ok, window_);
+    // Owned by the window: closing the window while the box is open takes
+    // the box with it, which exec() survives.
+    QMessageBox* box = newWarningBox(title, text, window_);
     box->setObjectName(QStringLiteral("messageBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->exec();
 }
 
