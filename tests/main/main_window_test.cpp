@@ -68,6 +68,8 @@ private slots:
     void navigationPicturesTakeThePicturesSize();
     void tabOrderStartsAtTheWelcomePanel();
     void exitEndsTheProgram();
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
 };
 
 void MainWindowTest::controlsAreAsDesigned_data()
@@ -381,6 +383,45 @@ void MainWindowTest::exitEndsTheProgram()
     QVERIFY(!frmMain().isLoaded());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!testing::windowOf("frmMain"));
+}
+
+void MainWindowTest::menusOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("menuKey");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("itemKey");
+    QTest::addColumn<QString>("expected"); // the window or panel that the item brings up
+
+    QTest::newRow("Alt+H, N: installation planning") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_N)
+                                                     << "picMainPlanning";
+    QTest::newRow("Alt+H, L: volume management") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_L)
+                                                << "picMainLVM";
+    QTest::newRow("Alt+H, P: product information") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_P)
+                                                  << "frmAbout";
+    QTest::newRow("Alt+F, E: exit") << int(Qt::Key_F) << "mnu_file" << int(Qt::Key_E) << "";
+}
+
+void MainWindowTest::menusOpenFromTheKeyboard()
+{
+    QFETCH(int, menuKey);
+    QFETCH(QString, menu);
+    QFETCH(int, itemKey);
+    QFETCH(QString, expected);
+
+    QWidget* window = testing::windowOf("frmMain");
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* dropDown = window->findChild<QMenu*>(menu);
+    QVERIFY(dropDown);
+    QTest::keyClick(window->windowHandle(), Qt::Key(menuKey), Qt::AltModifier);
+    QTRY_VERIFY(dropDown->isVisible());
+    QTest::keyClick(dropDown, Qt::Key(itemKey));
+    QTRY_VERIFY(!dropDown->isVisible());
+    if (expected.isEmpty())
+        QVERIFY(!frmMain().isLoaded());
+    else if (expected.startsWith(u"frm"))
+        QVERIFY(testing::windowOf(expected.toStdString()));
+    else
+        QVERIFY(frmMain().control(expected.toStdString()).visible());
 }
 
 ORVWIN_TEST_MAIN(MainWindowTest)
