@@ -23,6 +23,16 @@ desktop-file-utils
 appstream
 dpkg-dev
 file
+dbus-daemon
+dbus-system-bus-common
+polkitd
+udev
+udisks2
+e2fsprogs
+mount
+util-linux
+passwd
+python3-dbus
 "
 
 missing=""
@@ -41,6 +51,10 @@ else
     sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
+# Another installation may be running on the same machine: wait for its
+# lock rather than failing.
+lock_wait="-o DPkg::Lock::Timeout=600"
 # shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing
+$sudo apt-get $lock_wait update -qq
+# shellcheck disable=SC2086
+$sudo apt-get $lock_wait install -y -qq --no-install-recommends $missing

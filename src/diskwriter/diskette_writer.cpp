@@ -26,11 +26,11 @@ private:
 // One run: the request, the names for messages, and how far it got.
 class Run {
 public:
-    Run(TargetIo& io, const MountSources& mounts, const WriteRequest& request, const ProgressCallback& progress,
-        const std::atomic_bool& cancel)
-        : io_(io), mounts_(mounts), request_(request), progress_(progress), cancel_(cancel),
-          size_(request.image.size()),
-          names_(DriveNames::of(request.driveName, request.targetPath))
+    Run(TargetIo& io, const MountSources& mounts, DriveService* service, const WriteRequest& request,
+        const ProgressCallback& progress, const std::atomic_bool& cancel, const NoticeCallback& notice)
+        : io_(io), mounts_(mounts), service_(service), request_(request), progress_(progress), cancel_(cancel),
+          notice_(notice), size_(request.image.size()),
+          names_(DriveNames::of(request.driveName, request.targetPath, request.targetDescription))
     {
     }
 
@@ -38,6 +38,7 @@ public:
 
 private:
     std::optional<WriteResult> checkBeforeOpening();
+    std::optional<WriteResult> unmount(const QByteArray& mountPoint);
     std::optional<WriteResult> checkOpened(const TargetInfo& info);
     std::optional<WriteResult> writeAll(const char* data, qint64 length, qint64 offset);
     std::optional<WriteResult> flush();
@@ -59,9 +60,12 @@ private:
 
     TargetIo& io_;
     const MountSources& mounts_;
+    DriveService* service_;
     const WriteRequest& request_;
     const ProgressCallback& progress_;
     const std::atomic_bool& cancel_;
+    const NoticeCallback& notice_;
+    QString unmounted_; // "... was unmounted from ... first. ", for the result
     const qint64 size_;
     const DriveNames names_; // "drive A: (/dev/fd0)"
     bool touched_ = false; // some byte of the target has been changed
@@ -76,9 +80,39 @@ std::optional<WriteResult> Run::checkBeforeOpening()
     // Asked before opening: opening a mounted device fails as merely busy.
     if (named.kind == TargetKind::BlockDevice) {
         if (const std::optional<QByteArray> mountPoint = mountPointOf(named.device, mounts_)) {
-            return mounted(*mountPoint);
+            if (!service_)
+                return mounted(*mountPoint);
+            if (std::optional<WriteResult> refusal = unmount(*mountPoint))
+                return refusal;
+            if (const std::optional<QByteArray> stillMounted = mountPointOf(named.device, mounts_))
+                return mounted(*stillMounted);
         }
     }
+    return std::nullopt;
+}
+
+// The desktop mounts a formatted diskette as soon as it is inserted: the
+// service unmounts it (and only what is on this device) for the user.
+std::optional<WriteResult> Run::unmount(const QByteArray& mountPoint)
+{
+    const ServiceUnmount done = service_->unmountAll(request_.targetPath);
+    if (done.answer != ServiceAnswer::Done) {
+        return result(done.answer == ServiceAnswer::NotAllowed ? Outcome::NotAllowed : Outcome::TargetRefused,
+                      QStringLiteral("The diskette in %1 is mounted at %2, and it could not be unmounted (%3). "
+                                     "Unmount it first: the writer never writes to a mounted diskette. Nothing was "
+                                     "written.")
+                          .arg(names_.inSentence, ansiToDisplay(mountPoint), done.detail));
+    }
+    QStringList points;
+    for (const QByteArray& point : done.mountPoints)
+        points.append(ansiToDisplay(point));
+    if (points.isEmpty())
+        points.append(ansiToDisplay(mountPoint));
+    unmounted_ = QStringLiteral("The diskette in %1 was unmounted from %2 so that it could be written.")
+                     .arg(names_.inSentence, points.join(QStringLiteral(", ")));
+    if (notice_)
+        notice_(unmounted_);
+    unmounted_ += QLatin1Char(' ');
     return std::nullopt;
 }
 
@@ -256,7 +290,7 @@ WriteResult Run::execute()
     const OpenResult opened = io_.open(request_.targetPath, create);
     const CloseOnExit closeOnExit(io_);
     if (opened.error != 0)
-        return openFailure(opened.error, opened.info, names_);
+        return openFailure(opened, names_);
     if (std::optional<WriteResult> refusal = checkOpened(opened.info))
         return *refusal;
 
@@ -298,18 +332,22 @@ WriteResult Run::execute()
         return *failure;
 
     return result(Outcome::Verified,
-                  QStringLiteral("%1 was written to %2 and verified: every byte reads back as written. "
-                                 "You can take the diskette out.")
-                      .arg(request_.imageName, names_.inSentence));
+                  unmounted_
+                      + QStringLiteral("%1 was written to %2 and verified: every byte reads back as written. "
+                                       "You can take the diskette out.")
+                            .arg(request_.imageName, names_.inSentence));
 }
 
 } // namespace
 
-DisketteWriter::DisketteWriter(TargetIo& io, MountSources mounts) : io_(io), mounts_(std::move(mounts)) {}
+DisketteWriter::DisketteWriter(TargetIo& io, MountSources mounts, DriveService* service)
+    : io_(io), mounts_(std::move(mounts)), service_(service)
+{
+}
 
 WriteResult DisketteWriter::run(const WriteRequest& request, const ProgressCallback& progress,
-                                const std::atomic_bool& cancel)
+                                const std::atomic_bool& cancel, const NoticeCallback& notice)
 {
-    Run run(io_, mounts_, request, progress, cancel);
+    Run run(io_, mounts_, service_, request, progress, cancel, notice);
     return run.execute();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diskwriter/drive_service.h"
 #include "diskwriter/mount_table.h"
 #include "diskwriter/target_io.h"
 #include "diskwriter/write_outcome.h"
@@ -17,12 +18,17 @@ struct WriteRequest {
     bool mayCreate = false; // the target is a file that may be created
     QString imageName;     // "DISK0.DSK"
     QString driveName;     // "A:"
+    QString targetDescription; // "TEAC FD-05PUB, /dev/sdb, 1.44 MB", where known
 };
 
 enum class WritePhase { Writing, Verifying };
 
 // Called between chunks; `done` counts up to `total` over both phases.
 using ProgressCallback = std::function<void(WritePhase phase, qint64 done, qint64 total)>;
+
+// Called with a sentence for the user about something done on the way
+// ("... was unmounted").
+using NoticeCallback = std::function<void(const QString& notice)>;
 
 // Writes an image to a diskette and verifies it, through the I/O seam.
 //
@@ -35,18 +41,23 @@ using ProgressCallback = std::function<void(WritePhase phase, qint64 done, qint6
 // fails never leaves a half-written diskette that boots. Flushes between
 // the steps keep the device from reordering them. Then the cache is dropped
 // and every byte is read back and compared.
+//
+// With a disk service, a diskette mounted (by the desktop, as a rule) is
+// unmounted through it first, and the writer says so; without one, or
+// when that fails, a mounted diskette is refused.
 class DisketteWriter {
 public:
     // Bytes per write and per read: two tracks of a 1.44 MB diskette.
     static constexpr qint64 chunkSize = 18432;
 
-    DisketteWriter(TargetIo& io, MountSources mounts);
+    DisketteWriter(TargetIo& io, MountSources mounts, DriveService* service = nullptr);
 
     // Runs to the end, or until `cancel` is set (looked at between chunks).
     WriteResult run(const WriteRequest& request, const ProgressCallback& progress,
-                    const std::atomic_bool& cancel);
+                    const std::atomic_bool& cancel, const NoticeCallback& notice = {});
 
 private:
     TargetIo& io_;
     MountSources mounts_;
+    DriveService* service_;
 };

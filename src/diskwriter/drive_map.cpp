@@ -130,20 +130,51 @@ QByteArrayList usbFloppyDrives(const DeviceSources& devices)
     return found;
 }
 
-DriveTarget targetForDrive(char drive, const DriveSettings& settings, const DeviceSources& devices)
-{
-    if (const std::optional<QByteArray> value = settings.forDrive(drive))
-        return fromSettings(drive, *value, settings.folder, devices);
+namespace {
 
+// The USB floppy drives among the service's floppy drives: all but the
+// built-in ones, which keep their letters.
+QByteArrayList usbFloppyDrivesOf(const QList<ServiceDrive>& drives, const DeviceSources& devices)
+{
+    QByteArrayList found;
+    for (const ServiceDrive& drive : drives) {
+        if (drive.device != joined(devices.devRoot, "fd0") && drive.device != joined(devices.devRoot, "fd1"))
+            found.append(drive.device);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+DriveTarget describedBy(DriveTarget target, const std::optional<QList<ServiceDrive>>& serviceDrives)
+{
+    if (!target.ok() || !serviceDrives)
+        return target;
+    for (const ServiceDrive& drive : *serviceDrives) {
+        if (drive.device == target.path)
+            target.description = drive.description();
+    }
+    return target;
+}
+
+DriveTarget fallbackTarget(char drive, const DeviceSources& devices,
+                           const std::optional<QList<ServiceDrive>>& serviceDrives)
+{
     DriveTarget target;
     const QByteArray builtIn = joined(devices.devRoot, drive == 'A' ? "fd0" : "fd1");
     if (exists(builtIn)) {
         target.path = builtIn;
         return target;
     }
-    const QByteArrayList usb = usbFloppyDrives(devices);
+    const QByteArrayList usb = serviceDrives ? usbFloppyDrivesOf(*serviceDrives, devices) : usbFloppyDrives(devices);
     if (usb.size() == 1) {
         target.path = usb.first();
+        return target;
+    }
+    if (usb.isEmpty() && serviceDrives) {
+        target.mayAppear = true;
+        target.error = QStringLiteral("No floppy drive was found for drive %1 (there is no %2 and no USB floppy "
+                                      "drive). Plug in a USB floppy drive, or map the drive in diskwriter.ini.")
+                           .arg(driveName(drive), ansiToDisplay(builtIn));
         return target;
     }
     if (usb.isEmpty()) {
@@ -161,4 +192,14 @@ DriveTarget targetForDrive(char drive, const DriveSettings& settings, const Devi
                                   "Map the drive in diskwriter.ini.")
                        .arg(names.join(QStringLiteral(", ")), driveName(drive));
     return target;
+}
+
+} // namespace
+
+DriveTarget targetForDrive(char drive, const DriveSettings& settings, const DeviceSources& devices,
+                           const std::optional<QList<ServiceDrive>>& serviceDrives)
+{
+    if (const std::optional<QByteArray> value = settings.forDrive(drive))
+        return describedBy(fromSettings(drive, *value, settings.folder, devices), serviceDrives);
+    return describedBy(fallbackTarget(drive, devices, serviceDrives), serviceDrives);
 }

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-DriveNames DriveNames::of(const QString& driveName, const QByteArray& targetPath)
+DriveNames DriveNames::of(const QString& driveName, const QByteArray& targetPath, const QString& description)
 {
-    const QString target = ansiToDisplay(targetPath);
+    const QString target = description.isEmpty() ? ansiToDisplay(targetPath) : description;
     return { QStringLiteral("drive %1 (%2)").arg(driveName, target), QStringLiteral("Drive %1 (%2)").arg(driveName, target) };
 }
 
@@ -19,8 +19,33 @@ QString positionOf(qint64 offset, qint64 size)
         .arg((size + sectorSize - 1) / sectorSize);
 }
 
-WriteResult openFailure(int error, const TargetInfo& info, const DriveNames& drive)
+namespace {
+
+WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
 {
+    QString message = QStringLiteral("The writer was not allowed to use %1: the system's policy did not let the "
+                                     "disk service open it for you")
+                          .arg(drive.inSentence);
+    if (!opened.serviceDetail.isEmpty())
+        message += QStringLiteral(" (%1)").arg(opened.serviceDetail);
+    message += QStringLiteral(". Start the writer from your desktop session, where it can ask for an "
+                              "administrator's password; or have an administrator allow you to open devices "
+                              "(the polkit action org.freedesktop.udisks2.open-device)");
+    if (!opened.info.groupName.isEmpty()) {
+        message += QStringLiteral(" or add you to the group \"%1\" (sudo adduser $USER %1, then log in again)")
+                       .arg(ansiToDisplay(opened.info.groupName));
+    }
+    return { Outcome::NotAllowed, message + QStringLiteral(". Nothing was written.") };
+}
+
+} // namespace
+
+WriteResult openFailure(const OpenResult& opened, const DriveNames& drive)
+{
+    if (opened.refusedByService)
+        return refusedByService(opened, drive);
+    const int error = opened.error;
+    const TargetInfo& info = opened.info;
     const bool device = info.kind == TargetKind::BlockDevice;
     switch (error) {
     case ENOENT:
@@ -50,6 +75,9 @@ WriteResult openFailure(int error, const TargetInfo& info, const DriveNames& dri
             message += QStringLiteral(" The device belongs to the group \"%1\"; membership of that group gives "
                                       "access (sudo adduser $USER %1, then log in again).")
                            .arg(ansiToDisplay(info.groupName));
+        }
+        if (!opened.serviceDetail.isEmpty()) {
+            message += QStringLiteral(" The disk service could not open it either: %1.").arg(opened.serviceDetail);
         }
         return { Outcome::PermissionDenied, message + QStringLiteral(" Nothing was written.") };
     }

@@ -15,15 +15,17 @@ struct DriveNames {
     QString inSentence;
     QString atStart;
 
-    static DriveNames of(const QString& driveName, const QByteArray& targetPath);
+    // With a description ("TEAC FD-05PUB, /dev/sdb, 1.44 MB"), that
+    // stands in the brackets in place of the bare path.
+    static DriveNames of(const QString& driveName, const QByteArray& targetPath, const QString& description = {});
 };
 
 // "byte 18432 (sector 37 of 2880)" in a target of `size` bytes. Sectors
 // count from 1, as "the first sector" does.
 QString positionOf(qint64 offset, qint64 size);
 
-// Opening the target failed with `error`; `info` tells what it is.
-WriteResult openFailure(int error, const TargetInfo& info, const DriveNames& drive);
+// Opening the target failed; `opened.info` tells what it is.
+WriteResult openFailure(const OpenResult& opened, const DriveNames& drive);
 
 // A write failed with `error` at `where`; `aftermath` tells what that
 // leaves on the diskette.

@@ -3,6 +3,7 @@
 // write_outcome.h).
 
 #include "diskwriter/command_line.h"
+#include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter/writer_environment.h"
 #include "diskwriter/writer_window.h"
 
@@ -30,7 +31,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    WriterWindow window(commandLine, WriterEnvironment {});
+    WriterEnvironment environment;
+    // udisks2 where it runs; without a system bus or without it, the
+    // writer finds and opens drives by itself.
+    environment.driveService = std::make_shared<UDisksDriveService>();
+    WriterWindow window(commandLine, environment);
     QObject::connect(&window, &WriterWindow::finished, [](int exitCode, const QString& message) {
         std::fprintf(exitCode == 0 ? stdout : stderr, "diskwriter: %s\n", message.toLocal8Bit().constData());
         std::fflush(exitCode == 0 ? stdout : stderr);

@@ -100,6 +100,13 @@ OpenResult PosixTargetIo::open(const QByteArray& path, bool create)
         result.info = infoOf(named);
         return result;
     }
+    return adopt(fd);
+}
+
+OpenResult PosixTargetIo::adopt(int fd)
+{
+    close();
+    OpenResult result;
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
         result.error = errno;

@@ -12,6 +12,9 @@ public:
 
     TargetInfo inspect(const QByteArray& path) override;
     OpenResult open(const QByteArray& path, bool create) override;
+    // Takes over a block device that someone else opened for reading and
+    // writing (the disk service, for the user), as open() would have.
+    OpenResult adopt(int fd);
     IoResult writeAt(const char* data, qint64 length, qint64 offset) override;
     IoResult readAt(char* data, qint64 length, qint64 offset) override;
     int flush() override;

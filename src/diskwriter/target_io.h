@@ -3,6 +3,7 @@
 #include "diskwriter/mount_table.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 // The writer's only way to the diskette: everything it does to the target
@@ -24,10 +25,13 @@ struct TargetInfo {
 };
 
 // An open that failed carries the errno value; one that succeeded, what it
-// opened.
+// opened. When the system's disk service was asked to open the device for
+// the user and refused, it says so, in its own words.
 struct OpenResult {
     int error = 0;
     TargetInfo info;
+    bool refusedByService = false;
+    QString serviceDetail;
 };
 
 // The bytes moved by one call (maybe fewer than asked), or -1 with an errno.

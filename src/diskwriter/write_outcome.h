@@ -20,6 +20,7 @@ enum class Outcome {
     ReadError = 10,       // reading back for the verification failed
     Mismatch = 11,        // what was read back differs from the image
     Cancelled = 12,       // the user stopped the writer
+    NotAllowed = 13,      // the system's policy did not let the disk service open the drive for the user
 };
 
 inline int exitCodeOf(Outcome outcome)

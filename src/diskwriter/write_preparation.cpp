@@ -34,10 +34,15 @@ PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironme
     const DriveSettings settings = readDriveSettings(environment.settingsFile);
     if (!settings.error.isEmpty())
         return refused(prepared, Outcome::NoDrive, settings.error + QStringLiteral(" Nothing was written."));
-    const DriveTarget target = targetForDrive(commandLine.drive, settings, environment.devices);
-    if (!target.ok())
+    const std::optional<QList<ServiceDrive>> serviceDrives =
+        environment.driveService ? environment.driveService->floppyDrives() : std::nullopt;
+    const DriveTarget target = targetForDrive(commandLine.drive, settings, environment.devices, serviceDrives);
+    if (!target.ok()) {
+        prepared.driveMayAppear = target.mayAppear;
         return refused(prepared, Outcome::NoDrive, target.error + QStringLiteral(" Nothing was written."));
+    }
     prepared.request.targetPath = target.path;
+    prepared.request.targetDescription = target.description;
     prepared.request.mayCreate = target.mayCreate;
     prepared.lockKey = DriveLock::keyFor(target.path);
     return prepared;

@@ -15,6 +15,9 @@ struct PreparedWrite {
     WriteRequest request;
     QByteArray lockKey;
     std::optional<WriteResult> refusal;
+    // No drive yet, but one plugged in may still be found: the disk
+    // service tells when drives come.
+    bool driveMayAppear = false;
 
     bool ok() const { return !refusal; }
 };

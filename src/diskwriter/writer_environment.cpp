@@ -2,6 +2,7 @@
 
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/posix_target_io.h"
+#include "diskwriter/service_target_io.h"
 
 QByteArray WriterEnvironment::effectiveLockFolder() const
 {
@@ -12,5 +13,7 @@ std::unique_ptr<TargetIo> WriterEnvironment::createIo() const
 {
     if (makeIo)
         return makeIo();
+    if (driveService)
+        return std::make_unique<ServiceTargetIo>(*driveService);
     return std::make_unique<PosixTargetIo>();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diskwriter/drive_map.h"
+#include "diskwriter/drive_service.h"
 #include "diskwriter/mount_table.h"
 #include "diskwriter/target_io.h"
 
@@ -11,7 +12,7 @@
 
 // Everything the writer takes from the system, in one place, so that tests
 // can replace each part: the settings file, the device lists, the mount
-// table, the lock folder and the I/O seam.
+// table, the lock folder, the I/O seam and the disk service.
 struct WriterEnvironment {
     QByteArray settingsFile = "diskwriter.ini"; // found the way CD paths are
     DeviceSources devices;
@@ -19,6 +20,9 @@ struct WriterEnvironment {
     QByteArray lockFolder;                      // empty: DriveLock::defaultFolder()
     std::function<std::unique_ptr<TargetIo>()> makeIo; // empty: PosixTargetIo
     int lockPollMilliseconds = 500;             // how often a waiting writer looks again
+    // The system's disk service (udisks2), where there is one: it finds the
+    // floppy drives, opens them for a user who may not, and unmounts them.
+    std::shared_ptr<DriveService> driveService;
 
     QByteArray effectiveLockFolder() const;
     std::unique_ptr<TargetIo> createIo() const;

@@ -2,6 +2,7 @@
 
 #include "diskwriter/diskette_image.h"
 #include "diskwriter/diskette_writer.h"
+#include "diskwriter/failure_messages.h"
 #include "ui/model/ansi_text.h"
 
 #include <QCloseEvent>
@@ -77,7 +78,27 @@ void WriterWindow::start()
 {
     if (stage_ != Stage::NotStarted)
         return;
+    prepareAndLock();
+}
+
+void WriterWindow::prepareAndLock()
+{
     prepared_ = prepareWrite(commandLine_, environment_);
+    if (!prepared_.ok() && prepared_.driveMayAppear && environment_.driveService) {
+        if (stage_ != Stage::WaitingForDrive) {
+            message_->setText(QStringLiteral("Waiting for a floppy drive for drive %1: there is none yet. Plug in a "
+                                             "USB floppy drive with a blank formatted diskette in it, and %2 will "
+                                             "be written to it.")
+                                  .arg(prepared_.request.driveName, prepared_.request.imageName));
+            progress_->setRange(0, 0);
+            showButtons(false, true, false);
+            connect(environment_.driveService.get(), &DriveService::drivesChanged, this, &WriterWindow::lookForDrive);
+            setStage(Stage::WaitingForDrive);
+        }
+        return;
+    }
+    if (stage_ == Stage::WaitingForDrive)
+        disconnect(environment_.driveService.get(), &DriveService::drivesChanged, this, &WriterWindow::lookForDrive);
     if (!prepared_.ok()) {
         finish(*prepared_.refusal);
         return;
@@ -100,6 +121,12 @@ void WriterWindow::start()
                           qt_error_string(lock_->error())) });
         return;
     }
+}
+
+void WriterWindow::lookForDrive()
+{
+    if (stage_ == Stage::WaitingForDrive)
+        prepareAndLock();
 }
 
 void WriterWindow::showWaiting(const QByteArray& holderImage)
@@ -146,11 +173,13 @@ void WriterWindow::pollLock()
 
 void WriterWindow::beginWriting()
 {
-    if (stage_ != Stage::NotStarted && stage_ != Stage::Asking)
+    if (stage_ != Stage::NotStarted && stage_ != Stage::Asking && stage_ != Stage::WaitingForDrive)
         return;
+    const QString target = prepared_.request.targetDescription.isEmpty()
+        ? ansiToDisplay(prepared_.request.targetPath)
+        : prepared_.request.targetDescription;
     message_->setText(QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
-                          .arg(prepared_.request.imageName, prepared_.request.driveName,
-                               ansiToDisplay(prepared_.request.targetPath)));
+                          .arg(prepared_.request.imageName, prepared_.request.driveName, target));
     progress_->setRange(0, int(2 * prepared_.request.image.size()));
     progress_->setValue(0);
     progress_->setFormat(QStringLiteral("%p%"));
@@ -159,9 +188,11 @@ void WriterWindow::beginWriting()
     cancelButton_->setFocus();
     setStage(Stage::Writing);
 
+    DriveService* service = environment_.driveService.get();
+    watchingRemoval_ = service && service->watch(prepared_.request.targetPath);
     io_ = environment_.createIo();
-    worker_ = QThread::create([this] {
-        DisketteWriter writer(*io_, environment_.mounts);
+    worker_ = QThread::create([this, service] {
+        DisketteWriter writer(*io_, environment_.mounts, service);
         workerResult_ = writer.run(
             prepared_.request,
             [this](WritePhase phase, qint64 done, qint64 total) {
@@ -169,7 +200,12 @@ void WriterWindow::beginWriting()
                     this, [this, phase, done, total] { showProgress(int(phase), done, total); },
                     Qt::QueuedConnection);
             },
-            cancelRequested_);
+            cancelRequested_,
+            [this](const QString& notice) {
+                QMetaObject::invokeMethod(
+                    this, [this, notice] { message_->setText(notice + QStringLiteral(" Writing now...")); },
+                    Qt::QueuedConnection);
+            });
     });
     connect(worker_, &QThread::finished, this, &WriterWindow::writingDone);
     worker_->start();
@@ -198,7 +234,21 @@ void WriterWindow::writingDone()
     // Free the drive for the next writer at once, while the user reads
     // the result.
     lock_->release();
+    if (std::optional<WriteResult> removed = removedWhileWriting())
+        workerResult_ = *removed;
     finish(workerResult_);
+}
+
+std::optional<WriteResult> WriterWindow::removedWhileWriting() const
+{
+    if (!watchingRemoval_ || environment_.driveService->stillAttached(prepared_.request.targetPath))
+        return std::nullopt;
+    const DriveNames names = DriveNames::of(prepared_.request.driveName, prepared_.request.targetPath,
+                                            prepared_.request.targetDescription);
+    return WriteResult { Outcome::NoDiskette,
+                         QStringLiteral("%1 was removed while %2 was being written to it. The diskette is "
+                                        "incomplete and may not boot; plug the drive in again and write it anew.")
+                             .arg(names.atStart, prepared_.request.imageName) };
 }
 
 void WriterWindow::cancel()
@@ -208,6 +258,11 @@ void WriterWindow::cancel()
         cancelRequested_ = true;
         cancelButton_->setEnabled(false);
         message_->setText(QStringLiteral("Cancelling..."));
+        return;
+    case Stage::WaitingForDrive:
+        finish({ Outcome::Cancelled, QStringLiteral("Cancelled while waiting for a floppy drive for drive %1. "
+                                                    "Nothing was written.")
+                                         .arg(prepared_.request.driveName) });
         return;
     case Stage::Waiting:
     case Stage::Asking:
@@ -262,6 +317,7 @@ void WriterWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     case Stage::NotStarted:
+    case Stage::WaitingForDrive:
     case Stage::Waiting:
     case Stage::Asking:
         cancel();

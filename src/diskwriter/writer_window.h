@@ -27,12 +27,16 @@ class QThread;
 // own image and to click Start, since the diskette in the drive is the one
 // just written.
 //
+// With the system's disk service, a writer that finds no floppy drive
+// waits for one to be plugged in; one pulled out while it writes is
+// reported as removed, whatever the writing made of it.
+//
 // The writing runs in a thread of its own, so the window stays responsive
 // while a slow drive works; Cancel is looked at between chunks.
 class WriterWindow : public QWidget {
     Q_OBJECT
 public:
-    enum class Stage { NotStarted, Waiting, Asking, Writing, Finished };
+    enum class Stage { NotStarted, WaitingForDrive, Waiting, Asking, Writing, Finished };
     Q_ENUM(Stage)
 
     WriterWindow(CommandLine commandLine, WriterEnvironment environment, QWidget* parent = nullptr);
@@ -56,10 +60,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void prepareAndLock();
+    void lookForDrive();
     void pollLock();
     void beginWriting();
     void cancel();
     void writingDone();
+    std::optional<WriteResult> removedWhileWriting() const;
     void showProgress(int phase, qint64 done, qint64 total);
     void showWaiting(const QByteArray& holderImage);
     void finish(const WriteResult& result);
@@ -78,6 +85,7 @@ private:
     std::optional<WriteResult> result_;
     Stage stage_ = Stage::NotStarted;
     bool closeWhenStopped_ = false;
+    bool watchingRemoval_ = false; // the disk service watches the target for being pulled out
 
     QLabel* message_;
     QProgressBar* progress_;

@@ -1,0 +1,16 @@
+#include "diskwriter/drive_service.h"
+
+#include "diskwriter/diskette_capacity.h"
+#include "ui/model/ansi_text.h"
+
+QString ServiceDrive::description() const
+{
+    QStringList parts;
+    const QString name = QStringList { vendor.trimmed(), model.trimmed() }.join(QLatin1Char(' ')).trimmed();
+    if (!name.isEmpty())
+        parts.append(name);
+    parts.append(ansiToDisplay(device));
+    if (size > 0)
+        parts.append(diskette::capacityName(size));
+    return parts.join(QStringLiteral(", "));
+}

@@ -1,0 +1,27 @@
+#include "diskwriter/service_target_io.h"
+
+#include <cerrno>
+
+OpenResult ServiceTargetIo::open(const QByteArray& path, bool create)
+{
+    OpenResult direct = file_.open(path, create);
+    const bool denied = direct.error == EACCES || direct.error == EPERM;
+    if (!denied || direct.info.kind != TargetKind::BlockDevice)
+        return direct;
+
+    const ServiceOpen opened = service_.openForWriting(path);
+    switch (opened.answer) {
+    case ServiceAnswer::Done:
+        return file_.adopt(opened.fd);
+    case ServiceAnswer::NotAllowed:
+        direct.refusedByService = true;
+        direct.serviceDetail = opened.detail;
+        return direct;
+    case ServiceAnswer::Failed:
+        break;
+    }
+    // A service that cannot help leaves the writer's own answer, which
+    // says which group gives access, with the service's reason beside it.
+    direct.serviceDetail = opened.detail;
+    return direct;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "diskwriter/drive_service.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QMutex>
+#include <QSet>
+
+// The disk service through udisks2 on the system bus: drives from its
+// object manager, devices opened with Block.OpenDevice and file systems
+// unmounted with Filesystem.Unmount, both with interactive authorisation
+// allowed, so that the desktop's authentication agent can ask for a
+// password where polkit's policy says so.
+//
+// Without a system bus or without udisks2 on it, floppyDrives() answers
+// nothing, and the writer works as it does without a service.
+class UDisksDriveService final : public DriveService {
+    Q_OBJECT
+public:
+    explicit UDisksDriveService(const QDBusConnection& bus = QDBusConnection::systemBus(),
+                                QObject* parent = nullptr);
+
+    std::optional<QList<ServiceDrive>> floppyDrives() override;
+    ServiceOpen openForWriting(const QByteArray& device) override;
+    ServiceUnmount unmountAll(const QByteArray& device) override;
+    bool watch(const QByteArray& device) override;
+    bool stillAttached(const QByteArray& device) override;
+
+    // How long a request that may ask the user for a password may take.
+    static constexpr int interactiveTimeoutMilliseconds = 5 * 60 * 1000;
+
+private slots:
+    void interfacesAdded(const QDBusMessage& message);
+    void interfacesRemoved(const QDBusMessage& message);
+
+private:
+    QDBusConnection bus_;
+    QMutex mutex_;
+    QSet<QString> watchedBlocks_; // object paths of the blocks being written
+    QSet<QString> goneBlocks_;    // those of them that went away
+};

@@ -1,0 +1,240 @@
+# Shell functions that start a real udisks2 with polkit and udev for one
+# test, on a private system bus of the test's own, and take down everything
+# they made: sourced by the tests of the writer with the real daemon.
+#
+# Other tests may run on the same machine at the same time, so everything
+# here has a name of this run's own, is stopped by its process id and
+# removed by its name, and udev is triggered for this run's loop device
+# only. Only one udev daemon can run on a machine: when one runs already, it
+# is used and left alone; otherwise this run starts one for its own time and
+# stops it again. Runs of these tests wait for each other on a lock file, so
+# that two of them never start udev daemons or udisks2 at once.
+
+set -u
+
+services_work=""       # this run's folder
+services_pids=""       # daemons started here, newest first
+services_udevd_pid=""  # the udev daemon, when this run started it
+services_user=""       # the unprivileged test user
+services_loop=""       # /dev/loopN
+services_udev_rule=""
+services_polkit_rule=""
+services_mounts=""     # mount points to take down
+
+say() { printf '%s\n' "$*" >&2; }
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$(($(date +%s) + seconds))
+    while ! "$@" >/dev/null 2>&1; do
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            say "timed out after ${seconds}s waiting for: $*"
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# Stops one daemon by its process id, and waits until it is gone.
+stop_pid() {
+    local pid=$1
+    kill -TERM "$pid" 2>/dev/null || return 0
+    local tries=0
+    while kill -0 "$pid" 2>/dev/null && [ $tries -lt 100 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+services_cleanup() {
+    local status=$?
+    set +e
+    for point in $services_mounts; do
+        mountpoint -q "$point" && umount "$point"
+    done
+    if [ -n "$services_udev_rule" ]; then
+        rm -f "$services_udev_rule"
+        udevadm control --reload 2>/dev/null
+    fi
+    if [ -n "$services_loop" ]; then
+        losetup -d "$services_loop" 2>/dev/null
+        # The detach is a "change" event: udev forgets what the rule gave.
+        udevadm trigger --action=change "$services_loop" 2>/dev/null
+        udevadm settle -t 10 2>/dev/null
+    fi
+    for pid in $services_pids; do
+        stop_pid "$pid"
+    done
+    [ -n "$services_polkit_rule" ] && rm -f "$services_polkit_rule"
+    if [ -n "$services_user" ]; then
+        userdel "$services_user" 2>/dev/null
+        rmdir "/media/$services_user" 2>/dev/null
+    fi
+    [ -n "$services_work" ] && rm -rf "$services_work"
+    exit $status
+}
+
+# Skips (exit 77) unless root; fails when a tool is missing, since root
+# runs (continuous integration) must never skip.
+services_require() {
+    if [ "$(id -u)" -ne 0 ]; then
+        say "SKIP: this test needs root: it starts udevd, polkitd and udisksd on a private system bus," \
+            "makes a loop device, a polkit rule and a test user."
+        exit 77
+    fi
+    local missing=""
+    for tool in dbus-daemon dbus-send udevadm losetup useradd userdel setpriv mke2fs udisksctl \
+        /lib/systemd/systemd-udevd /usr/lib/polkit-1/polkitd /usr/libexec/udisks2/udisksd; do
+        command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+    done
+    if [ -n "$missing" ]; then
+        say "FAIL: missing:$missing (tools/install-deps.sh installs them)"
+        exit 1
+    fi
+    if [ ! -e /dev/loop-control ]; then
+        say "FAIL: no /dev/loop-control: the kernel offers no loop devices here"
+        exit 1
+    fi
+}
+
+# Makes this run's folder, takes the machine's lock for these tests and
+# sets the clean-up to run on every way out.
+services_begin() {
+    services_require
+    trap services_cleanup EXIT
+    trap 'exit 130' INT TERM
+    exec 9>/run/lock/orvwin-udisks-system-test.lock
+    flock -w 900 9 || { say "FAIL: another run of these tests holds the lock for too long"; exit 1; }
+    services_work=$(mktemp -d /tmp/orvwin-udisks.XXXXXXXX)
+    # The test user and polkitd (which drops to its own user) reach the bus
+    # socket and the test's files in here.
+    chmod 755 "$services_work"
+    services_tag=$(basename "$services_work" | tr -cd 'a-zA-Z0-9' | tail -c 8)
+}
+
+# The private system bus: the system bus configuration, listening on a
+# socket of this run, with no user switch, no fork, no pid file, no syslog
+# and no activation of services.
+services_start_bus() {
+    local conf="$services_work/system-bus.conf"
+    sed -e '/<user>/d' -e '/<fork\/>/d' -e '/<pidfile>/d' -e '/<syslog\/>/d' \
+        -e '/<servicehelper>/d' -e '/<standard_system_servicedirs\/>/d' \
+        -e "s|<listen>.*</listen>|<listen>unix:path=$services_work/system_bus_socket</listen>|" \
+        -e 's|<includedir>system.d</includedir>|<includedir>/usr/share/dbus-1/system.d</includedir>|' \
+        /usr/share/dbus-1/system.conf >"$conf"
+    dbus-daemon --config-file="$conf" --nofork --nopidfile >"$services_work/dbus.log" 2>&1 &
+    services_pids="$! $services_pids"
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$services_work/system_bus_socket"
+    wait_for 20 dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId ||
+        { cat "$services_work/dbus.log" >&2; return 1; }
+}
+
+bus_has_name() {
+    dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+services_start_udevd() {
+    if udevadm control --ping -t 2 >/dev/null 2>&1; then
+        say "a udev daemon runs already: using it"
+        return 0
+    fi
+    /lib/systemd/systemd-udevd --resolve-names=never >"$services_work/udevd.log" 2>&1 &
+    local pid=$!
+    services_pids="$pid $services_pids"
+    services_udevd_pid=$pid
+    wait_for 20 udevadm control --ping -t 2 || { cat "$services_work/udevd.log" >&2; return 1; }
+}
+
+services_start_polkitd() {
+    /usr/lib/polkit-1/polkitd --no-debug >"$services_work/polkitd.log" 2>&1 &
+    services_polkitd_pid=$!
+    services_pids="$services_polkitd_pid $services_pids"
+    wait_for 20 bus_has_name org.freedesktop.PolicyKit1 || { cat "$services_work/polkitd.log" >&2; return 1; }
+}
+
+# polkitd reads its rules at start-up: a restart is the sure way to have a
+# rule file taken or dropped.
+services_restart_polkitd() {
+    stop_pid "$services_polkitd_pid"
+    services_pids=$(printf '%s\n' $services_pids | grep -vx "$services_polkitd_pid" | tr '\n' ' ')
+    wait_for 20 sh -c "! dbus-send --system --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 | grep -q 'boolean true'"
+    services_start_polkitd
+}
+
+services_start_udisksd() {
+    /usr/libexec/udisks2/udisksd >"$services_work/udisksd.log" 2>&1 &
+    services_pids="$! $services_pids"
+    wait_for 30 bus_has_name org.freedesktop.UDisks2 || { cat "$services_work/udisksd.log" >&2; return 1; }
+}
+
+# An unprivileged user of this run's own, in no group that gives access to
+# disks.
+services_make_user() {
+    services_user="orvudt$services_tag"
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+        --user-group "$services_user" || return 1
+}
+
+# Runs a command as the test user, with the environment given.
+as_user() {
+    setpriv --reuid="$services_user" --regid="$services_user" --clear-groups -- "$@"
+}
+
+# The polkit rule: the test user may open devices through udisks2 (and
+# mount and unmount as a desktop would), with no one to ask.
+services_allow_user() {
+    services_polkit_rule="/etc/polkit-1/rules.d/49-orvwin-test-$services_tag.rules"
+    cat >"$services_polkit_rule" <<EOF
+// Made by a test of the diskette writer; removed when it ends.
+polkit.addRule(function(action, subject) {
+    if (subject.user == "$services_user" &&
+        (action.id.indexOf("org.freedesktop.udisks2.open-device") == 0 ||
+         action.id.indexOf("org.freedesktop.udisks2.filesystem-mount") == 0)) {
+        return polkit.Result.YES;
+    }
+});
+EOF
+    chmod 644 "$services_polkit_rule"
+}
+
+services_forbid_user() {
+    rm -f "$services_polkit_rule"
+    services_polkit_rule=""
+}
+
+# A 1.44 MB loop device on a file of this run, which a udev rule (for files
+# of this run only) makes look like a USB floppy drive.
+services_make_floppy() {
+    local file="$services_work/floppy.img"
+    truncate -s 1474560 "$file"
+    services_udev_rule="/run/udev/rules.d/61-orvwin-test-$services_tag.rules"
+    mkdir -p /run/udev/rules.d
+    cat >"$services_udev_rule" <<EOF
+# Made by a test of the diskette writer; removed when it ends.
+SUBSYSTEM=="block", KERNEL=="loop*", ATTR{loop/backing_file}=="$services_work/*", ENV{ID_DRIVE_FLOPPY}="1", ENV{ID_SERIAL}="ORVWIN_TEST_$services_tag", ENV{ID_MODEL}="Test Floppy $services_tag", ENV{ID_VENDOR}="Orvwin"
+EOF
+    udevadm control --reload
+    services_loop=$(losetup --find --show "$file") || return 1
+    services_floppy_file=$file
+}
+
+# An "add" event for the loop device: a drive plugged in.
+services_plug_floppy() {
+    udevadm trigger --action=add --settle "$services_loop"
+}
+
+# A "remove" event: the drive pulled out.
+services_unplug_floppy() {
+    udevadm trigger --action=remove --settle "$services_loop"
+}
+
+udisks_knows_drive() {
+    udisksctl dump 2>/dev/null | grep -q "ORVWIN_TEST_$services_tag"
+}
