@@ -96,6 +96,8 @@ std::optional<WriteResult> Run::checkBeforeOpening()
 std::optional<WriteResult> Run::unmount(const QByteArray& mountPoint)
 {
     const ServiceUnmount done = service_->unmountAll(request_.targetPath);
+    if (done.answer == ServiceAnswer::Failed && done.detail.isEmpty())
+        return mounted(mountPoint);
     if (done.answer != ServiceAnswer::Done) {
         return result(done.answer == ServiceAnswer::NotAllowed ? Outcome::NotAllowed : Outcome::TargetRefused,
                       QStringLiteral("The diskette in %1 is mounted at %2, and it could not be unmounted (%3). "

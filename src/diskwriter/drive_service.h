@@ -53,11 +53,13 @@ public:
     // service to ask.
     virtual std::optional<QList<ServiceDrive>> floppyDrives() = 0;
 
-    // Opens `device` for writing, exclusively.
+    // Opens `device` for writing, exclusively. Failed with no detail:
+    // there is no service to ask, or it does not know the device.
     virtual ServiceOpen openForWriting(const QByteArray& device) = 0;
 
     // Unmounts every file system on `device` and on its partitions, and
-    // nothing on any other device.
+    // nothing on any other device. Failed with no detail: there is no
+    // service to ask, or it does not know the device.
     virtual ServiceUnmount unmountAll(const QByteArray& device) = 0;
 
     // Starts watching `device` for being pulled out; false when the

@@ -31,7 +31,8 @@ WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
     message += QStringLiteral(". Start the writer from your desktop session, where it can ask for an "
                               "administrator's password; or have an administrator allow you to open devices "
                               "(the polkit action org.freedesktop.udisks2.open-device)");
-    if (!opened.info.groupName.isEmpty()) {
+    // Membership of root's own group would give away far more than a drive.
+    if (!opened.info.groupName.isEmpty() && opened.info.groupName != "root") {
         message += QStringLiteral(" or add you to the group \"%1\" (sudo adduser $USER %1, then log in again)")
                        .arg(ansiToDisplay(opened.info.groupName));
     }

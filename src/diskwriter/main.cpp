@@ -40,6 +40,11 @@ int main(int argc, char** argv)
         std::fprintf(exitCode == 0 ? stdout : stderr, "diskwriter: %s\n", message.toLocal8Bit().constData());
         std::fflush(exitCode == 0 ? stdout : stderr);
     });
+    // Announced for scripts and tests, which see no window.
+    QObject::connect(&window, &WriterWindow::waitingForDrive, [](const QString& message) {
+        std::fprintf(stderr, "diskwriter: %s\n", message.toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
     window.show();
     window.start();
     application.exec();

@@ -86,14 +86,14 @@ void WriterWindow::prepareAndLock()
     prepared_ = prepareWrite(commandLine_, environment_);
     if (!prepared_.ok() && prepared_.driveMayAppear && environment_.driveService) {
         if (stage_ != Stage::WaitingForDrive) {
-            message_->setText(QStringLiteral("Waiting for a floppy drive for drive %1: there is none yet. Plug in a "
-                                             "USB floppy drive with a blank formatted diskette in it, and %2 will "
-                                             "be written to it.")
+            message_->setText(QStringLiteral("Waiting for a floppy drive (drive %1). Plug in a USB floppy drive "
+                                             "with a blank formatted diskette in it, and %2 will be written to it.")
                                   .arg(prepared_.request.driveName, prepared_.request.imageName));
             progress_->setRange(0, 0);
             showButtons(false, true, false);
             connect(environment_.driveService.get(), &DriveService::drivesChanged, this, &WriterWindow::lookForDrive);
             setStage(Stage::WaitingForDrive);
+            emit waitingForDrive(message_->text());
         }
         return;
     }

@@ -55,6 +55,8 @@ public:
 signals:
     void stageChanged(WriterWindow::Stage stage);
     void finished(int exitCode, const QString& message);
+    // The writer found no floppy drive and waits for one to be plugged in.
+    void waitingForDrive(const QString& message);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -88,10 +88,8 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device)
     ServiceOpen result;
     const std::optional<udisks::ObjectMap> objects = managedObjects(bus_);
     const std::optional<QString> block = objects ? udisks::blockObjectFor(*objects, device) : std::nullopt;
-    if (!block) {
-        result.detail = QStringLiteral("the disk service does not know the device");
-        return result;
-    }
+    if (!block)
+        return result; // no service, or not one of its devices: nothing to add to the writer's own answer
     // Exclusive, like the writer's own open: it fails while the device is
     // mounted or held, and keeps others from mounting it meanwhile.
     QVariantMap options = interactiveOptions();
@@ -122,8 +120,7 @@ ServiceUnmount UDisksDriveService::unmountAll(const QByteArray& device)
     const std::optional<udisks::ObjectMap> objects = managedObjects(bus_);
     const std::optional<QString> block = objects ? udisks::blockObjectFor(*objects, device) : std::nullopt;
     if (!block) {
-        result.answer = ServiceAnswer::Failed;
-        result.detail = QStringLiteral("the disk service does not know the device");
+        result.answer = ServiceAnswer::Failed; // with no detail: as if there were no service
         return result;
     }
     for (const udisks::MountedFilesystem& filesystem : udisks::mountedFilesystemsOn(*objects, *block)) {
