@@ -33,6 +33,7 @@ mount
 util-linux
 passwd
 python3-dbus
+python3-gi
 "
 
 missing=""

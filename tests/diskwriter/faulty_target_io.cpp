@@ -17,6 +17,8 @@ OpenResult FaultyTargetIo::open(const QByteArray& path, bool create)
         OpenResult failed;
         failed.error = openError;
         failed.info = pretend ? *pretend : file_.inspect(path);
+        failed.refusedByService = serviceRefusal.has_value();
+        failed.serviceDetail = serviceRefusal.value_or(QString());
         return failed;
     }
     OpenResult opened = file_.open(path, create);

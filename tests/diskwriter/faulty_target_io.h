@@ -28,6 +28,7 @@ public:
     // Faults and pretences, set before the run.
     std::optional<TargetInfo> pretend; // what inspect and open report instead of the file's info
     int openError = 0;                 // open fails with this errno
+    std::optional<QString> serviceRefusal; // with openError: the disk service refused, in these words
     bool shortWriteOnce = false;       // the first write call takes only half its bytes
     qint64 writesStopAt = -1;          // from here on writes take no bytes (returns 0)
     qint64 writeFailsAt = -1;          // a write call covering this byte fails with writeError

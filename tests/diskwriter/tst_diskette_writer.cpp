@@ -6,6 +6,7 @@
 #include "diskwriter/diskette_writer.h"
 #include "diskwriter/posix_target_io.h"
 #include "diskwriter_fixture.h"
+#include "fake_drive_service.h"
 #include "faulty_target_io.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <cerrno>
 
 Q_DECLARE_METATYPE(TargetInfo)
+Q_DECLARE_METATYPE(ServiceAnswer)
 
 namespace {
 
@@ -58,6 +60,9 @@ private slots:
     void refusesUnsafeTargetsBeforeWriting();
     void reportsOpenFailures_data();
     void reportsOpenFailures();
+    void refusalOfTheDiskServiceHasItsOwnOutcome();
+    void mountedDisketteIsUnmountedThroughTheService_data();
+    void mountedDisketteIsUnmountedThroughTheService();
     void reportsIoFaults_data();
     void reportsIoFaults();
     void writesFirstSectorLast();
@@ -241,6 +246,98 @@ void DisketteWriterTest::reportsOpenFailures()
     QVERIFY2(result.message.contains(reason, Qt::CaseInsensitive), qPrintable(result.message));
     QVERIFY(!io.wroteAnything());
     QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
+}
+
+void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
+{
+    const WriterSandbox box;
+    const QByteArray old = imageBytes(mb144, 3);
+    QVERIFY(writeFile(box.path(QStringLiteral("drive.img")), old));
+
+    FaultyTargetIo io;
+    io.openError = EACCES;
+    io.serviceRefusal = QStringLiteral("Not authorized to perform operation");
+    io.pretend = blockDevice(mb144);
+    WriteRequest request = requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img")));
+    request.targetDescription = QStringLiteral("TEAC FD-05PUB, /dev/sdb, 1.44 MB");
+    DisketteWriter writer(io, box.environment().mounts);
+    const WriteResult result = writer.run(request, {}, noCancel_);
+
+    QCOMPARE(result.outcome, Outcome::NotAllowed);
+    QCOMPARE(exitCodeOf(result.outcome), 13);
+    for (const char* part : { "The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)",
+                              "(Not authorized to perform operation)", "administrator's password",
+                              "org.freedesktop.udisks2.open-device", "group \"floppy\"", "Nothing was written." }) {
+        QVERIFY2(result.message.contains(QLatin1String(part)), qPrintable(result.message));
+    }
+    QVERIFY(!io.wroteAnything());
+    QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
+}
+
+void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService_data()
+{
+    QTest::addColumn<ServiceAnswer>("answer");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("unmounts"); // the mount really goes from the table
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("unmounted") << ServiceAnswer::Done << QString() << true << int(Outcome::Verified)
+                               << QStringLiteral("was unmounted from /media/user/FLOPPY so that it could be written");
+    QTest::newRow("not allowed") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false
+                                 << int(Outcome::NotAllowed)
+                                 << QStringLiteral("mounted at /media/user/FLOPPY, and it could not be unmounted "
+                                                   "(Not authorized)");
+    QTest::newRow("in use") << ServiceAnswer::Failed << QStringLiteral("target is busy") << false
+                            << int(Outcome::TargetRefused)
+                            << QStringLiteral("mounted at /media/user/FLOPPY, and it could not be unmounted "
+                                              "(target is busy)");
+    QTest::newRow("said done, still mounted") << ServiceAnswer::Done << QString() << false
+                                              << int(Outcome::TargetRefused)
+                                              << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first");
+    QTest::newRow("no service to ask") << ServiceAnswer::Failed << QString() << false << int(Outcome::TargetRefused)
+                                       << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first");
+}
+
+void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService()
+{
+    QFETCH(ServiceAnswer, answer);
+    QFETCH(QString, detail);
+    QFETCH(bool, unmounts);
+    QFETCH(int, outcome);
+    QFETCH(QString, reason);
+
+    const WriterSandbox box;
+    const QByteArray old = imageBytes(mb144, 3);
+    const QByteArray image = imageBytes(mb144, 1);
+    QVERIFY(writeFile(box.path(QStringLiteral("drive.img")), old));
+    const QString mountInfo = box.path(QStringLiteral("mountinfo"));
+    QVERIFY(writeFile(mountInfo, "36 25 8:16 / /media/user/FLOPPY rw - vfat /dev/sdb rw\n"));
+
+    FakeDriveService service;
+    service.unmountAnswer = { answer, { "/media/user/FLOPPY" }, detail };
+    if (unmounts)
+        service.onUnmount = [&mountInfo] { writeFile(mountInfo, {}); };
+    FaultyTargetIo io;
+    io.pretend = blockDevice(mb144, { 8, 16 });
+    QStringList notices;
+    DisketteWriter writer(io, box.environment().mounts, &service);
+    const WriteResult result =
+        writer.run(requestFor(image, box.nativePath(QStringLiteral("drive.img"))), {}, noCancel_,
+                   [&notices](const QString& notice) { notices.append(notice); });
+
+    QCOMPARE(service.unmountRequests.load(), 1);
+    QCOMPARE(int(result.outcome), outcome);
+    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    if (result.succeeded()) {
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first().contains(reason));
+        QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == image);
+    } else {
+        QVERIFY(result.message.contains(QLatin1String("Nothing was written")));
+        QVERIFY(!io.wroteAnything());
+        QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
+    }
 }
 
 void DisketteWriterTest::reportsIoFaults_data()

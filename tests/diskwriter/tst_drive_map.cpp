@@ -1,6 +1,6 @@
 // Which device or file a drive letter writes to: diskwriter.ini first,
 // then the built-in floppy drives, then the one USB floppy drive, listed
-// from fake device folders.
+// from fake device folders or from the disk service's floppy drives.
 
 #include "diskwriter/drive_map.h"
 #include "diskwriter/drive_settings.h"
@@ -32,6 +32,8 @@ private slots:
     void unreadableSettingsNeverFallBack();
     void fallsBackToDevices_data();
     void fallsBackToDevices();
+    void usesTheDiskServicesFloppyDrives_data();
+    void usesTheDiskServicesFloppyDrives();
 };
 
 void DriveMapTest::parsesSettings_data()
@@ -221,6 +223,81 @@ void DriveMapTest::fallsBackToDevices()
     QVERIFY2(target.ok(), qPrintable(target.error));
     QCOMPARE(QFile::decodeName(target.path), box.path(QStringLiteral("dev/") + expected));
     QVERIFY(!target.mayCreate);
+}
+
+void DriveMapTest::usesTheDiskServicesFloppyDrives_data()
+{
+    QTest::addColumn<QStringList>("nodes");      // device nodes that exist
+    QTest::addColumn<QStringList>("drives");     // the service's floppy drives, by node name
+    QTest::addColumn<QByteArray>("setting");     // under [DRIVES]
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("expected");       // node name; empty: no target
+    QTest::addColumn<QString>("description");    // with the node's path for %1
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("mayAppear");
+
+    const QString teac = QStringLiteral("TEAC FD-05PUB, %1, 1.44 MB");
+    QTest::newRow("the one USB floppy drive")
+        << QStringList {} << QStringList { QStringLiteral("sdb") } << QByteArray() << QStringLiteral("A")
+        << QStringLiteral("sdb") << teac << QString() << false;
+    QTest::newRow("built-in drive keeps A:")
+        << QStringList { QStringLiteral("fd0") } << QStringList { QStringLiteral("sdb") } << QByteArray()
+        << QStringLiteral("A") << QStringLiteral("fd0") << QString() << QString() << false;
+    QTest::newRow("B: is the USB drive beside a built-in A:")
+        << QStringList { QStringLiteral("fd0") } << QStringList { QStringLiteral("fd0"), QStringLiteral("sdb") }
+        << QByteArray() << QStringLiteral("B") << QStringLiteral("sdb") << teac << QString() << false;
+    QTest::newRow("settings first, named as the service knows it")
+        << QStringList { QStringLiteral("sdc") } << QStringList { QStringLiteral("sdb"), QStringLiteral("sdc") }
+        << QByteArray("A=dev/sdc\n") << QStringLiteral("A") << QStringLiteral("sdc") << teac << QString() << false;
+    QTest::newRow("no floppy drive yet")
+        << QStringList {} << QStringList {} << QByteArray() << QStringLiteral("A") << QString() << QString()
+        << QStringLiteral("Plug in a USB floppy drive") << true;
+    QTest::newRow("two USB floppy drives")
+        << QStringList {} << QStringList { QStringLiteral("sdb"), QStringLiteral("sdc") } << QByteArray()
+        << QStringLiteral("A") << QString() << QString() << QStringLiteral("Several USB floppy drives") << false;
+}
+
+void DriveMapTest::usesTheDiskServicesFloppyDrives()
+{
+    QFETCH(QStringList, nodes);
+    QFETCH(QStringList, drives);
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, drive);
+    QFETCH(QString, expected);
+    QFETCH(QString, description);
+    QFETCH(QString, error);
+    QFETCH(bool, mayAppear);
+
+    const WriterSandbox box;
+    for (const QString& node : nodes)
+        QVERIFY(writeFile(box.path(QStringLiteral("dev/") + node), {}));
+    // The kernel's list has a USB floppy drive that the service's list
+    // does not: with a service, its list is the one that counts.
+    QVERIFY(QDir(box.root()).mkpath(QStringLiteral("sys/block/sdz")));
+    QVERIFY(writeFile(box.path(QStringLiteral("sys/block/sdz/removable")), "1\n"));
+    QVERIFY(writeFile(box.path(QStringLiteral("sys/block/sdz/size")), "2880\n"));
+    QList<ServiceDrive> serviceDrives;
+    for (const QString& node : drives)
+        serviceDrives.append({ box.nativePath(QStringLiteral("dev/") + node), QStringLiteral("TEAC"),
+                               QStringLiteral("FD-05PUB"), 1474560 });
+    DriveSettings settings;
+    if (!setting.isEmpty()) {
+        QVERIFY(box.writeSettings(setting));
+        settings = readDriveSettings(box.environment().settingsFile);
+    }
+
+    const DriveTarget target =
+        targetForDrive(drive.at(0).toLatin1(), settings, box.environment().devices, serviceDrives);
+    QCOMPARE(target.mayAppear, mayAppear);
+    if (!error.isEmpty()) {
+        QVERIFY(!target.ok());
+        QVERIFY2(target.error.contains(error), qPrintable(target.error));
+        return;
+    }
+    QVERIFY2(target.ok(), qPrintable(target.error));
+    const QString path = box.path(QStringLiteral("dev/") + expected);
+    QCOMPARE(QFile::decodeName(target.path), path);
+    QCOMPARE(target.description, description.isEmpty() ? QString() : description.arg(path));
 }
 
 QTEST_GUILESS_MAIN(DriveMapTest)

@@ -1,10 +1,13 @@
 // The writer's window on the offscreen platform: it writes at once when its
 // drive is free and stays open with the result until Close; a second
 // writer on the same drive waits, then asks for its diskette; Cancel stops
-// waiting and writing; two drives write at once.
+// waiting and writing; two drives write at once. With a disk service, a
+// writer with no drive waits for one to be plugged in, and one pulled out
+// while writing never ends as a success.
 
 #include "diskwriter/writer_window.h"
 #include "diskwriter_fixture.h"
+#include "fake_drive_service.h"
 #include "faulty_target_io.h"
 
 #include <QLabel>
@@ -38,10 +41,12 @@ struct Writer {
     }
 };
 
-std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, bool gated = false)
+std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, bool gated = false,
+                                    std::shared_ptr<DriveService> service = {})
 {
     auto writer = std::make_unique<Writer>();
     WriterEnvironment environment = box.environment();
+    environment.driveService = std::move(service);
     if (gated) {
         writer->gate = std::make_shared<WriteGate>();
         environment.makeIo = [gate = writer->gate] {
@@ -71,6 +76,8 @@ private slots:
     void cancelStopsTheWriting();
     void closingWhileWritingWaitsForTheWriterToStop();
     void twoDrivesWriteAtOnce();
+    void waitsForAFloppyDriveToBePluggedIn();
+    void driveRemovedWhileWritingIsNoSuccess();
 
 private:
     std::unique_ptr<WriterSandbox> box_;
@@ -231,6 +238,44 @@ void WriterWindowTest::twoDrivesWriteAtOnce()
     QCOMPARE(b->window->exitCode(), 0);
     QVERIFY(fileBytes(box_->path(QStringLiteral("a.img"))) == image0_);
     QVERIFY(fileBytes(box_->path(QStringLiteral("b.img"))) == image1_);
+}
+
+void WriterWindowTest::waitsForAFloppyDriveToBePluggedIn()
+{
+    QVERIFY(QFile::remove(box_->path(QStringLiteral("diskwriter.ini"))));
+    const auto service = std::make_shared<FakeDriveService>();
+    const auto writer = startWriter(*box_, { disk0_, "A:" }, false, service);
+    QCOMPARE(writer->stage(), WriterWindow::Stage::WaitingForDrive);
+    QVERIFY2(writer->message().contains(QLatin1String("Plug in a USB floppy drive")), qPrintable(writer->message()));
+    QVERIFY(writer->button("cancel")->isVisible());
+
+    // Something else comes first: still no floppy drive.
+    service->setDrives({});
+    QCOMPARE(writer->stage(), WriterWindow::Stage::WaitingForDrive);
+
+    const QByteArray usb = box_->nativePath(QStringLiteral("usb-floppy.img"));
+    QVERIFY(writeFile(QFile::decodeName(usb), imageBytes(mb144, 7)));
+    service->setDrives({ { usb, QStringLiteral("TEAC"), QStringLiteral("FD-05PUB"), mb144 } });
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY2(writer->window->result()->succeeded(), qPrintable(writer->message()));
+    QVERIFY2(writer->message().contains(QStringLiteral("drive A: (TEAC FD-05PUB, %1, 1.44 MB)").arg(QFile::decodeName(usb))),
+             qPrintable(writer->message()));
+    QVERIFY(fileBytes(QFile::decodeName(usb)) == image0_);
+}
+
+void WriterWindowTest::driveRemovedWhileWritingIsNoSuccess()
+{
+    const auto service = std::make_shared<FakeDriveService>();
+    const auto writer = startWriter(*box_, { disk0_, "A:" }, true, service);
+    QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
+    // Pulled out; the writes that follow still succeed, as a loop device's
+    // or a cached drive's may.
+    service->attached = false;
+    writer->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QCOMPARE(writer->window->exitCode(), int(Outcome::NoDiskette));
+    QVERIFY2(writer->message().contains(QLatin1String("was removed while DISK0.DSK was being written")),
+             qPrintable(writer->message()));
 }
 
 QTEST_MAIN(WriterWindowTest)

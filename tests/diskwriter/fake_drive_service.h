@@ -1,0 +1,48 @@
+#pragma once
+
+#include "diskwriter/drive_service.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <functional>
+
+// A disk service that answers what the test sets: a list of drives,
+// the answer to an unmount (and what to do when asked), and whether the
+// watched drive is still attached.
+class FakeDriveService final : public DriveService {
+public:
+    std::optional<QList<ServiceDrive>> drives = QList<ServiceDrive> {};
+    ServiceUnmount unmountAnswer;
+    std::function<void()> onUnmount;     // called before answering, e.g. to take a mount off the table
+    std::atomic_bool attached { true };
+    std::atomic_int unmountRequests { 0 };
+
+    std::optional<QList<ServiceDrive>> floppyDrives() override
+    {
+        const QMutexLocker locker(&mutex_);
+        return drives;
+    }
+    void setDrives(QList<ServiceDrive> list)
+    {
+        {
+            const QMutexLocker locker(&mutex_);
+            drives = std::move(list);
+        }
+        emit drivesChanged();
+    }
+    ServiceOpen openForWriting(const QByteArray&) override { return {}; }
+    ServiceUnmount unmountAll(const QByteArray&) override
+    {
+        ++unmountRequests;
+        if (onUnmount)
+            onUnmount();
+        return unmountAnswer;
+    }
+    bool watch(const QByteArray&) override { return true; }
+    bool stillAttached(const QByteArray&) override { return attached.load(); }
+
+private:
+    QMutex mutex_;
+};
