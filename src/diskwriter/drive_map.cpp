@@ -1,10 +1,10 @@
 #include "diskwriter/drive_map.h"
 
-#include "app/cd_path.h"
+#include "cd/cd_path.h"
 #include "diskwriter/command_line.h"
 #include "diskwriter/diskette_capacity.h"
 #include "diskwriter/kernel_file.h"
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #include "diskwriter/drive_settings.h"
 
-#include "app/cd_path.h"
-#include "app/raw_file.h"
-#include "ui/model/ansi_text.h"
+#include "cd/cd_path.h"
+#include "cd/raw_file.h"
+#include "cd/ansi_text.h"
 
 #include <QByteArrayList>
 

@@ -2,7 +2,7 @@
 
 #include "diskwriter/diskette_image.h"
 #include "diskwriter/diskette_writer.h"
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

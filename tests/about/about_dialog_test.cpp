@@ -4,8 +4,8 @@
 #include "ui/about/frm_about.h"
 #include "ui/about/frm_about_definition.h"
 #include "ui/main/frm_main.h"
-#include "ui/model/qt/label_widget.h"
-#include "ui/model/qt/picture_box_widget.h"
+#include "ui/qt/label_widget.h"
+#include "ui/qt/picture_box_widget.h"
 #include "ui/model/twips.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 // Finding a CD path written the Windows way on a case-sensitive file system.
-#include "app/cd_path.h"
+#include "cd/cd_path.h"
 #include "test_support.h"
 
 #include <QDir>

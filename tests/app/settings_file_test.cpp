@@ -1,8 +1,8 @@
 // The settings file: the INI reader's rules, the settings reads of
 // start-up, and start-up with a missing or broken file.
-#include "app/profile_string.h"
-#include "app/settings.h"
-#include "app/shared_state.h"
+#include "cd/profile_string.h"
+#include "state/settings.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 

@@ -2,13 +2,13 @@
 // built, the diskettes and drives they hand to the writer, "All at once",
 // the modal write dialog, the main window's "Create &Diskettes" and what the
 // user is told when the writer cannot be started.
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/diskettes/frm_do_disk.h"
 #include "ui/main/frm_main.h"
-#include "ui/model/ansi_text.h"
-#include "ui/model/qt/label_widget.h"
+#include "cd/ansi_text.h"
+#include "ui/qt/label_widget.h"
 #include "ui/model/twips.h"
 #include "write_dialog_script.h"
 #include "writer_records.h"

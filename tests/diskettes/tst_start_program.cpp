@@ -1,8 +1,8 @@
 // Starting a program from a command line: how the line is read, where the
 // program is looked for, that nothing on the line reaches a shell, and the
 // reasons given when nothing is started.
-#include "app/command_line_parts.h"
-#include "app/start_program.h"
+#include "platform/command_line_parts.h"
+#include "platform/start_program.h"
 #include "test_support.h"
 #include "writer_records.h"
 

@@ -1,7 +1,7 @@
 // End to end: Create Diskettes, Disk #0, Continue on drive A: starts the
 // real diskette writer, which writes the image to the file that stands for
 // drive A: and verifies it.
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 #include "write_dialog_script.h"

@@ -1,6 +1,6 @@
 #include "write_dialog_script.h"
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/diskettes/frm_do_disk.h"
 

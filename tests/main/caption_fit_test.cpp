@@ -1,14 +1,14 @@
 // Every caption of every window is wholly visible with the standard dialog
 // font, at 96 and at 120 dpi: no label text below its label's bottom or past
 // its right edge or under a button, no button caption cut.
-#include "app/settings.h"
-#include "app/shared_state.h"
+#include "state/settings.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/about/frm_about.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/diskettes/frm_do_disk.h"
 #include "ui/main/frm_main.h"
-#include "ui/model/qt/label_widget.h"
+#include "ui/qt/label_widget.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 // The main window: its definition, the section navigation, the section
 // texts, and the File menu's Exit.
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/frm_main_definition.h"
 #include "ui/main/section_texts.h"
-#include "ui/model/qt/label_widget.h"
-#include "ui/model/qt/picture_box_widget.h"
+#include "ui/qt/label_widget.h"
+#include "ui/qt/picture_box_widget.h"
 #include "ui/model/twips.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 #include "test_support.h"
 #include "ui/model/form.h"
 #include "ui/model/pictures.h"
-#include "ui/model/qt/label_widget.h"
-#include "ui/model/qt/picture_box_widget.h"
+#include "ui/qt/label_widget.h"
+#include "ui/qt/picture_box_widget.h"
 #include "ui/model/twips.h"
 
 #include <QAccessible>

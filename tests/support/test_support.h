@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/application.h"
 #include "ui/model/form.h"
-#include "ui/model/standard_look.h"
+#include "ui/qt/toolkit_session.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -18,9 +17,7 @@
 #define ORVWIN_TEST_MAIN(TestObject)                                                                                \
     int main(int argc, char** argv)                                                                                 \
     {                                                                                                               \
-        prepareToolkit();                                                                                           \
-        QApplication application(argc, argv);                                                                       \
-        applyStandardLook(application);                                                                             \
+        ToolkitSession session(argc, argv);                                                                         \
         TestObject test;                                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                  \
         return QTest::qExec(&test, argc, argv);                                                                     \

@@ -1,5 +1,5 @@
 // The guide buttons of the planning and volume-management panels.
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 

@@ -1,7 +1,7 @@
 // The adapter's read-only text box: lines, selection and copy, long lines,
 // and that it draws what is in view.
 #include "test_support.h"
-#include "ui/model/qt/text_view.h"
+#include "ui/qt/text_view.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The text viewer and the three readme commands of the Help menu.
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
-#include "ui/model/qt/text_view.h"
+#include "ui/qt/text_view.h"
 #include "ui/viewer/frm_text.h"
 
 #include <QAction>

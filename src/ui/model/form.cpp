@@ -1,6 +1,6 @@
 #include "ui/model/form.h"
 
-#include <QEventLoop>
+#include "ui/model/toolkit.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -39,9 +39,9 @@ void Form::showModal()
     showWindow(true);
     if (!host_)
         return; // Load or an observer closed it already
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    const std::unique_ptr<ModalLoop> loop = toolkit().newModalLoop();
+    modalLoop_ = loop.get();
+    loop->run();
     modalLoop_ = nullptr;
 }
 
@@ -50,7 +50,7 @@ void Form::showWindow(bool modal)
     if (host_) {
         host_->bringToFront();
     } else {
-        host_ = buildWindow(definition_, *this);
+        host_ = toolkit().buildWindow(definition_, *this);
         loadedRegistry().push_back(this);
         loading_ = true;
         Form_Load();
