@@ -234,4 +234,4 @@ void WriterWindowTest::twoDrivesWriteAtOnce()
 }
 
 QTEST_MAIN(WriterWindowTest)
-#include "tst_writer_window.moc"
+#include "writer_window_test.moc"

@@ -52,6 +52,8 @@ class FixtureForm : public Form {
 public:
     explicit FixtureForm(const WindowDefinition& definition = fixtureDefinition) : Form(definition)
     {
+        if (&definition != &fixtureDefinition)
+            return; // a second window, with controls of its own
         onClick("cmdFirst", [this] { ++clicks; });
         onClick("lblText", [this] { ++labelClicks; });
     }

@@ -37,7 +37,7 @@ std::set<std::string> everything()
 
 } // namespace
 
-class TestCdPath : public QObject {
+class CdPathTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -46,7 +46,7 @@ private slots:
     void resolvesAbsolutePaths();
 };
 
-void TestCdPath::resolves_data()
+void CdPathTest::resolves_data()
 {
     QTest::addColumn<QList<QByteArray>>("entries");
     QTest::addColumn<QByteArray>("stored");
@@ -92,7 +92,7 @@ void TestCdPath::resolves_data()
     QTest::newRow("NUL inside") << cd << QByteArray("DOCS/README.ORV\0.bak", 20) << QByteArray();
 }
 
-void TestCdPath::resolves()
+void CdPathTest::resolves()
 {
     QFETCH(QList<QByteArray>, entries);
     QFETCH(QByteArray, stored);
@@ -110,7 +110,7 @@ void TestCdPath::resolves()
     QVERIFY2(everything() == before, "the lookup changed the folder");
 }
 
-void TestCdPath::resolvesAbsolutePaths()
+void CdPathTest::resolvesAbsolutePaths()
 {
     const testing::ScratchCd cd;
     create("DOCS/README.ORV");
@@ -120,5 +120,5 @@ void TestCdPath::resolvesAbsolutePaths()
     QCOMPARE(resolveCdPath(root + "/DOCS/README.ORV").value_or(QByteArray()), root + "/DOCS/README.ORV");
 }
 
-ORVWIN_TEST_MAIN(TestCdPath)
+ORVWIN_TEST_MAIN(CdPathTest)
 #include "cd_path_test.moc"

@@ -89,7 +89,7 @@ private:
 
 } // namespace
 
-class TestFrmText : public QObject {
+class TextViewerTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -116,7 +116,7 @@ private:
     std::unique_ptr<testing::ScratchCd> cd_;
 };
 
-void TestFrmText::init()
+void TextViewerTest::init()
 {
     clearSharedState();
     cd_ = std::make_unique<testing::ScratchCd>();
@@ -126,13 +126,13 @@ void TestFrmText::init()
     cd_->write(QStringLiteral("DOCS/ADDENDUM.ADD"), "The addendum.\r\n");
 }
 
-void TestFrmText::cleanup()
+void TextViewerTest::cleanup()
 {
     testing::closeAllWindows();
     cd_.reset();
 }
 
-void TestFrmText::readmeCommands_data()
+void TextViewerTest::readmeCommands_data()
 {
     QTest::addColumn<QByteArray>("menuItem");
     QTest::addColumn<QByteArray>("caption");
@@ -148,7 +148,7 @@ void TestFrmText::readmeCommands_data()
                                 << QByteArray("DOCS\\ADDENDUM.ADD") << QStringLiteral("The addendum.");
 }
 
-void TestFrmText::readmeCommands()
+void TextViewerTest::readmeCommands()
 {
     QFETCH(QByteArray, menuItem);
     QFETCH(QByteArray, caption);
@@ -168,7 +168,7 @@ void TestFrmText::readmeCommands()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void TestFrmText::anotherDocumentShowsInTheOneViewer()
+void TextViewerTest::anotherDocumentShowsInTheOneViewer()
 {
     frmMain().show();
     choose("mnu_readmetxt");
@@ -192,7 +192,7 @@ void TestFrmText::anotherDocumentShowsInTheOneViewer()
     QCOMPARE(viewers, 1);
 }
 
-void TestFrmText::sameDocumentOnlyComesToTheFront()
+void TextViewerTest::sameDocumentOnlyComesToTheFront()
 {
     frmMain().show();
     choose("mnu_readmeorv");
@@ -208,7 +208,7 @@ void TestFrmText::sameDocumentOnlyComesToTheFront()
     QCOMPARE(box->selectedText(), QStringLiteral("The main readme.\r\n")); // untouched
 }
 
-void TestFrmText::closingAndChoosingAgainLoadsAfresh()
+void TextViewerTest::closingAndChoosingAgainLoadsAfresh()
 {
     frmMain().show();
     choose("mnu_readmeorv");
@@ -226,7 +226,7 @@ void TestFrmText::closingAndChoosingAgainLoadsAfresh()
     QCOMPARE(shownLines().value(0), QStringLiteral("The second readme."));
 }
 
-void TestFrmText::viewerOutlivesTheMainWindow()
+void TextViewerTest::viewerOutlivesTheMainWindow()
 {
     frmMain().show();
     choose("mnu_readmeorv");
@@ -237,7 +237,7 @@ void TestFrmText::viewerOutlivesTheMainWindow()
     QVERIFY(testing::windowOf("frmText"));
 }
 
-void TestFrmText::showsBytesAsWindows1252_data()
+void TextViewerTest::showsBytesAsWindows1252_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
@@ -252,7 +252,7 @@ void TestFrmText::showsBytesAsWindows1252_data()
     QTest::newRow("empty file") << QByteArray() << QStringList{QString()};
 }
 
-void TestFrmText::showsBytesAsWindows1252()
+void TextViewerTest::showsBytesAsWindows1252()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
@@ -266,7 +266,7 @@ void TestFrmText::showsBytesAsWindows1252()
     QVERIFY(!isOpen(path));
 }
 
-void TestFrmText::failuresShowFileNotFound_data()
+void TextViewerTest::failuresShowFileNotFound_data()
 {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("kind");
@@ -282,7 +282,7 @@ void TestFrmText::failuresShowFileNotFound_data()
     QTest::newRow("NUL in the path") << QByteArray("DOCS/README.ORV\0x", 17) << QString();
 }
 
-void TestFrmText::failuresShowFileNotFound()
+void TextViewerTest::failuresShowFileNotFound()
 {
     QFETCH(QByteArray, path);
     QFETCH(QString, kind);
@@ -326,7 +326,7 @@ void TestFrmText::failuresShowFileNotFound()
         ::close(socketFd);
 }
 
-void TestFrmText::textBoxCoversTheClientArea_data()
+void TextViewerTest::textBoxCoversTheClientArea_data()
 {
     QTest::addColumn<QSize>("windowSize"); // empty: as first shown
     QTest::newRow("as first shown") << QSize();
@@ -335,7 +335,7 @@ void TestFrmText::textBoxCoversTheClientArea_data()
     QTest::newRow("tiny") << QSize(1, 1);
 }
 
-void TestFrmText::textBoxCoversTheClientArea()
+void TextViewerTest::textBoxCoversTheClientArea()
 {
     QFETCH(QSize, windowSize);
     showDocument("DOCS/README.ORV");
@@ -352,7 +352,7 @@ void TestFrmText::textBoxCoversTheClientArea()
     QCOMPARE((TwipsRect{box.left(), box.top(), box.width(), box.height()}), area);
 }
 
-void TestFrmText::textBoxIsReadOnlyAndUnwrapped()
+void TextViewerTest::textBoxIsReadOnlyAndUnwrapped()
 {
     const QByteArray longLine(20000, 'w');
     cd_->write(QStringLiteral("LONG.TXT"), longLine + "\r\nshort\r\n");
@@ -373,5 +373,5 @@ void TestFrmText::textBoxIsReadOnlyAndUnwrapped()
     QCOMPARE(frmText().control("txtText").text(), longLine + "\r\nshort\r\n");
 }
 
-ORVWIN_TEST_MAIN(TestFrmText)
+ORVWIN_TEST_MAIN(TextViewerTest)
 #include "text_viewer_test.moc"

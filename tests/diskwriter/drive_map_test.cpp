@@ -224,4 +224,4 @@ void DriveMapTest::fallsBackToDevices()
 }
 
 QTEST_GUILESS_MAIN(DriveMapTest)
-#include "tst_drive_map.moc"
+#include "drive_map_test.moc"

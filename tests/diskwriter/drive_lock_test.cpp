@@ -172,4 +172,4 @@ void DriveLockTest::keyOfADeviceIsItsNumber()
 }
 
 QTEST_GUILESS_MAIN(DriveLockTest)
-#include "tst_drive_lock.moc"
+#include "drive_lock_test.moc"

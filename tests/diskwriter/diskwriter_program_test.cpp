@@ -195,4 +195,4 @@ void DiskwriterProgramTest::refusesWithItsExitStatus()
 }
 
 QTEST_GUILESS_MAIN(DiskwriterProgramTest)
-#include "tst_diskwriter_program.moc"
+#include "diskwriter_program_test.moc"

@@ -71,4 +71,4 @@ void CommandLineTest::parses()
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
-#include "tst_command_line.moc"
+#include "command_line_test.moc"

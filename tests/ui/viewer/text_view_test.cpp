@@ -42,7 +42,7 @@ int inkBetween(TextView& view, int top, int bottom)
 
 } // namespace
 
-class TestTextView : public QObject {
+class TextViewTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<TextView> view_;
 };
 
-void TestTextView::init()
+void TextViewTest::init()
 {
     view_ = std::make_unique<TextView>();
     view_->resize(400, 200);
@@ -68,13 +68,13 @@ void TestTextView::init()
     QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
 }
 
-void TestTextView::cleanup()
+void TextViewTest::cleanup()
 {
     view_.reset();
     QGuiApplication::clipboard()->clear();
 }
 
-void TestTextView::linesFollowLineEnds_data()
+void TextViewTest::linesFollowLineEnds_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
@@ -92,7 +92,7 @@ void TestTextView::linesFollowLineEnds_data()
                                             << QStringList{QStringLiteral("\ta\u0001\tb\f")};
 }
 
-void TestTextView::linesFollowLineEnds()
+void TextViewTest::linesFollowLineEnds()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
@@ -101,7 +101,7 @@ void TestTextView::linesFollowLineEnds()
     QCOMPARE(view_->text(), text);
 }
 
-void TestTextView::selectsAndCopiesTheTextAsGiven()
+void TextViewTest::selectsAndCopiesTheTextAsGiven()
 {
     const QString text = QStringLiteral("first line\r\nsecond line\nthird");
     view_->setText(text);
@@ -125,7 +125,7 @@ void TestTextView::selectsAndCopiesTheTextAsGiven()
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
 }
 
-void TestTextView::reachesTheEndOfAVeryLongLine()
+void TextViewTest::reachesTheEndOfAVeryLongLine()
 {
     // Far wider than any pixel coordinate Qt's own text layout can reach.
     QString line;
@@ -147,7 +147,7 @@ void TestTextView::reachesTheEndOfAVeryLongLine()
     QCOMPARE(view_->selectedText(), QStringLiteral("END"));
 }
 
-void TestTextView::drawsTheLinesInView()
+void TextViewTest::drawsTheLinesInView()
 {
     view_->setText(QStringLiteral("MMMMMMMM\r\n\r\nWWWWWWWW"));
     const int height = lineHeight(*view_);
@@ -163,7 +163,7 @@ void TestTextView::drawsTheLinesInView()
     QVERIFY(inkBetween(*view_, height, 2 * height) > 0);
 }
 
-void TestTextView::readableByAssistiveTechnology()
+void TextViewTest::readableByAssistiveTechnology()
 {
     const QString text = QStringLiteral("first line\r\nsecond \u20ac line");
     view_->setText(text);
@@ -186,5 +186,5 @@ void TestTextView::readableByAssistiveTechnology()
     QCOMPARE(view_->selectedText(), QStringLiteral("first"));
 }
 
-ORVWIN_TEST_MAIN(TestTextView)
+ORVWIN_TEST_MAIN(TextViewTest)
 #include "text_view_test.moc"

@@ -109,7 +109,7 @@ QString textOf(QWidget* widget)
 
 } // namespace
 
-class TestDisketteDialogs : public QObject {
+class DisketteDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -137,19 +137,19 @@ private slots:
     void allAtOnceGoesOnAfterFailedStarts();
 };
 
-void TestDisketteDialogs::init()
+void DisketteDialogsTest::init()
 {
     clearSharedState();
 }
 
-void TestDisketteDialogs::cleanup()
+void DisketteDialogsTest::cleanup()
 {
     Form::setShowObserver({});
     testing::closeAllWindows();
     clearSharedState();
 }
 
-void TestDisketteDialogs::definitions_data()
+void DisketteDialogsTest::definitions_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("control"); // empty: the window itself
@@ -182,7 +182,7 @@ void TestDisketteDialogs::definitions_data()
     row("frmDoDisk", "lblInstruct", nullptr, 480, 360, 4452, 1092);
 }
 
-void TestDisketteDialogs::definitions()
+void DisketteDialogsTest::definitions()
 {
     QFETCH(QString, form);
     QFETCH(QString, control);
@@ -220,7 +220,7 @@ void TestDisketteDialogs::definitions()
     QVERIFY(checked);
 }
 
-void TestDisketteDialogs::instructionTexts()
+void DisketteDialogsTest::instructionTexts()
 {
     const DisketteCd cd;
     gsDiskTitle = "stale";
@@ -246,7 +246,7 @@ void TestDisketteDialogs::instructionTexts()
     QCOMPARE(script.openings()[0].caption, QByteArray("Orvanta - Create diskette: Disk #2"));
 }
 
-void TestDisketteDialogs::focusAndTabOrder_data()
+void DisketteDialogsTest::focusAndTabOrder_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QStringList>("order"); // the focus at opening, then after each Tab
@@ -257,7 +257,7 @@ void TestDisketteDialogs::focusAndTabOrder_data()
     QTest::newRow("frmDoDisk") << "frmDoDisk" << QStringList{u"cmdOK"_s, u"cmdCancel"_s, u"optA"_s, u"cmdOK"_s};
 }
 
-void TestDisketteDialogs::focusAndTabOrder()
+void DisketteDialogsTest::focusAndTabOrder()
 {
     QFETCH(QString, form);
     QFETCH(QStringList, order);
@@ -277,7 +277,7 @@ void TestDisketteDialogs::focusAndTabOrder()
     QCOMPARE(seen, order);
 }
 
-void TestDisketteDialogs::selectionDialogClosesFromItsSystemMenu()
+void DisketteDialogsTest::selectionDialogClosesFromItsSystemMenu()
 {
     const DisketteCd cd;
     frmCreDisks().show();
@@ -302,7 +302,7 @@ void TestDisketteDialogs::selectionDialogClosesFromItsSystemMenu()
     QCOMPARE(frmCreDisks().control("lblInstruct").caption().count('\r'), 5);
 }
 
-void TestDisketteDialogs::oneDiskette_data()
+void DisketteDialogsTest::oneDiskette_data()
 {
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<QByteArray>("image"); // the value of its DISKn setting
@@ -329,7 +329,7 @@ void TestDisketteDialogs::oneDiskette_data()
         << QByteArrayList{"DISKS\\my", "big disk.dsk;touch", "hacked", "$(touch", "hacked2)", "`touch", "hacked3`", "B:"};
 }
 
-void TestDisketteDialogs::oneDiskette()
+void DisketteDialogsTest::oneDiskette()
 {
     QFETCH(QByteArray, button);
     QFETCH(QByteArray, image);
@@ -370,7 +370,7 @@ void TestDisketteDialogs::oneDiskette()
     QCOMPARE(gsDiskTitle, title);
 }
 
-void TestDisketteDialogs::allAtOnceCancelledEachTime()
+void DisketteDialogsTest::allAtOnceCancelledEachTime()
 {
     const DisketteCd cd;
     frmCreDisks().show();
@@ -395,7 +395,7 @@ void TestDisketteDialogs::allAtOnceCancelledEachTime()
     QVERIFY(!frmDoDisk().isLoaded());
 }
 
-void TestDisketteDialogs::allAtOnceOpensEachDialogAfresh()
+void DisketteDialogsTest::allAtOnceOpensEachDialogAfresh()
 {
     const DisketteCd cd;
     frmCreDisks().show();
@@ -417,7 +417,7 @@ void TestDisketteDialogs::allAtOnceOpensEachDialogAfresh()
     QCOMPARE(runs[1].arguments, (QByteArrayList{"DISKS\\DISK2.DSK", "A:"}));
 }
 
-void TestDisketteDialogs::writeDialogIsModal()
+void DisketteDialogsTest::writeDialogIsModal()
 {
     DisketteCd cd;
     cd.writeSettings();
@@ -454,7 +454,7 @@ void TestDisketteDialogs::writeDialogIsModal()
     QCOMPARE(gsDiskTitle, QByteArray("Disk #2"));
 }
 
-void TestDisketteDialogs::createDiskettesOpensOneSelectionDialog()
+void DisketteDialogsTest::createDiskettesOpensOneSelectionDialog()
 {
     DisketteCd cd;
     cd.writeSettings();
@@ -481,7 +481,7 @@ void TestDisketteDialogs::createDiskettesOpensOneSelectionDialog()
     QCOMPARE(frmCreDisks().control("lblInstruct").caption(), text);
 }
 
-void TestDisketteDialogs::diskOneToDriveBFromTheSettings()
+void DisketteDialogsTest::diskOneToDriveBFromTheSettings()
 {
     // From start-up to the writer: DISK1 and DISKWRITER as read from the
     // settings file, "Disk #1", "To drive B:", "&Continue".
@@ -500,7 +500,7 @@ void TestDisketteDialogs::diskOneToDriveBFromTheSettings()
     QVERIFY(testing::windowOf("frmMain"));
 }
 
-void TestDisketteDialogs::failedStart_data()
+void DisketteDialogsTest::failedStart_data()
 {
     QTest::addColumn<QByteArray>("writer");
     QTest::addColumn<QString>("reason");
@@ -523,7 +523,7 @@ void TestDisketteDialogs::failedStart_data()
         << QByteArray("DISKS") << notWritten + u"The diskette writer program \"DISKS\" is not a program that can be run."_s;
 }
 
-void TestDisketteDialogs::failedStart()
+void DisketteDialogsTest::failedStart()
 {
     QFETCH(QByteArray, writer);
     QFETCH(QString, reason);
@@ -556,7 +556,7 @@ void TestDisketteDialogs::failedStart()
     QCOMPARE(runs.size(), 0);
 }
 
-void TestDisketteDialogs::allAtOnceGoesOnAfterFailedStarts()
+void DisketteDialogsTest::allAtOnceGoesOnAfterFailedStarts()
 {
     const DisketteCd cd;
     gsDiskWriter = "tools\\missing";
@@ -574,5 +574,5 @@ void TestDisketteDialogs::allAtOnceGoesOnAfterFailedStarts()
     QVERIFY(!frmDoDisk().isLoaded());
 }
 
-ORVWIN_TEST_MAIN(TestDisketteDialogs)
-#include "tst_diskette_dialogs.moc"
+ORVWIN_TEST_MAIN(DisketteDialogsTest)
+#include "diskette_dialogs_test.moc"

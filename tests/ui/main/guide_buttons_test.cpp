@@ -30,7 +30,7 @@ QMessageBox* shownWarning()
 
 } // namespace
 
-class TestGuideButtons : public QObject {
+class GuideButtonsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -44,14 +44,14 @@ private:
     OpenRequests requests_;
 };
 
-void TestGuideButtons::init()
+void GuideButtonsTest::init()
 {
     clearSharedState();
     cd_ = std::make_unique<testing::ScratchCd>();
     requests_.urls.clear();
 }
 
-void TestGuideButtons::cleanup()
+void GuideButtonsTest::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     if (QMessageBox* box = shownWarning())
@@ -60,7 +60,7 @@ void TestGuideButtons::cleanup()
     cd_.reset();
 }
 
-void TestGuideButtons::opensTheGuideOrSaysWhy_data()
+void GuideButtonsTest::opensTheGuideOrSaysWhy_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("settings"); // the TEXTS lines of orvwin.ini
@@ -90,7 +90,7 @@ void TestGuideButtons::opensTheGuideOrSaysWhy_data()
                        QStringLiteral("DOCS\\USINGLVM.HTM")};
 }
 
-void TestGuideButtons::opensTheGuideOrSaysWhy()
+void GuideButtonsTest::opensTheGuideOrSaysWhy()
 {
     QFETCH(QString, button);
     QFETCH(QByteArray, settings);
@@ -127,5 +127,5 @@ void TestGuideButtons::opensTheGuideOrSaysWhy()
         QCOMPARE(warning->windowModality(), Qt::ApplicationModal);
 }
 
-ORVWIN_TEST_MAIN(TestGuideButtons)
+ORVWIN_TEST_MAIN(GuideButtonsTest)
 #include "guide_buttons_test.moc"

@@ -69,4 +69,4 @@ void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter()
 }
 
 ORVWIN_TEST_MAIN(WriteEndToEndTest)
-#include "tst_write_end_to_end.moc"
+#include "write_end_to_end_test.moc"

@@ -19,7 +19,7 @@ namespace {
 constexpr int WaitMs = 30000;
 } // namespace
 
-class TestStartProgram : public QObject {
+class StartProgramTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -42,7 +42,7 @@ private:
     QByteArray savedPath_;
 };
 
-void TestStartProgram::init()
+void StartProgramTest::init()
 {
     cd_ = std::make_unique<testing::ScratchCd>();
     pathFolder_ = std::make_unique<QTemporaryDir>();
@@ -64,7 +64,7 @@ void TestStartProgram::init()
     qputenv("PATH", QFile::encodeName(pathFolder_->path()) + ':' + savedPath_);
 }
 
-void TestStartProgram::cleanup()
+void StartProgramTest::cleanup()
 {
     qputenv("PATH", savedPath_);
     records_.reset();
@@ -72,7 +72,7 @@ void TestStartProgram::cleanup()
     cd_.reset();
 }
 
-void TestStartProgram::readsTheLine_data()
+void StartProgramTest::readsTheLine_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("program");
@@ -93,7 +93,7 @@ void TestStartProgram::readsTheLine_data()
     QTest::newRow("empty line") << "" << "" << QStringList{};
 }
 
-void TestStartProgram::readsTheLine()
+void StartProgramTest::readsTheLine()
 {
     QFETCH(QString, line);
     QFETCH(QString, program);
@@ -104,7 +104,7 @@ void TestStartProgram::readsTheLine()
     QCOMPARE(parts.arguments, arguments);
 }
 
-void TestStartProgram::startsTheProgram_data()
+void StartProgramTest::startsTheProgram_data()
 {
     QTest::addColumn<QByteArray>("commandLine");
     QTest::addColumn<bool>("onPath");     // where the program that runs is: the CD or the PATH folder
@@ -134,7 +134,7 @@ void TestStartProgram::startsTheProgram_data()
                                        << QByteArrayList{"DISKS\\caf\xc3\xa9.dsk", "A:"};
 }
 
-void TestStartProgram::startsTheProgram()
+void StartProgramTest::startsTheProgram()
 {
     QFETCH(QByteArray, commandLine);
     QFETCH(bool, onPath);
@@ -154,7 +154,7 @@ void TestStartProgram::startsTheProgram()
         QVERIFY2(!QFile::exists(QDir(cd_->path()).filePath(QString::fromLatin1(marker))), marker);
 }
 
-void TestStartProgram::startsNothing_data()
+void StartProgramTest::startsNothing_data()
 {
     QTest::addColumn<QByteArray>("commandLine");
     QTest::addColumn<ProgramStart::Outcome>("outcome");
@@ -173,7 +173,7 @@ void TestStartProgram::startsNothing_data()
     QTest::newRow("a folder") << QByteArray("DISKS x A:") << NotExecutable;
 }
 
-void TestStartProgram::startsNothing()
+void StartProgramTest::startsNothing()
 {
     QFETCH(QByteArray, commandLine);
     QFETCH(ProgramStart::Outcome, outcome);
@@ -186,5 +186,5 @@ void TestStartProgram::startsNothing()
     QCOMPARE(runs.size(), 0);
 }
 
-ORVWIN_TEST_MAIN(TestStartProgram)
-#include "tst_start_program.moc"
+ORVWIN_TEST_MAIN(StartProgramTest)
+#include "start_program_test.moc"

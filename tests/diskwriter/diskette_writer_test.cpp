@@ -427,4 +427,4 @@ void DisketteWriterTest::writesFirstSectorLast()
 }
 
 QTEST_GUILESS_MAIN(DisketteWriterTest)
-#include "tst_diskette_writer.moc"
+#include "diskette_writer_test.moc"
