@@ -29,6 +29,7 @@ private slots:
     void mapsFromSettings_data();
     void mapsFromSettings();
     void unmappedDriveFallsBack();
+    void emptyMappingNeverFallsBack();
     void unreadableSettingsNeverFallBack();
     void fallsBackToDevices_data();
     void fallsBackToDevices();
@@ -50,8 +51,16 @@ void DriveMapTest::parsesSettings_data()
                               << QByteArray("/dev/fd0") << QByteArray();
     QTest::newRow("other sections") << QByteArray("[OTHER]\nA=/dev/no\n[DRIVES]\nB=/dev/fd1\n[MORE]\nA=/dev/no\n")
                                     << QByteArray() << QByteArray("/dev/fd1");
-    QTest::newRow("empty value is none") << QByteArray("[DRIVES]\nA=\nB=/dev/fd1\n") << QByteArray()
+    QTest::newRow("empty value is kept") << QByteArray("[DRIVES]\nA=\nB=/dev/fd1\n") << QByteArray("")
                                          << QByteArray("/dev/fd1");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[DRIVES]\r\nA=/dev/sdb\r\n")
+                                     << QByteArray("/dev/sdb") << QByteArray();
+    QTest::newRow("bare CR line ends") << QByteArray("[DRIVES]\rA=a.img\rB=b.img\r") << QByteArray("a.img")
+                                       << QByteArray("b.img");
+    QTest::newRow("DOS end-of-file mark") << QByteArray("[DRIVES]\r\nA=a.img\r\n\x1A") << QByteArray("a.img")
+                                          << QByteArray();
+    QTest::newRow("single quotes") << QByteArray("[DRIVES]\nB='my drive.img'\n") << QByteArray()
+                                   << QByteArray("my drive.img");
     QTest::newRow("outside any section") << QByteArray("A=/dev/fd0\n") << QByteArray() << QByteArray();
 }
 
@@ -134,6 +143,19 @@ void DriveMapTest::unmappedDriveFallsBack()
     const DriveTarget b = targetForDrive('B', settings, environment.devices);
     QCOMPARE(QFile::decodeName(a.path), box.path(QStringLiteral("drive.img")));
     QCOMPARE(QFile::decodeName(b.path), box.path(QStringLiteral("dev/fd1")));
+}
+
+void DriveMapTest::emptyMappingNeverFallsBack()
+{
+    const WriterSandbox box;
+    QVERIFY(writeFile(box.path(QStringLiteral("dev/fd0")), {}));
+    QVERIFY(writeFile(box.path(QStringLiteral("diskwriter.ini")), "[DRIVES]\nA=\n"));
+    const WriterEnvironment environment = box.environment();
+
+    const DriveTarget a = targetForDrive('A', readDriveSettings(environment.settingsFile), environment.devices);
+    QVERIFY(!a.ok());
+    QVERIFY(a.path.isEmpty());
+    QVERIFY2(a.error.contains(QLatin1String("maps drive A: to nothing")), qPrintable(a.error));
 }
 
 void DriveMapTest::unreadableSettingsNeverFallBack()

@@ -107,6 +107,11 @@ void SettingsFileTest::readsValueByRules_data()
         << QByteArray("[S]\rK=v\rL=w\r") << QByteArray("S") << QByteArray("L") << QByteArray("w");
     QTest::newRow("no line end at the end")
         << QByteArray("[S]\nK=v") << QByteArray("S") << QByteArray("K") << QByteArray("v");
+    QTest::newRow("DOS end-of-file mark after the last value")
+        << QByteArray("[S]\r\nK=..\\build\\diskwriter\r\n\x1A") << QByteArray("S") << QByteArray("K")
+        << QByteArray("..\\build\\diskwriter");
+    QTest::newRow("DOS end-of-file mark on the value's line")
+        << QByteArray("[S]\nK=v\x1A") << QByteArray("S") << QByteArray("K") << QByteArray("v");
     QTest::newRow("UTF-8 byte-order mark skipped")
         << QByteArray("\xEF\xBB\xBF[S]\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray("v");
     QTest::newRow("Windows-1252 bytes kept")
