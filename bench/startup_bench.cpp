@@ -1,10 +1,10 @@
 // Start-up cost: building the main window from its definition and running
 // its Load (nine settings reads and the Welcome section) on the sample CD,
 // against building a bare Qt window with the same number of plain widgets.
-#include "app/application.h"
+#include "ui/qt/toolkit_session.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/frm_main_definition.h"
-#include "ui/model/standard_look.h"
+#include "ui/qt/standard_look.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,9 +52,7 @@ BENCHMARK(BM_BareWindowWithAsManyWidgets)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareToolkit();
-    QApplication application(argc, argv);
-    applyStandardLook(application);
+    ToolkitSession session(argc, argv);
     QDir::setCurrent(QStringLiteral(ORVWIN_DEMO_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

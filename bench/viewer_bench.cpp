@@ -4,9 +4,9 @@
 // it shows and paints once. Both also scroll a page at a time. Each case
 // records the peak memory it adds, as a multiple of the document's size,
 // and the run ends with the viewer-to-baseline ratios.
-#include "app/application.h"
-#include "app/shared_state.h"
-#include "ui/model/standard_look.h"
+#include "ui/qt/toolkit_session.h"
+#include "state/shared_state.h"
+#include "ui/qt/standard_look.h"
 #include "ui/viewer/frm_text.h"
 
 #include <benchmark/benchmark.h>
@@ -308,9 +308,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareToolkit();
-    QApplication application(argc, argv);
-    applyStandardLook(application);
+    ToolkitSession session(argc, argv);
     if (!folder().isValid())
         return 1;
     for (const Document& document : documents)

@@ -1,6 +1,6 @@
 #include "diskwriter/command_line.h"
 
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 namespace {
 

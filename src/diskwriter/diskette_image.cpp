@@ -1,9 +1,9 @@
 #include "diskwriter/diskette_image.h"
 
-#include "app/cd_path.h"
-#include "app/raw_file.h"
+#include "cd/cd_path.h"
+#include "cd/raw_file.h"
 #include "diskwriter/diskette_capacity.h"
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 namespace {
 

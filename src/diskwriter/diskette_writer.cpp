@@ -2,7 +2,7 @@
 
 #include "diskwriter/diskette_capacity.h"
 #include "diskwriter/failure_messages.h"
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "diskwriter/drive_service.h"
 
 #include "diskwriter/diskette_capacity.h"
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 QString ServiceDrive::description() const
 {

@@ -1,6 +1,6 @@
 #include "diskwriter/failure_messages.h"
 
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 #include <cerrno>
 

@@ -3,7 +3,7 @@
 #include "diskwriter/diskette_image.h"
 #include "diskwriter/diskette_writer.h"
 #include "diskwriter/failure_messages.h"
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

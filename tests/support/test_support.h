@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/application.h"
 #include "ui/model/form.h"
-#include "ui/model/standard_look.h"
+#include "ui/qt/toolkit_session.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,9 +18,7 @@
 #define ORVWIN_TEST_MAIN(TestObject)                                                                                \
     int main(int argc, char** argv)                                                                                 \
     {                                                                                                               \
-        prepareToolkit();                                                                                           \
-        QApplication application(argc, argv);                                                                       \
-        applyStandardLook(application);                                                                             \
+        ToolkitSession session(argc, argv);                                                                         \
         TestObject test;                                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                  \
         return QTest::qExec(&test, argc, argv);                                                                     \
@@ -48,6 +46,14 @@ void closeAllWindows();
 
 // The logical resolution of the test screen: 96 or 120 dpi.
 double screenDpi();
+
+// A rectangle in twips, in pixels as the adapter lays it out on the test
+// screen: each value rounded on its own.
+QRect pixelsOf(const QRect& twips);
+
+// The name of the control, or of the window, that holds a control's
+// widget: what its definition gives as its container.
+QString containerOf(const QWidget* widget);
 
 // A scratch CD folder that is the current directory while it lives.
 class ScratchCd {

@@ -1,11 +1,11 @@
 // Renders the program's windows on the offscreen platform into PNG files,
 // for the README: orvwin-screenshots OUTPUT_FOLDER, run in a CD folder.
-#include "app/application.h"
+#include "ui/qt/toolkit_session.h"
 #include "ui/about/frm_about.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main.h"
 #include "ui/model/form.h"
-#include "ui/model/standard_look.h"
+#include "ui/qt/standard_look.h"
 #include "ui/viewer/frm_text.h"
 #include "ui/viewer/readme_commands.h"
 
@@ -70,9 +70,7 @@ bool saveDisketteDialogs(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    prepareToolkit();
-    QApplication application(argc, argv);
-    applyStandardLook(application);
+    ToolkitSession session(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral(".");
     QDir().mkpath(folder);

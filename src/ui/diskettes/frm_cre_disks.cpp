@@ -1,6 +1,6 @@
 #include "ui/diskettes/frm_cre_disks.h"
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "ui/diskettes/frm_cre_disks_definition.h"
 #include "ui/diskettes/frm_do_disk.h"
 #include "ui/model/multiline_text.h"

@@ -1,6 +1,6 @@
 #include "ui/diskettes/writer_failure_message.h"
 
-#include "ui/model/ansi_text.h"
+#include "cd/ansi_text.h"
 
 QByteArray writerFailureMessage(const QByteArray& writer, const ProgramStart& start)
 {

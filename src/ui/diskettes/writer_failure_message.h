@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/start_program.h"
+#include "platform/start_program.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "ui/main/section_texts.h"
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "ui/model/multiline_text.h"
 
 namespace sectionTexts {

@@ -1,6 +1,7 @@
 #include "ui/model/form.h"
 
-#include <QEventLoop>
+#include "ui/model/definition_check.h"
+#include "ui/model/toolkit.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -21,7 +22,15 @@ Form::ShowObserver& showObserver()
 
 } // namespace
 
-Form::Form(const WindowDefinition& definition) : definition_(definition) {}
+Form::Form(const WindowDefinition& definition) : definition_(definition)
+{
+    // A faulty definition is a programming error: it shows at once, the
+    // first time the window class is made, rather than as a window that
+    // misbehaves.
+    const std::vector<std::string> problems = definitionProblems(definition);
+    if (!problems.empty())
+        throw std::logic_error("window " + std::string(definition.window.name) + ": " + problems.front());
+}
 
 Form::~Form()
 {
@@ -39,9 +48,9 @@ void Form::showModal()
     showWindow(true);
     if (!host_)
         return; // Load or an observer closed it already
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    const std::unique_ptr<ModalLoop> loop = toolkit().newModalLoop();
+    modalLoop_ = loop.get();
+    loop->run();
     modalLoop_ = nullptr;
 }
 
@@ -50,7 +59,7 @@ void Form::showWindow(bool modal)
     if (host_) {
         host_->bringToFront();
     } else {
-        host_ = buildWindow(definition_, *this);
+        host_ = toolkit().buildWindow(definition_, *this);
         loadedRegistry().push_back(this);
         loading_ = true;
         Form_Load();
@@ -124,6 +133,9 @@ void Form::setShowObserver(ShowObserver observer)
 
 void Form::onClick(std::string_view controlName, std::function<void()> handler)
 {
+    if (!definesName(definition_, controlName))
+        throw std::logic_error("a Click handler for " + std::string(controlName) + ", which "
+                               + std::string(name()) + " does not define");
     clickHandlers_.insert_or_assign(std::string(controlName), std::move(handler));
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-class QEventLoop;
+class ModalLoop;
 
 // One window of the program: built from its definition when it is shown and
 // not loaded, unloaded when it closes, so the next show builds it afresh.
@@ -77,6 +77,6 @@ private:
     const WindowDefinition& definition_;
     WindowHost* host_ = nullptr;
     bool loading_ = false;
-    QEventLoop* modalLoop_ = nullptr;
+    ModalLoop* modalLoop_ = nullptr;
     std::map<std::string, std::function<void()>, std::less<>> clickHandlers_;
 };

@@ -94,7 +94,3 @@ public:
     // meanwhile.
     virtual void showMessage(const QByteArray& title, const QByteArray& text) = 0;
 };
-
-// The adapter's builder: a hidden window with all its controls and menus,
-// reporting to `events`.
-WindowHost* buildWindow(const WindowDefinition& definition, WindowEvents& events);

@@ -1,8 +1,8 @@
 #include "ui/viewer/frm_text.h"
 
-#include "app/cd_path.h"
-#include "app/raw_file.h"
-#include "app/shared_state.h"
+#include "cd/cd_path.h"
+#include "cd/raw_file.h"
+#include "state/shared_state.h"
 #include "ui/viewer/frm_text_definition.h"
 
 #include <optional>

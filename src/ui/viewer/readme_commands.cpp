@@ -1,6 +1,6 @@
 #include "ui/viewer/readme_commands.h"
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "ui/viewer/frm_text.h"
 
 namespace {

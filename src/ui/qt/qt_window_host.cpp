@@ -1,0 +1,275 @@
+#include "ui/qt/qt_window_host.h"
+
+#include "cd/ansi_text.h"
+#include "ui/qt/qt_values.h"
+#include "ui/qt/standard_look.h"
+#include "ui/qt/warning_box.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+double screenDotsPerInch()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() : 96.0;
+}
+
+} // namespace
+
+FormWindow::FormWindow(QtWindowHost& host) : host_(host) {}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    host_.closing();
+}
+
+ClientArea::ClientArea(QWidget* parent, QtWindowHost& host) : QWidget(parent), host_(host) {}
+
+void ClientArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    host_.clientResized();
+}
+
+QtWindowHost::QtWindowHost(const WindowDefinition& definition, WindowEvents& events)
+    : definition_(definition),
+      events_(events),
+      scale_(screenDotsPerInch()),
+      window_(new FormWindow(*this)),
+      client_(new ClientArea(window_, *this))
+{
+    const WindowSettings& settings = definition.window;
+    window_->setObjectName(fromBytes(settings.name));
+    window_->setPalette(standardPalette());
+    window_->setFont(standardDialogFont());
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (settings.controlBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (settings.minButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (settings.maxButton)
+        flags |= Qt::WindowMaximizeButtonHint;
+    window_->setWindowFlags(flags);
+    if (!settings.icon.empty())
+        window_->setWindowIcon(QIcon(resourcePath(settings.icon)));
+
+    client_->setObjectName(QStringLiteral("clientArea"));
+    client_->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(client_);
+
+    buildMenus();
+    if (menuBar_)
+        layout->setMenuBar(menuBar_);
+
+    for (const ControlDef& control : definition.controls)
+        buildControl(control);
+    applyStacking();
+    applyTabOrder();
+
+    setCaption(QByteArray(settings.caption.data(), qsizetype(settings.caption.size())));
+    placeWindow();
+}
+
+QtWindowHost::~QtWindowHost() = default;
+
+void QtWindowHost::placeWindow()
+{
+    const WindowSettings& settings = definition_.window;
+    const int width = scale_.toPixels(settings.width);
+    const int height = scale_.toPixels(settings.height);
+    auto* layout = window_->layout();
+    if (settings.borderStyle == BorderStyle::FixedDialog) {
+        client_->setFixedSize(width, height);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        client_->setMinimumSize(0, 0);
+    }
+    // Left and Top place the client area; the menu bar sits above it.
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    window_->setGeometry(scale_.toPixels(settings.left), scale_.toPixels(settings.top) - menuHeight, width,
+                         height + menuHeight);
+}
+
+void QtWindowHost::buildMenus()
+{
+    if (definition_.menus.empty())
+        return;
+    menuBar_ = new QMenuBar(window_);
+    menuBar_->setObjectName(QStringLiteral("menuBar"));
+    std::map<std::string_view, QMenu*> menus;
+    for (const MenuDef& item : definition_.menus) {
+        const QString caption = fromBytes(item.caption);
+        const bool hasItems = std::any_of(definition_.menus.begin(), definition_.menus.end(),
+                                          [&item](const MenuDef& other) { return other.under == item.name; });
+        QMenu* parentMenu = item.under.empty() ? nullptr : menus[item.under];
+        if (hasItems) {
+            QMenu* menu = parentMenu ? parentMenu->addMenu(caption) : menuBar_->addMenu(caption);
+            menu->setObjectName(fromBytes(item.name));
+            menu->menuAction()->setObjectName(fromBytes(item.name));
+            menus[item.name] = menu;
+            continue;
+        }
+        QAction* action = nullptr;
+        if (item.caption == "-") {
+            action = parentMenu ? parentMenu->addSeparator() : menuBar_->addSeparator();
+        } else {
+            action = parentMenu ? parentMenu->addAction(caption) : menuBar_->addAction(caption);
+            const std::string_view name = item.name;
+            QObject::connect(action, &QAction::triggered, window_, [this, name] { events_.controlClicked(name); });
+        }
+        action->setObjectName(fromBytes(item.name));
+    }
+}
+
+QWidget* QtWindowHost::containerArea(std::string_view name)
+{
+    if (name == definition_.window.name)
+        return client_;
+    const auto found = controls_.find(name);
+    if (found == controls_.end()) {
+        // Containers come before their controls in a definition, but build
+        // them first regardless of order.
+        const ControlDef* container = definition_.find(name);
+        if (!container)
+            return client_;
+        buildControl(*container);
+        return containerArea(name);
+    }
+    return found->second->containerArea();
+}
+
+void QtWindowHost::buildControl(const ControlDef& control)
+{
+    if (controls_.count(control.name))
+        return;
+    QWidget* parent = containerArea(control.container);
+    const std::string_view name = control.name;
+    std::unique_ptr<KindWidget> kind = buildKindWidget(control, parent, [this, name] { events_.controlClicked(name); });
+    QWidget* widget = kind->widget();
+    widget->setObjectName(fromBytes(control.name));
+    if (control.props.font)
+        widget->setFont(toQFont(*control.props.font));
+    if (!takesFocus(control.kind))
+        widget->setFocusPolicy(Qt::NoFocus);
+    if (!control.props.visible)
+        widget->hide();
+    controls_.emplace(std::string(control.name), std::make_unique<QtControl>(control, std::move(kind), scale_));
+}
+
+void QtWindowHost::applyStacking()
+{
+    // Within each container the windowed control listed first lies on top;
+    // labels and images lie beneath every windowed control.
+    for (auto it = definition_.controls.rbegin(); it != definition_.controls.rend(); ++it)
+        if (isWindowed(it->kind))
+            controls_.at(std::string(it->name))->widget()->raise();
+    for (const ControlDef& control : definition_.controls)
+        if (!isWindowed(control.kind))
+            controls_.at(std::string(control.name))->widget()->lower();
+}
+
+void QtWindowHost::applyTabOrder()
+{
+    std::vector<const ControlDef*> focusable;
+    for (const ControlDef& control : definition_.controls)
+        if (takesFocus(control.kind) && control.tabIndex != NoTabIndex)
+            focusable.push_back(&control);
+    std::stable_sort(focusable.begin(), focusable.end(),
+                     [](const ControlDef* a, const ControlDef* b) { return a->tabIndex < b->tabIndex; });
+    for (const ControlDef* control : focusable)
+        tabOrder_.push_back(controls_.at(std::string(control->name))->widget());
+    for (std::size_t i = 1; i < tabOrder_.size(); ++i)
+        QWidget::setTabOrder(tabOrder_[i - 1], tabOrder_[i]);
+}
+
+Control* QtWindowHost::control(std::string_view name)
+{
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : found->second.get();
+}
+
+void QtWindowHost::setCaption(const QByteArray& caption)
+{
+    caption_ = caption;
+    window_->setWindowTitle(ansiToDisplay(caption));
+}
+
+TwipsRect QtWindowHost::clientArea() const
+{
+    return {0, 0, scale_.toTwips(client_->width()), scale_.toTwips(client_->height())};
+}
+
+void QtWindowHost::showFirst(bool modal)
+{
+    if (modal)
+        window_->setWindowModality(Qt::ApplicationModal);
+    // The focus is placed before the window shows: a window that becomes
+    // active without a focus widget hands the focus to the first widget of
+    // its focus chain, and an option button that gets it that way keeps
+    // the group's Tab stop even when another button of the group is the
+    // chosen one.
+    for (QWidget* widget : tabOrder_) {
+        if (widget->isVisibleTo(window_) && widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    shown_ = true;
+}
+
+void QtWindowHost::bringToFront()
+{
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void QtWindowHost::close()
+{
+    window_->close();
+}
+
+void QtWindowHost::showMessage(const QByteArray& title, const QByteArray& text)
+{
+    // Owned by the window: closing the window while the box is open takes
+    // the box with it, which exec() survives.
+    QMessageBox* box = newWarningBox(title, text, window_);
+    box->setObjectName(QStringLiteral("messageBox"));
+    box->exec();
+}
+
+void QtWindowHost::closing()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    events_.windowClosed();
+    // The window goes once the close has been handled; the host with it.
+    window_->deleteLater();
+    QObject::connect(window_, &QObject::destroyed, [this] { delete this; });
+}
+
+void QtWindowHost::clientResized()
+{
+    if (shown_ && !closed_)
+        events_.windowResized();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/qt/qt_toolkit.h"
+
+#include <QApplication>
+
+// Qt for a program that shows the windows, for as long as it lives: the
+// toolkit prepared before the application is made, the standard look
+// applied, and the Qt toolkit installed for the control model. The
+// program, its tests, benchmarks and tools all start this way, so that
+// geometry and fonts are everywhere the program's own.
+class ToolkitSession {
+public:
+    ToolkitSession(int& argc, char** argv);
+    ~ToolkitSession();
+    ToolkitSession(const ToolkitSession&) = delete;
+    ToolkitSession& operator=(const ToolkitSession&) = delete;
+
+    QApplication& application() { return application_; }
+
+private:
+    QApplication application_;
+    QtToolkit toolkit_;
+};

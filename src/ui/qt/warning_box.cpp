@@ -1,0 +1,15 @@
+#include "ui/qt/warning_box.h"
+
+#include "cd/ansi_text.h"
+
+#include <QMessageBox>
+
+QMessageBox* newWarningBox(const QByteArray& caption, const QByteArray& text, QWidget* parent)
+{
+    QString message = ansiToDisplay(text);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    message.replace(u'\r', u'\n');
+    auto* box = new QMessageBox(QMessageBox::Warning, ansiToDisplay(caption), message, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}

@@ -1,0 +1,236 @@
+// The writer's udisks2 client against a fake udisks2 on a private bus: it
+// lists only floppy drives, asks to open a device with interactive
+// authorisation and tells a refusal from a failure, unmounts the file
+// systems of the target and of its partitions and nothing else, and sees
+// a watched drive go.
+
+#include "diskwriter/udisks/udisks_drive_service.h"
+
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ServiceAnswer)
+
+class UDisksDriveServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void listsFloppyDrivesOnly();
+    void answersNothingWithoutABus();
+    void opensForWritingExclusivelyAndMayAsk();
+    void tellsRefusalsFromFailures_data();
+    void tellsRefusalsFromFailures();
+    void unmountsOnlyTheTargetAndItsPartitions();
+    void seesAWatchedDriveGoAndDrivesCome();
+
+private:
+    QList<QJsonObject> requests() const;
+
+    QTemporaryDir folder_;
+    QProcess bus_;
+    QProcess fake_;
+    QString address_;
+    std::unique_ptr<UDisksDriveService> service_;
+};
+
+void UDisksDriveServiceTest::initTestCase()
+{
+    QVERIFY(folder_.isValid());
+    const QString fakeScript = qEnvironmentVariable("FAKE_UDISKS");
+    QVERIFY2(QFile::exists(fakeScript), "FAKE_UDISKS names the fake udisks2");
+    QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/dbus-daemon")), "needs dbus-daemon (tools/install-deps.sh)");
+
+    bus_.start(QStringLiteral("/usr/bin/dbus-daemon"),
+               { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                 QStringLiteral("--print-address=1") });
+    QVERIFY(bus_.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine() || (bus_.waitForReadyRead(100) && bus_.canReadLine()), 20000);
+    address_ = QString::fromUtf8(bus_.readLine().trimmed());
+    QVERIFY(!address_.isEmpty());
+
+    QFile target(folder_.filePath(QStringLiteral("target.img")));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+    fake_.setProcessEnvironment(environment);
+    fake_.setProcessChannelMode(QProcess::ForwardedChannels);
+    fake_.start(QStringLiteral("/usr/bin/python3"),
+                { fakeScript, target.fileName(), folder_.filePath(QStringLiteral("requests.log")) });
+    QVERIFY(fake_.waitForStarted(10000));
+
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("fake-udisks"));
+    QVERIFY(bus.isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.UDisks2")), 30000);
+    service_ = std::make_unique<UDisksDriveService>(bus);
+}
+
+void UDisksDriveServiceTest::cleanupTestCase()
+{
+    service_.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-udisks"));
+    for (QProcess* process : { &fake_, &bus_ }) {
+        process->terminate();
+        if (!process->waitForFinished(10000))
+            process->kill();
+        process->waitForFinished(10000);
+    }
+}
+
+QList<QJsonObject> UDisksDriveServiceTest::requests() const
+{
+    QFile log(folder_.filePath(QStringLiteral("requests.log")));
+    QList<QJsonObject> lines;
+    if (!log.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return lines;
+}
+
+void UDisksDriveServiceTest::listsFloppyDrivesOnly()
+{
+    // Not a zip drive, a fixed "floppy", a card reader or a hard disk; a
+    // floppy drive with no diskette is one.
+    const std::optional<QList<ServiceDrive>> drives = service_->floppyDrives();
+    QVERIFY(drives);
+    QByteArrayList devices;
+    for (const ServiceDrive& drive : *drives)
+        devices.append(drive.device);
+    std::sort(devices.begin(), devices.end());
+    QCOMPARE(devices, (QByteArrayList { "/dev/sdb", "/dev/sdd" }));
+    const ServiceDrive floppy = drives->at(0).device == "/dev/sdb" ? drives->at(0) : drives->at(1);
+    QCOMPARE(floppy.size, qint64(1474560));
+    QCOMPARE(floppy.description(), QStringLiteral("TEAC FD-05PUB, /dev/sdb, 1.44 MB"));
+}
+
+void UDisksDriveServiceTest::answersNothingWithoutABus()
+{
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=") + folder_.filePath(QStringLiteral("no-bus")), QStringLiteral("none"));
+    UDisksDriveService service(none);
+    QVERIFY(!service.floppyDrives());
+    const ServiceOpen opened = service.openForWriting("/dev/sdb");
+    QCOMPARE(opened.answer, ServiceAnswer::Failed);
+    QVERIFY(opened.detail.isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+void UDisksDriveServiceTest::opensForWritingExclusivelyAndMayAsk()
+{
+    const ServiceOpen opened = service_->openForWriting("/dev/sdb");
+    QCOMPARE(opened.answer, ServiceAnswer::Done);
+    QVERIFY(opened.fd >= 0);
+    struct stat got {};
+    struct stat expected {};
+    QCOMPARE(::fstat(opened.fd, &got), 0);
+    QCOMPARE(::stat(QFile::encodeName(folder_.filePath(QStringLiteral("target.img"))).constData(), &expected), 0);
+    QCOMPARE(got.st_ino, expected.st_ino);
+    QCOMPARE(::fcntl(opened.fd, F_GETFL) & O_ACCMODE, O_RDWR);
+    ::close(opened.fd);
+
+    const QJsonObject request = requests().constLast();
+    QCOMPARE(request.value(QStringLiteral("method")).toString(), QStringLiteral("OpenDevice"));
+    QCOMPARE(request.value(QStringLiteral("object")).toString(), QStringLiteral("block_devices/sdb"));
+    const QJsonObject options = request.value(QStringLiteral("options")).toObject();
+    QCOMPARE(options.value(QStringLiteral("mode")).toString(), QStringLiteral("rw"));
+    QCOMPARE(options.value(QStringLiteral("flags")).toInt(), int(O_EXCL));
+    QCOMPARE(options.value(QStringLiteral("auth.no_user_interaction")), QJsonValue(false));
+}
+
+void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
+{
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<ServiceAnswer>("answer");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("no agent to ask") << QByteArray("/dev/sde") << ServiceAnswer::NotAllowed
+                                     << QStringLiteral("Not authorized");
+    QTest::newRow("refused") << QByteArray("/dev/sdg") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized");
+    QTest::newRow("password dialog dismissed")
+        << QByteArray("/dev/sdh") << ServiceAnswer::NotAllowed << QStringLiteral("dismissed");
+    QTest::newRow("busy") << QByteArray("/dev/sdi") << ServiceAnswer::Failed << QStringLiteral("busy");
+    QTest::newRow("unknown device") << QByteArray("/dev/sdz") << ServiceAnswer::Failed << QString();
+}
+
+void UDisksDriveServiceTest::tellsRefusalsFromFailures()
+{
+    QFETCH(QByteArray, device);
+    QFETCH(ServiceAnswer, answer);
+    QFETCH(QString, detail);
+    const ServiceOpen opened = service_->openForWriting(device);
+    QCOMPARE(opened.answer, answer);
+    QCOMPARE(opened.fd, -1);
+    if (detail.isEmpty())
+        QVERIFY(opened.detail.isEmpty());
+    else
+        QVERIFY2(opened.detail.contains(detail), qPrintable(opened.detail));
+}
+
+void UDisksDriveServiceTest::unmountsOnlyTheTargetAndItsPartitions()
+{
+    const ServiceUnmount floppy = service_->unmountAll("/dev/sdb");
+    QCOMPARE(floppy.answer, ServiceAnswer::Done);
+    QCOMPARE(floppy.mountPoints, QByteArrayList { "/media/user/FLOPPY" });
+
+    // A partition's file system counts as the disk's; a failure says why.
+    const ServiceUnmount card = service_->unmountAll("/dev/sdk");
+    QCOMPARE(card.answer, ServiceAnswer::Failed);
+    QVERIFY2(card.detail.contains(QStringLiteral("target is busy")), qPrintable(card.detail));
+
+    QStringList unmounted;
+    for (const QJsonObject& request : requests()) {
+        if (request.value(QStringLiteral("method")).toString() == QStringLiteral("Unmount")) {
+            unmounted.append(request.value(QStringLiteral("object")).toString());
+            QCOMPARE(request.value(QStringLiteral("options")).toObject().value(QStringLiteral("auth.no_user_interaction")),
+                     QJsonValue(false));
+        }
+    }
+    QCOMPARE(unmounted, (QStringList { QStringLiteral("block_devices/sdb"), QStringLiteral("block_devices/sdk1") }));
+
+    // Once unmounted, nothing is left to unmount.
+    const ServiceUnmount again = service_->unmountAll("/dev/sdb");
+    QCOMPARE(again.answer, ServiceAnswer::Done);
+    QVERIFY(again.mountPoints.isEmpty());
+}
+
+void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
+{
+    QVERIFY(!service_->watch("/dev/sdz"));
+    QVERIFY(service_->watch("/dev/sdd"));
+    QVERIFY(service_->stillAttached("/dev/sdd"));
+
+    QSignalSpy changed(service_.get(), &DriveService::drivesChanged);
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("fake-udisks"));
+    const auto call = [&bus](const QString& method, const QString& argument) {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.UDisks2"),
+                                                              QStringLiteral("/org/freedesktop/UDisks2"),
+                                                              QStringLiteral("org.orvwin.Test"), method);
+        message << argument;
+        return bus.call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+    };
+    QVERIFY(call(QStringLiteral("RemoveObject"), QStringLiteral("block_devices/sdd")));
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 10000);
+    QVERIFY(!service_->stillAttached("/dev/sdd"));
+    QVERIFY(service_->stillAttached("/dev/sdb")); // never watched, never gone
+
+    QVERIFY(call(QStringLiteral("AddDrive"), QStringLiteral("plugged_in")));
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 2, 10000);
+}
+
+QTEST_GUILESS_MAIN(UDisksDriveServiceTest)
+#include "udisks_drive_service_test.moc"
