@@ -1,5 +1,6 @@
 #include "diskwriter/diskette_writer.h"
 
+#include "diskwriter/block_capacity.h"
 #include "diskwriter/diskette_capacity.h"
 #include "diskwriter/failure_messages.h"
 #include "cd/ansi_text.h"
@@ -38,7 +39,8 @@ public:
 
 private:
     std::optional<WriteResult> checkBeforeOpening();
-    std::optional<WriteResult> unmount(const QByteArray& mountPoint);
+    std::optional<WriteResult> unmount(DeviceNumber device, const QByteArray& mountPoint);
+    WriteResult tooLarge(qint64 size) const;
     std::optional<WriteResult> checkOpened(const TargetInfo& info);
     std::optional<WriteResult> writeAll(const char* data, qint64 length, qint64 offset);
     std::optional<WriteResult> flush();
@@ -79,10 +81,15 @@ std::optional<WriteResult> Run::checkBeforeOpening()
     }
     // Asked before opening: opening a mounted device fails as merely busy.
     if (named.kind == TargetKind::BlockDevice) {
+        // A disk larger than a diskette is refused before anything is done
+        // to it: no unmount, and no password asked to open it.
+        const std::optional<qint64> capacity = blockCapacity(named.device, mounts_.sysRoot);
+        if (capacity && *capacity > diskette::largestCapacity)
+            return tooLarge(*capacity);
         if (const std::optional<QByteArray> mountPoint = mountPointOf(named.device, mounts_)) {
             if (!service_)
                 return mounted(*mountPoint);
-            if (std::optional<WriteResult> refusal = unmount(*mountPoint))
+            if (std::optional<WriteResult> refusal = unmount(named.device, *mountPoint))
                 return refusal;
             if (const std::optional<QByteArray> stillMounted = mountPointOf(named.device, mounts_))
                 return mounted(*stillMounted);
@@ -93,8 +100,13 @@ std::optional<WriteResult> Run::checkBeforeOpening()
 
 // The desktop mounts a formatted diskette as soon as it is inserted: the
 // service unmounts it (and only what is on this device) for the user.
-std::optional<WriteResult> Run::unmount(const QByteArray& mountPoint)
+std::optional<WriteResult> Run::unmount(DeviceNumber device, const QByteArray& mountPoint)
 {
+    // Only what is known to be a diskette is unmounted: a mapping that names
+    // a larger disk must never cost its file systems.
+    const std::optional<qint64> capacity = blockCapacity(device, mounts_.sysRoot);
+    if (!capacity || *capacity > diskette::largestCapacity)
+        return mounted(mountPoint);
     const ServiceUnmount done = service_->unmountAll(request_.targetPath);
     if (done.answer == ServiceAnswer::Failed && done.detail.isEmpty())
         return mounted(mountPoint);
@@ -129,13 +141,8 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
                                          "Nothing was written.")
                               .arg(names_.inSentence));
         }
-        if (info.size > diskette::largestCapacity) {
-            return result(Outcome::TargetRefused,
-                          QStringLiteral("%1 holds %2 bytes, more than any diskette. The writer writes only "
-                                         "to diskettes, never to a larger disk. Nothing was written.")
-                              .arg(names_.atStart)
-                              .arg(info.size));
-        }
+        if (info.size > diskette::largestCapacity)
+            return tooLarge(info.size);
         if (const std::optional<QByteArray> mountPoint = mountPointOf(info.device, mounts_)) {
             return mounted(*mountPoint);
         }
@@ -168,6 +175,15 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
                                diskette::capacityName(capacity)));
     }
     return std::nullopt;
+}
+
+WriteResult Run::tooLarge(qint64 size) const
+{
+    return result(Outcome::TargetRefused,
+                  QStringLiteral("%1 holds %2 bytes, more than any diskette. The writer writes only "
+                                 "to diskettes, never to a larger disk. Nothing was written.")
+                      .arg(names_.atStart)
+                      .arg(size));
 }
 
 WriteResult Run::mounted(const QByteArray& mountPoint) const

@@ -279,24 +279,39 @@ void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService_data()
     QTest::addColumn<ServiceAnswer>("answer");
     QTest::addColumn<QString>("detail");
     QTest::addColumn<bool>("unmounts"); // the mount really goes from the table
+    QTest::addColumn<QByteArray>("sectors"); // sysfs's size of the device; null: none
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("requests"); // unmount requests to the service
+    const QByteArray floppy("2880\n");
 
-    QTest::newRow("unmounted") << ServiceAnswer::Done << QString() << true << int(Outcome::Verified)
-                               << QStringLiteral("was unmounted from /media/user/FLOPPY so that it could be written");
-    QTest::newRow("not allowed") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false
+    QTest::newRow("unmounted") << ServiceAnswer::Done << QString() << true << floppy << int(Outcome::Verified)
+                               << QStringLiteral("was unmounted from /media/user/FLOPPY so that it could be written")
+                               << 1;
+    QTest::newRow("not allowed") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false << floppy
                                  << int(Outcome::NotAllowed)
                                  << QStringLiteral("mounted at /media/user/FLOPPY, and it could not be unmounted "
-                                                   "(Not authorized)");
-    QTest::newRow("in use") << ServiceAnswer::Failed << QStringLiteral("target is busy") << false
+                                                   "(Not authorized)")
+                                 << 1;
+    QTest::newRow("in use") << ServiceAnswer::Failed << QStringLiteral("target is busy") << false << floppy
                             << int(Outcome::TargetRefused)
                             << QStringLiteral("mounted at /media/user/FLOPPY, and it could not be unmounted "
-                                              "(target is busy)");
-    QTest::newRow("said done, still mounted") << ServiceAnswer::Done << QString() << false
+                                              "(target is busy)")
+                            << 1;
+    QTest::newRow("said done, still mounted") << ServiceAnswer::Done << QString() << false << floppy
                                               << int(Outcome::TargetRefused)
-                                              << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first");
-    QTest::newRow("no service to ask") << ServiceAnswer::Failed << QString() << false << int(Outcome::TargetRefused)
-                                       << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first");
+                                              << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first")
+                                              << 1;
+    QTest::newRow("no service to ask") << ServiceAnswer::Failed << QString() << false << floppy
+                                       << int(Outcome::TargetRefused)
+                                       << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first") << 1;
+    // A mapping that names a hard disk keeps its file systems mounted.
+    QTest::newRow("larger than a diskette: never unmounted")
+        << ServiceAnswer::Done << QString() << true << QByteArray("15630336\n") << int(Outcome::TargetRefused)
+        << QStringLiteral("more than any diskette") << 0;
+    QTest::newRow("capacity unknown: never unmounted")
+        << ServiceAnswer::Done << QString() << true << QByteArray() << int(Outcome::TargetRefused)
+        << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first") << 0;
 }
 
 void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService()
@@ -304,8 +319,10 @@ void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService()
     QFETCH(ServiceAnswer, answer);
     QFETCH(QString, detail);
     QFETCH(bool, unmounts);
+    QFETCH(QByteArray, sectors);
     QFETCH(int, outcome);
     QFETCH(QString, reason);
+    QFETCH(int, requests);
 
     const WriterSandbox box;
     const QByteArray old = imageBytes(mb144, 3);
@@ -313,6 +330,10 @@ void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService()
     QVERIFY(writeFile(box.path(QStringLiteral("drive.img")), old));
     const QString mountInfo = box.path(QStringLiteral("mountinfo"));
     QVERIFY(writeFile(mountInfo, "36 25 8:16 / /media/user/FLOPPY rw - vfat /dev/sdb rw\n"));
+    if (!sectors.isNull()) {
+        QVERIFY(QDir(box.path(QStringLiteral("sys/dev/block"))).mkpath(QStringLiteral("8:16")));
+        QVERIFY(writeFile(box.path(QStringLiteral("sys/dev/block/8:16/size")), sectors));
+    }
 
     FakeDriveService service;
     service.unmountAnswer = { answer, { "/media/user/FLOPPY" }, detail };
@@ -326,7 +347,7 @@ void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService()
         writer.run(requestFor(image, box.nativePath(QStringLiteral("drive.img"))), {}, noCancel_,
                    [&notices](const QString& notice) { notices.append(notice); });
 
-    QCOMPARE(service.unmountRequests.load(), 1);
+    QCOMPARE(service.unmountRequests.load(), requests);
     QCOMPARE(int(result.outcome), outcome);
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     if (result.succeeded()) {

@@ -1,0 +1,18 @@
+#include "diskwriter/block_capacity.h"
+
+#include "cd/native_files.h"
+#include "diskwriter/kernel_file.h"
+
+std::optional<qint64> blockCapacity(DeviceNumber device, const QByteArray& sysRoot)
+{
+    const QByteArray path = joinedPath(sysRoot, "dev/block/" + QByteArray::number(device.major) + ':'
+                                                    + QByteArray::number(device.minor) + "/size");
+    const std::optional<QByteArray> text = readKernelFile(path, 64);
+    if (!text)
+        return std::nullopt;
+    bool numeric = false;
+    const qint64 sectors = text->trimmed().toLongLong(&numeric);
+    if (!numeric || sectors < 0)
+        return std::nullopt;
+    return sectors * 512;
+}
