@@ -37,6 +37,50 @@ wait_for() {
     done
 }
 
+# A process's start time (field 22 of /proc/PID/stat): with its id, it
+# names one process for good, even once the id is reused.
+start_time_of() {
+    sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $20 }'
+}
+
+# Notes a daemon started here, in this run's folder, so that a run that
+# was killed before it could clean up can be cleaned up by the next one.
+remember_pid() {
+    services_pids="$1 $services_pids"
+    echo "$1 $(start_time_of "$1")" >>"$services_work/pids"
+}
+
+# What runs of these tests that were killed (a timeout, kill -9) left
+# behind, found by the names that only these tests use. Runs hold the
+# machine's lock for these tests, so under it no other run is alive.
+services_clean_leftovers() {
+    local folder pid start loop name
+    for folder in /tmp/orvwin-udisks.*; do
+        [ -d "$folder" ] || continue
+        if [ -f "$folder/pids" ]; then
+            while read -r pid start; do
+                [ -n "$start" ] && [ "$(start_time_of "$pid")" = "$start" ] && kill -KILL "$pid" 2>/dev/null
+            done <"$folder/pids"
+        fi
+        # Whatever else that run started (a writer waiting for a drive)
+        # has its private bus, a path of that run alone, in its environment.
+        for pid in $(grep -lsF "DBUS_SYSTEM_BUS_ADDRESS=unix:path=$folder/" /proc/[0-9]*/environ | cut -d/ -f3); do
+            kill -KILL "$pid" 2>/dev/null
+        done
+        losetup -j "$folder/floppy.img" -O NAME -n 2>/dev/null | while read -r loop; do
+            grep -q " $folder" /proc/mounts && umount -l "$(awk -v d="$loop" '$1 == d { print $2 }' /proc/mounts)"
+            losetup -d "$loop"
+        done
+        rm -rf "$folder"
+    done
+    rm -f /etc/polkit-1/rules.d/49-orvwin-test-*.rules /run/udev/rules.d/61-orvwin-test-*.rules
+    getent passwd | cut -d: -f1 | grep '^orvudt' | while read -r name; do
+        umount -l /media/"$name"/* 2>/dev/null
+        rmdir /media/"$name"/* /media/"$name" 2>/dev/null
+        userdel "$name"
+    done
+}
+
 # Stops one daemon by its process id, and waits until it is gone.
 stop_pid() {
     local pid=$1
@@ -108,8 +152,11 @@ services_begin() {
     services_require
     trap services_cleanup EXIT
     trap 'exit 130' INT TERM
+    # The lock is fd 9; every daemon is started with it closed, so that
+    # none of them holds the lock after a run that was killed.
     exec 9>/run/lock/orvwin-udisks-system-test.lock
     flock -w 900 9 || { say "FAIL: another run of these tests holds the lock for too long"; exit 1; }
+    services_clean_leftovers
     services_work=$(mktemp -d /tmp/orvwin-udisks.XXXXXXXX)
     # The test user and polkitd (which drops to its own user) reach the bus
     # socket and the test's files in here.
@@ -127,8 +174,8 @@ services_start_bus() {
         -e "s|<listen>.*</listen>|<listen>unix:path=$services_work/system_bus_socket</listen>|" \
         -e 's|<includedir>system.d</includedir>|<includedir>/usr/share/dbus-1/system.d</includedir>|' \
         /usr/share/dbus-1/system.conf >"$conf"
-    dbus-daemon --config-file="$conf" --nofork --nopidfile >"$services_work/dbus.log" 2>&1 &
-    services_pids="$! $services_pids"
+    dbus-daemon --config-file="$conf" --nofork --nopidfile >"$services_work/dbus.log" 2>&1 9>&- &
+    remember_pid $!
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$services_work/system_bus_socket"
     wait_for 20 dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId ||
         { cat "$services_work/dbus.log" >&2; return 1; }
@@ -144,17 +191,17 @@ services_start_udevd() {
         say "a udev daemon runs already: using it"
         return 0
     fi
-    /lib/systemd/systemd-udevd --resolve-names=never >"$services_work/udevd.log" 2>&1 &
+    /lib/systemd/systemd-udevd --resolve-names=never >"$services_work/udevd.log" 2>&1 9>&- &
     local pid=$!
-    services_pids="$pid $services_pids"
+    remember_pid "$pid"
     services_udevd_pid=$pid
     wait_for 20 udevadm control --ping -t 2 || { cat "$services_work/udevd.log" >&2; return 1; }
 }
 
 services_start_polkitd() {
-    /usr/lib/polkit-1/polkitd --no-debug >"$services_work/polkitd.log" 2>&1 &
+    /usr/lib/polkit-1/polkitd --no-debug >"$services_work/polkitd.log" 2>&1 9>&- &
     services_polkitd_pid=$!
-    services_pids="$services_polkitd_pid $services_pids"
+    remember_pid "$services_polkitd_pid"
     wait_for 20 bus_has_name org.freedesktop.PolicyKit1 || { cat "$services_work/polkitd.log" >&2; return 1; }
 }
 
@@ -169,8 +216,8 @@ services_restart_polkitd() {
 }
 
 services_start_udisksd() {
-    /usr/libexec/udisks2/udisksd >"$services_work/udisksd.log" 2>&1 &
-    services_pids="$! $services_pids"
+    /usr/libexec/udisks2/udisksd >"$services_work/udisksd.log" 2>&1 9>&- &
+    remember_pid $!
     wait_for 30 bus_has_name org.freedesktop.UDisks2 || { cat "$services_work/udisksd.log" >&2; return 1; }
 }
 

@@ -164,10 +164,10 @@ waiting_log="$services_work/waiting.log"
     cd "$cd_folder" && exec env -i PATH=/usr/bin:/bin HOME="$user_runtime" QT_QPA_PLATFORM=offscreen \
         XDG_RUNTIME_DIR="$user_runtime" DBUS_SYSTEM_BUS_ADDRESS="$real_bus" \
         timeout 120 setpriv --reuid="$services_user" --regid="$services_user" --clear-groups -- \
-        "$diskwriter" --close-when-done 'DISKS\DISK0.DSK' A: >"$waiting_log" 2>&1
-) &
+        "$diskwriter" --close-when-done 'DISKS\DISK0.DSK' A: >"$waiting_log" 2>&1 9>&-
+) 9>&- &
 writer_pid=$!
-services_pids="$writer_pid $services_pids"
+remember_pid "$writer_pid"
 check "the writer waits for a floppy drive" wait_for 60 grep -q "Waiting for a floppy drive" "$waiting_log"
 services_plug_floppy
 wait "$writer_pid"
