@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test screenshots bench clean
+.PHONY: deps configure build run test package screenshots bench clean
 
 deps:
 	@./tools/install-deps.sh
@@ -23,6 +23,10 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$$(nproc)
+
+# The Debian package, in a build of its own with Debian's flags.
+package: deps
+	./tools/build-package.sh $(BUILD_DIR)/package
 
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots
