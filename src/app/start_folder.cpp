@@ -22,9 +22,9 @@ void enterInstallationCdWhenStartedElsewhere()
     QFile mountTable(QStringLiteral("/proc/self/mountinfo"));
     if (!mountTable.open(QIODevice::ReadOnly))
         return;
-    const std::optional<QByteArray> cd = findInstallationCd(
-        parseMountInfo(mountTable.readAll()),
-        [settingsName](const QByteArray& folder) { return folderHoldsFile(folder, settingsName); });
+    const std::optional<QByteArray> cd =
+        findInstallationCd(parseMountInfo(mountTable.readAll()),
+                           [settingsName](const QByteArray& folder) { return folderHoldsFile(folder, settingsName); });
     if (cd) {
         // Where the CD cannot be entered, the program starts where it was.
         [[maybe_unused]] const int status = ::chdir(cd->constData());

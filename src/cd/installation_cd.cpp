@@ -1,14 +1,9 @@
 #include "cd/installation_cd.h"
 
+#include "cd/native_files.h"
 #include "cd/raw_file.h"
 
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <memory>
-#else
-#include <QDir>
-#include <QFile>
-#endif
+#include <algorithm>
 
 namespace {
 
@@ -16,13 +11,6 @@ bool isAtOrBelow(const QByteArray& path, QByteArrayView folder)
 {
     return path == folder || (path.startsWith(folder) && path.size() > folder.size() && path.at(folder.size()) == '/');
 }
-
-#ifdef Q_OS_UNIX
-QByteArray joined(const QByteArray& folder, const QByteArray& name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-#endif
 
 } // namespace
 
@@ -55,23 +43,8 @@ bool folderHoldsFile(const QByteArray& folder, QByteArrayView fileName)
 {
     if (folder.isEmpty() || folder.contains('\0'))
         return false;
-#ifdef Q_OS_UNIX
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
-    if (!dir)
-        return false;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
-        if (name.compare(fileName, Qt::CaseInsensitive) == 0 && isRegularFile(joined(folder, name)))
-            return true;
-    }
-    return false;
-#else
-    const QDir dir(QFile::decodeName(folder));
-    const QString wanted = QString::fromLatin1(fileName);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-#endif
+    const QByteArrayList names = folderEntries(folder);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QByteArray& name) {
+        return name.compare(fileName, Qt::CaseInsensitive) == 0 && isRegularFile(joinedPath(folder, name));
+    });
 }

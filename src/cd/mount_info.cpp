@@ -40,7 +40,7 @@ QList<MountEntry> parseMountInfo(const QByteArray& text)
         const qsizetype separator = fields.indexOf(QByteArray("-"), fixedFields);
         if (separator < 0 || separator + 1 >= fields.size())
             continue;
-        entries.append(MountEntry { unescaped(fields.at(4)), unescaped(fields.at(separator + 1)) });
+        entries.append(MountEntry{unescaped(fields.at(4)), unescaped(fields.at(separator + 1))});
     }
     return entries;
 }
