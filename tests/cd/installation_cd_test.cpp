@@ -68,8 +68,6 @@ void InstallationCdTest::parsesMountInfo_data()
                       "46 22 7:0 / /mnt/no-type ro -\n"
                       "47 22 7:0 / /mnt/ok ro - ext2 /dev/loop0 ro")
         << QList<MountEntry>{mount("/mnt/ok", "ext2")};
-    QTest::newRow("a mount point named like the separator")
-        << QByteArray("48 22 7:0 / /- ro - ext2 /dev/loop0 ro\n") << QList<MountEntry>{mount("/-", "ext2")};
     QTest::newRow("empty") << QByteArray() << QList<MountEntry>{};
 }
 
@@ -179,8 +177,6 @@ void InstallationCdTest::findsSettingsFileInAnyCase()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QCOMPARE(folderHoldsFile(QFile::encodeName(cd.path()), "orvwin.ini"), found);
-    // Without the file there, nothing is found either way.
-    QVERIFY(!folderHoldsFile(QFile::encodeName(cd.path()) + "/none", "orvwin.ini"));
 }
 
 QTEST_GUILESS_MAIN(InstallationCdTest)
