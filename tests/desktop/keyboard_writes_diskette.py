@@ -40,7 +40,7 @@ def test(build_dir, source_dir):
         writer = d.accessible_app(writer_window.pid)
         progress = d.wait_for("the writer's progress bar",
                               lambda: next((n for n in d.walk(writer) if n.getRoleName() == "progress bar"), None))
-        d.check(progress.name, "the writer's progress bar has no name")
+        d.check(progress.name == "Progress", "the writer's progress bar is named %r" % progress.name)
         close = d.wait_for("the writer to finish", lambda: next(
             (n for n in d.walk(writer) if n.name == "Close" and n.getState().contains(pyatspi.STATE_SHOWING)),
             None), 60)
