@@ -10,6 +10,7 @@ stopped by that group's id when the session ends, so that tests running
 side by side on one machine never touch each other's processes.
 """
 
+import ctypes
 import os
 import re
 import secrets
@@ -28,6 +29,13 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 class Failure(Exception):
     pass
+
+
+def _end_with_parent():
+    """Runs in each child before it starts: it gets SIGTERM should this
+    driver die without stopping it (killed by a timeout, say)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def check(condition, message):
@@ -77,8 +85,7 @@ class Desktop:
         self.source_dir = os.path.abspath(source_dir)
         self.dpi = dpi
         self.scale = scale
-        self.groups = []  # process group ids, in the order started
-        self.program_pids = set()
+        self.groups = []  # the processes started, each leading its own group
         self.folder = None
         self.env = None
 
@@ -97,7 +104,8 @@ class Desktop:
         return False
 
     def _spawn(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=self.env, start_new_session=True, **kwargs)
+        process = subprocess.Popen(argv, env=self.env, start_new_session=True, preexec_fn=_end_with_parent,
+                                   **kwargs)
         self.groups.append(process)
         return process
 
@@ -116,8 +124,6 @@ class Desktop:
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "LANG": "C.UTF-8",
             "XAUTHORITY": os.path.join(self.folder, "xauthority"),
-            "NO_AT_BRIDGE": "0",
-            "GTK_A11Y": "atspi",
         }
         self._start_x()
         self._start_buses()
@@ -134,7 +140,9 @@ class Desktop:
         subprocess.run(["xauth", "-q", "-f", auth, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie],
                        check=True, env=self.env)
         read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-auth", auth, "-nolisten", "tcp",
+        # -noreset: the server keeps its resources (Xft.dpi) and takes new
+        # clients while none is connected, between the set-up's commands.
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-auth", auth, "-nolisten", "tcp", "-noreset",
                      "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-dpi", str(self.dpi)],
                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -172,16 +180,22 @@ class Desktop:
         wait_for("the accessibility bus", accessibility_bus)
 
     def _start_window_manager(self):
-        self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        manager = self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def managed():
+            check(manager.poll() is None, "openbox ended with status %s" % manager.returncode)
             out = self._quiet(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""
             return "window id" in out
         wait_for("the window manager", managed)
 
     def stop(self):
-        for pid in list(self.program_pids):
-            self._end_process(pid)
+        # Programs that the companion started (the writer) run in groups of
+        # their own; while their windows are on this display, the process
+        # ids that the windows name are theirs.
+        if self.env and "DISPLAY" in self.env:
+            ours = {process.pid for process in self.groups}
+            for pid in {window.pid for window in self.windows()} - ours - {0}:
+                self._end_process(pid)
         for process in reversed(self.groups):
             try:
                 os.killpg(process.pid, signal.SIGTERM)
@@ -254,11 +268,11 @@ class Desktop:
     def start_companion(self, cd):
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_QPA_PLATFORMTHEME": "", "QT_ACCESSIBILITY": "1",
-                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_FONT_DPI": ""})
+                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         if self.scale:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         process = subprocess.Popen([os.path.join(self.build_dir, "orvwin")], cwd=cd, env=env,
-                                   start_new_session=True)
+                                   start_new_session=True, preexec_fn=_end_with_parent)
         self.groups.append(process)
         return process
 
@@ -272,10 +286,13 @@ class Desktop:
                 continue
             title = parts[4] if len(parts) == 5 else ""
             pid = int(parts[2]) if parts[2].isdigit() else 0
-            if pid:
-                self.program_pids.add(pid)
             found.append(Window(parts[0], pid, title))
         return found
+
+    def window_of_another(self, pid, timeout=30.0):
+        """The first window of a program other than process pid."""
+        return wait_for("a window of another program", lambda: next(
+            (w for w in self.windows() if w.pid and w.pid != pid), None), timeout)
 
     def window_titled(self, title, timeout=20.0):
         return wait_for("a window titled %r (have %r)" % (title, [w.title for w in self.windows()]),
@@ -400,6 +417,11 @@ def find_accessible(root, name, role=None):
     return None
 
 
+def showing(node):
+    import pyatspi
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
 def focused(root):
     import pyatspi
     for node in walk(root):
@@ -432,6 +454,11 @@ def actions(node):
 def main(test):
     """Runs test(build_dir, source_dir, *rest) and turns the outcome into
     an exit status: 0 passed, 1 failed."""
+    # A driver that is told to stop still stops what it started.
+    def stop_on_signal(number, frame):
+        raise SystemExit(128 + number)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, stop_on_signal)
     missing = missing_tools()
     if missing:
         print("missing: %s (tools/install-deps.sh installs them)" % ", ".join(missing))

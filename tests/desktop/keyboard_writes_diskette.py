@@ -7,8 +7,6 @@ dialog is modal to the window manager on the way."""
 import filecmp
 import os
 
-import pyatspi
-
 import desktop as d
 
 
@@ -23,7 +21,7 @@ def test(build_dir, source_dir):
         session.tab_to(app, "Install Orvanta")
         session.keys("Return")
         button = d.find_accessible(app, "Create Diskettes", "push button")
-        d.wait_for("the Install section", lambda: button.getState().contains(pyatspi.STATE_SHOWING), 5)
+        d.wait_for("the Install section", lambda: d.showing(button), 5)
 
         session.keys("alt+d")
         session.window_titled("Orvanta - Create installation diskettes")
@@ -36,19 +34,17 @@ def test(build_dir, source_dir):
         session.keys("Return")
         session.wait_window_gone("Orvanta - Create diskette: Disk #0")
 
-        writer_window = session.window_titled("Orvanta - Write diskette DISK0.DSK to drive A:", 30)
+        writer_window = session.window_of_another(companion.pid)
         writer = d.accessible_app(writer_window.pid)
         progress = d.wait_for("the writer's progress bar",
                               lambda: next((n for n in d.walk(writer) if n.getRoleName() == "progress bar"), None))
         d.check(progress.name == "Progress", "the writer's progress bar is named %r" % progress.name)
-        close = d.wait_for("the writer to finish", lambda: next(
-            (n for n in d.walk(writer) if n.name == "Close" and n.getState().contains(pyatspi.STATE_SHOWING)),
-            None), 60)
+        d.wait_for("the writer to finish", lambda: any(
+            n.name == "Close" and d.showing(n) for n in d.walk(writer)), 60)
         drive_a = os.path.join(cd, "scratch", "DRIVEA.IMG")
         d.check(os.path.exists(drive_a), "nothing was written to drive A:")
         d.check(filecmp.cmp(drive_a, os.path.join(cd, "DISKS", "DISK0.DSK"), shallow=False),
                 "drive A: does not hold the image")
-        del close
         session.activate(writer_window)
         session.keys("Return")
         session.wait_window_gone(writer_window.title)

@@ -44,9 +44,8 @@ def test(build_dir, source_dir):
         install = [node for node in d.walk(main_accessible)
                    if node.name == "Install Orvanta" and node.getRoleName() != "label"][0]
         install.queryAction().doAction(d.actions(install).index("Press"))
-        d.wait_for("the Install section", lambda: d.find_accessible(main_accessible, "Create Diskettes",
-                                                                      "push button").getState().contains(
-            __import__("pyatspi").STATE_SHOWING))
+        button = d.find_accessible(main_accessible, "Create Diskettes", "push button")
+        d.wait_for("the Install section", lambda: d.showing(button))
 
         session.activate(main)
         session.keys("alt+h", "e")

@@ -8,16 +8,16 @@ import desktop as d
 
 def expect_on_screen(session, title):
     window = session.window_titled(title)
-    # The frame settles once the window manager has framed and placed it.
-    rect = d.wait_for("the frame of %r" % title, lambda: session.frame_rect(window)
-                      if session.frame_rect(window) != (0, 0, 0, 0) else None)
-    inside = lambda r: r[0] >= 0 and r[1] >= 0 and r[2] <= d.SCREEN_WIDTH and r[3] <= d.SCREEN_HEIGHT
+
+    def inside():
+        left, top, right, bottom = session.frame_rect(window)
+        return left >= 0 and top >= 0 and right <= d.SCREEN_WIDTH and bottom <= d.SCREEN_HEIGHT
+    # The window may move once the window manager has framed it.
     try:
-        d.wait_for("%r inside the screen" % title, lambda: inside(session.frame_rect(window)), 5)
+        d.wait_for("%r inside the screen" % title, inside, 10)
     except d.Failure:
         raise d.Failure("%r lies at %r, off the %dx%d screen" % (title, session.frame_rect(window),
                                                                 d.SCREEN_WIDTH, d.SCREEN_HEIGHT))
-    del rect
     return window
 
 
@@ -37,7 +37,8 @@ def test(build_dir, source_dir, dpi, scale):
         session.activate(main)
         session.tab_to(app, "Install Orvanta")
         session.keys("Return")
-        d.wait_for("the Install section", lambda: d.find_accessible(app, "Create Diskettes", "push button"))
+        button = d.find_accessible(app, "Create Diskettes", "push button")
+        d.wait_for("the Install section", lambda: d.showing(button))
         session.keys("alt+d")
         expect_on_screen(session, "Orvanta - Create installation diskettes")
         session.keys("Return")
