@@ -13,8 +13,8 @@ constexpr ControlProps navigationPicture(std::string_view label)
     return {.borderStyle = 0, .autoSize = true, .picture = pictures::diskette, .labelledBy = label};
 }
 // Scaled to its rectangle; screen readers say what it shows.
-constexpr ControlProps WelcomePicture{.stretch = true, .picture = pictures::welcome,
-                                      .accessibleName = "A space station in orbit above the Earth"};
+constexpr ControlProps WelcomePicture{
+    .stretch = true, .picture = pictures::welcome, .accessibleName = "A space station in orbit above the Earth"};
 constexpr ControlProps GreyPanel{.backColor = LightGrey, .borderStyle = 0, .visible = false};
 constexpr ControlProps WhitePanel{.backColor = White, .borderStyle = 0, .visible = false};
 constexpr ControlProps WhiteLabel{.backColor = White};

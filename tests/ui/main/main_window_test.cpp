@@ -35,9 +35,9 @@ void choose(const QString& control)
         auto* picture = testing::widgetOf<PictureBoxWidget>("frmMain", keyAndPicture[1].toLatin1().constData());
         QVERIFY(picture);
         picture->setFocus(Qt::TabFocusReason);
-        const Qt::Key key = keyAndPicture[0] == u"Space" ? Qt::Key_Space
-            : keyAndPicture[0] == u"Enter"               ? Qt::Key_Enter
-                                                         : Qt::Key_Return;
+        const Qt::Key key = keyAndPicture[0] == u"Space"   ? Qt::Key_Space
+                            : keyAndPicture[0] == u"Enter" ? Qt::Key_Enter
+                                                           : Qt::Key_Return;
         QTest::keyClick(picture, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     } else if (control.startsWith(QStringLiteral("mnu_")))
         testing::chooseMenuItem("frmMain", name.constData());

@@ -20,10 +20,8 @@ private slots:
         QTest::newRow("past the bottom edge") << QRect(100, 900, 300, 200) << screen << QPoint(100, 824);
         QTest::newRow("past right and bottom") << QRect(1200, 1000, 300, 200) << screen << QPoint(980, 824);
         QTest::newRow("above and left of it") << QRect(-20, -5, 300, 200) << screen << QPoint(0, 0);
-        QTest::newRow("wider than the area: left edges meet")
-            << QRect(300, 10, 1400, 200) << screen << QPoint(0, 10);
-        QTest::newRow("taller than the area: top edges meet")
-            << QRect(10, 300, 200, 1100) << screen << QPoint(10, 0);
+        QTest::newRow("wider than the area: left edges meet") << QRect(300, 10, 1400, 200) << screen << QPoint(0, 10);
+        QTest::newRow("taller than the area: top edges meet") << QRect(10, 300, 200, 1100) << screen << QPoint(10, 0);
         QTest::newRow("a panel above the free area")
             << QRect(100, 10, 300, 200) << QRect(0, 30, 1280, 994) << QPoint(100, 30);
         QTest::newRow("a second screen to the right")

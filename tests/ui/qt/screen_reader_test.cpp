@@ -55,12 +55,12 @@ private slots:
                                      << int(QAccessible::Window);
         QTest::newRow("viewer") << std::function<void()>([] { frmText().show(); }) << "frmText"
                                 << int(QAccessible::Window);
-        QTest::newRow("diskette selection") << std::function<void()>([] { frmCreDisks().show(); })
-                                            << "frmCreDisks" << int(QAccessible::Dialog);
+        QTest::newRow("diskette selection")
+            << std::function<void()>([] { frmCreDisks().show(); }) << "frmCreDisks" << int(QAccessible::Dialog);
         QTest::newRow("diskette write") << std::function<void()>([] { frmDoDisk().show(); }) << "frmDoDisk"
                                         << int(QAccessible::Dialog);
-        QTest::newRow("product information") << std::function<void()>([] { frmAbout().show(); }) << "frmAbout"
-                                             << int(QAccessible::Dialog);
+        QTest::newRow("product information")
+            << std::function<void()>([] { frmAbout().show(); }) << "frmAbout" << int(QAccessible::Dialog);
     }
     void windowRoles()
     {
@@ -90,13 +90,30 @@ private slots:
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("panel"); // shown by the click; empty: none of its own
-        QTest::newRow("Welcome") << "lblWelcome" << "picWelcome" << "Welcome" << "picMain";
-        QTest::newRow("Overview") << "lblOverview" << "picOverView" << "Orvanta overview" << "";
-        QTest::newRow("CD contents") << "lblContents" << "picContents" << "CD contents" << "picMainContents";
-        QTest::newRow("planning") << "lblPlanning" << "picPlanning" << "Installation planning"
+        QTest::newRow("Welcome") << "lblWelcome"
+                                 << "picWelcome"
+                                 << "Welcome"
+                                 << "picMain";
+        QTest::newRow("Overview") << "lblOverview"
+                                  << "picOverView"
+                                  << "Orvanta overview"
+                                  << "";
+        QTest::newRow("CD contents") << "lblContents"
+                                     << "picContents"
+                                     << "CD contents"
+                                     << "picMainContents";
+        QTest::newRow("planning") << "lblPlanning"
+                                  << "picPlanning"
+                                  << "Installation planning"
                                   << "picMainPlanning";
-        QTest::newRow("volume management") << "lblLVM" << "picLVM" << "Volume management" << "picMainLVM";
-        QTest::newRow("install") << "lblInstall" << "picInstall" << "Install Orvanta" << "picMainInstall";
+        QTest::newRow("volume management") << "lblLVM"
+                                           << "picLVM"
+                                           << "Volume management"
+                                           << "picMainLVM";
+        QTest::newRow("install") << "lblInstall"
+                                 << "picInstall"
+                                 << "Install Orvanta"
+                                 << "picMainInstall";
     }
     void navigationReadsAsItsSections()
     {
