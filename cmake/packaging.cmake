@@ -30,6 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The windows are laid out for the metrics of Liberation Sans; the libraries
 # found by dpkg-shlibdeps come on top of this.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# The writer asks udisks2 (with polkit) to open and unmount a drive for an
+# ordinary user; it works without them for a user who may open the device.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, polkitd")
 set(CPACK_STRIP_FILES ON)
 # Control files as dpkg makes them (the installed folders' permissions are
 # set in the top CMakeLists.txt, before the first install rule).
