@@ -67,7 +67,7 @@ private:
     const ProgressCallback& progress_;
     const std::atomic_bool& cancel_;
     const NoticeCallback& notice_;
-    QString unmounted_; // "... was unmounted from ... first. ", for the result
+    QString unmounted_; // "The diskette ... was unmounted from ... ", to start the result with
     const qint64 size_;
     const DriveNames names_; // "drive A: (/dev/fd0)"
     bool touched_ = false; // some byte of the target has been changed

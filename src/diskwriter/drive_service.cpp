@@ -1,12 +1,12 @@
 #include "diskwriter/drive_service.h"
 
-#include "diskwriter/diskette_capacity.h"
 #include "cd/ansi_text.h"
+#include "diskwriter/diskette_capacity.h"
 
 QString ServiceDrive::description() const
 {
     QStringList parts;
-    const QString name = QStringList { vendor.trimmed(), model.trimmed() }.join(QLatin1Char(' ')).trimmed();
+    const QString name = QStringList{vendor.trimmed(), model.trimmed()}.join(QLatin1Char(' ')).trimmed();
     if (!name.isEmpty())
         parts.append(name);
     parts.append(ansiToDisplay(device));

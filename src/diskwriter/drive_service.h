@@ -12,7 +12,7 @@ struct ServiceDrive {
     QByteArray device; // its block device, "/dev/sdb"
     QString vendor;
     QString model;
-    qint64 size = 0;   // the diskette's capacity; 0 when it holds none
+    qint64 size = 0; // the diskette's capacity; 0 when it holds none
 
     // "TEAC FD-05PUB, /dev/sdb, 1.44 MB": the drive as a person knows it.
     QString description() const;

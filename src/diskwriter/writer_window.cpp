@@ -204,7 +204,12 @@ void WriterWindow::beginWriting()
             cancelRequested_,
             [this](const QString& notice) {
                 QMetaObject::invokeMethod(
-                    this, [this, notice] { message_->setText(notice + QStringLiteral(" Writing now...")); },
+                    this,
+                    [this, notice] {
+                        message_->setText(notice
+                                          + QStringLiteral(" Writing %1 now. Do not take the diskette out.")
+                                                .arg(prepared_.request.imageName));
+                    },
                     Qt::QueuedConnection);
             });
     });
@@ -247,8 +252,8 @@ std::optional<WriteResult> WriterWindow::removedWhileWriting() const
     const DriveNames names = DriveNames::of(prepared_.request.driveName, prepared_.request.targetPath,
                                             prepared_.request.targetDescription);
     return WriteResult { Outcome::NoDiskette,
-                         QStringLiteral("%1 was removed while %2 was being written to it. The diskette is "
-                                        "incomplete and may not boot; plug the drive in again and write it anew.")
+                         QStringLiteral("%1 was removed while %2 was being written to it. The diskette may be "
+                                        "incomplete: plug the drive in again and write it anew.")
                              .arg(names.atStart, prepared_.request.imageName) };
 }
 

@@ -13,11 +13,11 @@
 // watched drive is still attached.
 class FakeDriveService final : public DriveService {
 public:
-    std::optional<QList<ServiceDrive>> drives = QList<ServiceDrive> {};
+    std::optional<QList<ServiceDrive>> drives = QList<ServiceDrive>{};
     ServiceUnmount unmountAnswer;
-    std::function<void()> onUnmount;     // called before answering, e.g. to take a mount off the table
-    std::atomic_bool attached { true };
-    std::atomic_int unmountRequests { 0 };
+    std::function<void()> onUnmount; // called before answering, e.g. to take a mount off the table
+    std::atomic_bool attached{true};
+    std::atomic_int unmountRequests{0};
 
     std::optional<QList<ServiceDrive>> floppyDrives() override
     {

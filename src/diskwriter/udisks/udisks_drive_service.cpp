@@ -20,7 +20,7 @@ const QString notAuthorizedPrefix = QStringLiteral("org.freedesktop.UDisks2.Erro
 // lets polkit ask through the session's authentication agent.
 QVariantMap interactiveOptions()
 {
-    return { { QStringLiteral("auth.no_user_interaction"), false } };
+    return {{QStringLiteral("auth.no_user_interaction"), false}};
 }
 
 QDBusMessage interactiveCall(const QString& path, const QString& interface, const QString& method,
@@ -43,16 +43,15 @@ ServiceAnswer answerOf(const QDBusMessage& reply)
 
 } // namespace
 
-UDisksDriveService::UDisksDriveService(const QDBusConnection& bus, QObject* parent)
-    : DriveService(parent), bus_(bus)
+UDisksDriveService::UDisksDriveService(const QDBusConnection& bus, QObject* parent) : DriveService(parent), bus_(bus)
 {
     udisks::registerTypes();
     if (!bus_.isConnected())
         return;
     bus_.connect(udisks::service, udisks::rootPath, udisks::objectManagerInterface, QStringLiteral("InterfacesAdded"),
                  this, SLOT(interfacesAdded(QDBusMessage)));
-    bus_.connect(udisks::service, udisks::rootPath, udisks::objectManagerInterface,
-                 QStringLiteral("InterfacesRemoved"), this, SLOT(interfacesRemoved(QDBusMessage)));
+    bus_.connect(udisks::service, udisks::rootPath, udisks::objectManagerInterface, QStringLiteral("InterfacesRemoved"),
+                 this, SLOT(interfacesRemoved(QDBusMessage)));
 }
 
 namespace {
@@ -61,9 +60,8 @@ std::optional<udisks::ObjectMap> managedObjects(const QDBusConnection& bus)
 {
     if (!bus.isConnected())
         return std::nullopt;
-    const QDBusMessage call = QDBusMessage::createMethodCall(udisks::service, udisks::rootPath,
-                                                             udisks::objectManagerInterface,
-                                                             QStringLiteral("GetManagedObjects"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        udisks::service, udisks::rootPath, udisks::objectManagerInterface, QStringLiteral("GetManagedObjects"));
     const QDBusMessage reply = bus.call(call, QDBus::Block, listTimeoutMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
@@ -79,7 +77,7 @@ std::optional<QList<ServiceDrive>> UDisksDriveService::floppyDrives()
         return std::nullopt;
     QList<ServiceDrive> drives;
     for (const udisks::FloppyBlock& block : udisks::floppyBlocks(*objects))
-        drives.append({ block.device, block.vendor, block.model, block.size });
+        drives.append({block.device, block.vendor, block.model, block.size});
     return drives;
 }
 
@@ -95,8 +93,7 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device)
     QVariantMap options = interactiveOptions();
     options.insert(QStringLiteral("flags"), int(O_EXCL));
     const QDBusMessage reply = bus_.call(
-        interactiveCall(*block, udisks::blockInterface, QStringLiteral("OpenDevice"),
-                        { QStringLiteral("rw"), options }),
+        interactiveCall(*block, udisks::blockInterface, QStringLiteral("OpenDevice"), {QStringLiteral("rw"), options}),
         QDBus::Block, interactiveTimeoutMilliseconds);
     result.answer = answerOf(reply);
     if (result.answer != ServiceAnswer::Done) {
@@ -104,7 +101,8 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device)
         return result;
     }
     const QDBusUnixFileDescriptor descriptor =
-        reply.arguments().isEmpty() ? QDBusUnixFileDescriptor() : qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
+        reply.arguments().isEmpty() ? QDBusUnixFileDescriptor()
+                                    : qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
     // The descriptor closes with the object: keep a copy of our own.
     result.fd = descriptor.isValid() ? ::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0) : -1;
     if (result.fd < 0) {
@@ -126,7 +124,7 @@ ServiceUnmount UDisksDriveService::unmountAll(const QByteArray& device)
     for (const udisks::MountedFilesystem& filesystem : udisks::mountedFilesystemsOn(*objects, *block)) {
         result.mountPoints += filesystem.mountPoints;
         const QDBusMessage reply = bus_.call(interactiveCall(filesystem.objectPath, udisks::filesystemInterface,
-                                                             QStringLiteral("Unmount"), { interactiveOptions() }),
+                                                             QStringLiteral("Unmount"), {interactiveOptions()}),
                                              QDBus::Block, interactiveTimeoutMilliseconds);
         const ServiceAnswer answer = answerOf(reply);
         if (answer != ServiceAnswer::Done) {

@@ -18,8 +18,7 @@
 class UDisksDriveService final : public DriveService {
     Q_OBJECT
 public:
-    explicit UDisksDriveService(const QDBusConnection& bus = QDBusConnection::systemBus(),
-                                QObject* parent = nullptr);
+    explicit UDisksDriveService(const QDBusConnection& bus = QDBusConnection::systemBus(), QObject* parent = nullptr);
 
     std::optional<QList<ServiceDrive>> floppyDrives() override;
     ServiceOpen openForWriting(const QByteArray& device) override;

@@ -76,7 +76,8 @@ QList<FloppyBlock> floppyBlocks(const ObjectMap& objects)
         if (block == interfaces.cend() || interfaces.contains(partitionInterface))
             continue;
         const QString drivePath = objectPath(block->value(QStringLiteral("Drive")));
-        const auto driveObject = objects.constFind(QDBusObjectPath(drivePath.isEmpty() ? QStringLiteral("/") : drivePath));
+        const auto driveObject =
+            objects.constFind(QDBusObjectPath(drivePath.isEmpty() ? QStringLiteral("/") : drivePath));
         if (driveObject == objects.cend())
             continue;
         const auto drive = driveObject.value().constFind(driveInterface);
@@ -90,9 +91,9 @@ QList<FloppyBlock> floppyBlocks(const ObjectMap& objects)
         const qint64 size = block->value(QStringLiteral("Size")).toLongLong();
         if (size != 0 && !diskette::isStandardCapacity(size))
             continue;
-        found.append({ object.key().path(), bytePath(block->value(QStringLiteral("Device"))),
-                       drive->value(QStringLiteral("Vendor")).toString(),
-                       drive->value(QStringLiteral("Model")).toString(), size });
+        found.append({object.key().path(), bytePath(block->value(QStringLiteral("Device"))),
+                      drive->value(QStringLiteral("Vendor")).toString(),
+                      drive->value(QStringLiteral("Model")).toString(), size});
     }
     return found;
 }
@@ -107,13 +108,13 @@ QList<MountedFilesystem> mountedFilesystemsOn(const ObjectMap& objects, const QS
             continue;
         const bool isTheBlock = object.key().path() == blockPath;
         const auto partition = interfaces.constFind(partitionInterface);
-        const bool isItsPartition = partition != interfaces.cend()
-            && objectPath(partition->value(QStringLiteral("Table"))) == blockPath;
+        const bool isItsPartition =
+            partition != interfaces.cend() && objectPath(partition->value(QStringLiteral("Table"))) == blockPath;
         if (!isTheBlock && !isItsPartition)
             continue;
         const QByteArrayList points = bytePaths(filesystem->value(QStringLiteral("MountPoints")));
         if (!points.isEmpty())
-            mounted.append({ object.key().path(), points });
+            mounted.append({object.key().path(), points});
     }
     return mounted;
 }

@@ -53,8 +53,8 @@ void UDisksDriveServiceTest::initTestCase()
     QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/dbus-daemon")), "needs dbus-daemon (tools/install-deps.sh)");
 
     bus_.start(QStringLiteral("/usr/bin/dbus-daemon"),
-               { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                 QStringLiteral("--print-address=1") });
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                QStringLiteral("--print-address=1")});
     QVERIFY(bus_.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine() || (bus_.waitForReadyRead(100) && bus_.canReadLine()), 20000);
     address_ = QString::fromUtf8(bus_.readLine().trimmed());
@@ -68,7 +68,7 @@ void UDisksDriveServiceTest::initTestCase()
     fake_.setProcessEnvironment(environment);
     fake_.setProcessChannelMode(QProcess::ForwardedChannels);
     fake_.start(QStringLiteral("/usr/bin/python3"),
-                { fakeScript, target.fileName(), folder_.filePath(QStringLiteral("requests.log")) });
+                {fakeScript, target.fileName(), folder_.filePath(QStringLiteral("requests.log"))});
     QVERIFY(fake_.waitForStarted(10000));
 
     QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("fake-udisks"));
@@ -81,7 +81,7 @@ void UDisksDriveServiceTest::cleanupTestCase()
 {
     service_.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-udisks"));
-    for (QProcess* process : { &fake_, &bus_ }) {
+    for (QProcess* process : {&fake_, &bus_}) {
         process->terminate();
         if (!process->waitForFinished(10000))
             process->kill();
@@ -112,7 +112,7 @@ void UDisksDriveServiceTest::listsFloppyDrivesOnly()
     for (const ServiceDrive& drive : *drives)
         devices.append(drive.device);
     std::sort(devices.begin(), devices.end());
-    QCOMPARE(devices, (QByteArrayList { "/dev/sdb", "/dev/sdd" }));
+    QCOMPARE(devices, (QByteArrayList{"/dev/sdb", "/dev/sdd"}));
     const ServiceDrive floppy = drives->at(0).device == "/dev/sdb" ? drives->at(0) : drives->at(1);
     QCOMPARE(floppy.size, qint64(1474560));
     QCOMPARE(floppy.description(), QStringLiteral("TEAC FD-05PUB, /dev/sdb, 1.44 MB"));
@@ -120,8 +120,8 @@ void UDisksDriveServiceTest::listsFloppyDrivesOnly()
 
 void UDisksDriveServiceTest::answersNothingWithoutABus()
 {
-    const QDBusConnection none =
-        QDBusConnection::connectToBus(QStringLiteral("unix:path=") + folder_.filePath(QStringLiteral("no-bus")), QStringLiteral("none"));
+    const QDBusConnection none = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=") + folder_.filePath(QStringLiteral("no-bus")), QStringLiteral("none"));
     UDisksDriveService service(none);
     QVERIFY(!service.floppyDrives());
     const ServiceOpen opened = service.openForWriting("/dev/sdb");
@@ -185,7 +185,7 @@ void UDisksDriveServiceTest::unmountsOnlyTheTargetAndItsPartitions()
 {
     const ServiceUnmount floppy = service_->unmountAll("/dev/sdb");
     QCOMPARE(floppy.answer, ServiceAnswer::Done);
-    QCOMPARE(floppy.mountPoints, QByteArrayList { "/media/user/FLOPPY" });
+    QCOMPARE(floppy.mountPoints, QByteArrayList{"/media/user/FLOPPY"});
 
     // A partition's file system counts as the disk's; a failure says why.
     const ServiceUnmount card = service_->unmountAll("/dev/sdk");
@@ -196,11 +196,12 @@ void UDisksDriveServiceTest::unmountsOnlyTheTargetAndItsPartitions()
     for (const QJsonObject& request : requests()) {
         if (request.value(QStringLiteral("method")).toString() == QStringLiteral("Unmount")) {
             unmounted.append(request.value(QStringLiteral("object")).toString());
-            QCOMPARE(request.value(QStringLiteral("options")).toObject().value(QStringLiteral("auth.no_user_interaction")),
-                     QJsonValue(false));
+            QCOMPARE(
+                request.value(QStringLiteral("options")).toObject().value(QStringLiteral("auth.no_user_interaction")),
+                QJsonValue(false));
         }
     }
-    QCOMPARE(unmounted, (QStringList { QStringLiteral("block_devices/sdb"), QStringLiteral("block_devices/sdk1") }));
+    QCOMPARE(unmounted, (QStringList{QStringLiteral("block_devices/sdb"), QStringLiteral("block_devices/sdk1")}));
 
     // Once unmounted, nothing is left to unmount.
     const ServiceUnmount again = service_->unmountAll("/dev/sdb");
