@@ -1,9 +1,9 @@
 #include "diskwriter/diskette_writer.h"
 
+#include "cd/ansi_text.h"
 #include "diskwriter/block_capacity.h"
 #include "diskwriter/diskette_capacity.h"
 #include "diskwriter/failure_messages.h"
-#include "cd/ansi_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,8 +29,14 @@ class Run {
 public:
     Run(TargetIo& io, const MountSources& mounts, DriveService* service, const WriteRequest& request,
         const ProgressCallback& progress, const std::atomic_bool& cancel, const NoticeCallback& notice)
-        : io_(io), mounts_(mounts), service_(service), request_(request), progress_(progress), cancel_(cancel),
-          notice_(notice), size_(request.image.size()),
+        : io_(io),
+          mounts_(mounts),
+          service_(service),
+          request_(request),
+          progress_(progress),
+          cancel_(cancel),
+          notice_(notice),
+          size_(request.image.size()),
           names_(DriveNames::of(request.driveName, request.targetPath, request.targetDescription))
     {
     }

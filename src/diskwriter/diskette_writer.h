@@ -53,8 +53,8 @@ public:
     DisketteWriter(TargetIo& io, MountSources mounts, DriveService* service = nullptr);
 
     // Runs to the end, or until `cancel` is set (looked at between chunks).
-    WriteResult run(const WriteRequest& request, const ProgressCallback& progress,
-                    const std::atomic_bool& cancel, const NoticeCallback& notice = {});
+    WriteResult run(const WriteRequest& request, const ProgressCallback& progress, const std::atomic_bool& cancel,
+                    const NoticeCallback& notice = {});
 
 private:
     TargetIo& io_;

@@ -36,7 +36,7 @@ WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
         message += QStringLiteral(" or add you to the group \"%1\" (sudo adduser $USER %1, then log in again)")
                        .arg(ansiToDisplay(opened.info.groupName));
     }
-    return { Outcome::NotAllowed, message + QStringLiteral(". Nothing was written.") };
+    return {Outcome::NotAllowed, message + QStringLiteral(". Nothing was written.")};
 }
 
 } // namespace

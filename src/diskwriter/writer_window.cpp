@@ -1,9 +1,9 @@
 #include "diskwriter/writer_window.h"
 
+#include "cd/ansi_text.h"
 #include "diskwriter/diskette_image.h"
 #include "diskwriter/diskette_writer.h"
 #include "diskwriter/failure_messages.h"
-#include "cd/ansi_text.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -176,9 +176,8 @@ void WriterWindow::beginWriting()
 {
     if (stage_ != Stage::NotStarted && stage_ != Stage::Asking && stage_ != Stage::WaitingForDrive)
         return;
-    const QString target = prepared_.request.targetDescription.isEmpty()
-        ? ansiToDisplay(prepared_.request.targetPath)
-        : prepared_.request.targetDescription;
+    const QString target = prepared_.request.targetDescription.isEmpty() ? ansiToDisplay(prepared_.request.targetPath)
+                                                                         : prepared_.request.targetDescription;
     message_->setText(QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
                           .arg(prepared_.request.imageName, prepared_.request.driveName, target));
     progress_->setRange(0, int(2 * prepared_.request.image.size()));
@@ -249,12 +248,12 @@ std::optional<WriteResult> WriterWindow::removedWhileWriting() const
 {
     if (!watchingRemoval_ || environment_.driveService->stillAttached(prepared_.request.targetPath))
         return std::nullopt;
-    const DriveNames names = DriveNames::of(prepared_.request.driveName, prepared_.request.targetPath,
-                                            prepared_.request.targetDescription);
-    return WriteResult { Outcome::NoDiskette,
-                         QStringLiteral("%1 was removed while %2 was being written to it. The diskette may be "
-                                        "incomplete: plug the drive in again and write it anew.")
-                             .arg(names.atStart, prepared_.request.imageName) };
+    const DriveNames names =
+        DriveNames::of(prepared_.request.driveName, prepared_.request.targetPath, prepared_.request.targetDescription);
+    return WriteResult{Outcome::NoDiskette,
+                       QStringLiteral("%1 was removed while %2 was being written to it. The diskette may be "
+                                      "incomplete: plug the drive in again and write it anew.")
+                           .arg(names.atStart, prepared_.request.imageName)};
 }
 
 void WriterWindow::cancel()
@@ -266,9 +265,9 @@ void WriterWindow::cancel()
         message_->setText(QStringLiteral("Cancelling..."));
         return;
     case Stage::WaitingForDrive:
-        finish({ Outcome::Cancelled, QStringLiteral("Cancelled while waiting for a floppy drive for drive %1. "
-                                                    "Nothing was written.")
-                                         .arg(prepared_.request.driveName) });
+        finish({Outcome::Cancelled, QStringLiteral("Cancelled while waiting for a floppy drive for drive %1. "
+                                                   "Nothing was written.")
+                                        .arg(prepared_.request.driveName)});
         return;
     case Stage::Waiting:
     case Stage::Asking:

@@ -36,7 +36,14 @@ class QThread;
 class WriterWindow : public QWidget {
     Q_OBJECT
 public:
-    enum class Stage { NotStarted, WaitingForDrive, Waiting, Asking, Writing, Finished };
+    enum class Stage {
+        NotStarted,
+        WaitingForDrive,
+        Waiting,
+        Asking,
+        Writing,
+        Finished
+    };
     Q_ENUM(Stage)
 
     WriterWindow(CommandLine commandLine, WriterEnvironment environment, QWidget* parent = nullptr);

@@ -265,9 +265,9 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
 
     QCOMPARE(result.outcome, Outcome::NotAllowed);
     QCOMPARE(exitCodeOf(result.outcome), 13);
-    for (const char* part : { "The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)",
-                              "(Not authorized to perform operation)", "administrator's password",
-                              "org.freedesktop.udisks2.open-device", "group \"floppy\"", "Nothing was written." }) {
+    for (const char* part : {"The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)",
+                             "(Not authorized to perform operation)", "administrator's password",
+                             "org.freedesktop.udisks2.open-device", "group \"floppy\"", "Nothing was written."}) {
         QVERIFY2(result.message.contains(QLatin1String(part)), qPrintable(result.message));
     }
     QVERIFY(!io.wroteAnything());
@@ -278,7 +278,7 @@ void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService_data()
 {
     QTest::addColumn<ServiceAnswer>("answer");
     QTest::addColumn<QString>("detail");
-    QTest::addColumn<bool>("unmounts"); // the mount really goes from the table
+    QTest::addColumn<bool>("unmounts");      // the mount really goes from the table
     QTest::addColumn<QByteArray>("sectors"); // sysfs's size of the device; null: none
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("reason");
@@ -298,10 +298,9 @@ void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService_data()
                             << QStringLiteral("mounted at /media/user/FLOPPY, and it could not be unmounted "
                                               "(target is busy)")
                             << 1;
-    QTest::newRow("said done, still mounted") << ServiceAnswer::Done << QString() << false << floppy
-                                              << int(Outcome::TargetRefused)
-                                              << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first")
-                                              << 1;
+    QTest::newRow("said done, still mounted")
+        << ServiceAnswer::Done << QString() << false << floppy << int(Outcome::TargetRefused)
+        << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first") << 1;
     QTest::newRow("no service to ask") << ServiceAnswer::Failed << QString() << false << floppy
                                        << int(Outcome::TargetRefused)
                                        << QStringLiteral("mounted at /media/user/FLOPPY. Unmount it first") << 1;
@@ -336,16 +335,15 @@ void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService()
     }
 
     FakeDriveService service;
-    service.unmountAnswer = { answer, { "/media/user/FLOPPY" }, detail };
+    service.unmountAnswer = {answer, {"/media/user/FLOPPY"}, detail};
     if (unmounts)
         service.onUnmount = [&mountInfo] { writeFile(mountInfo, {}); };
     FaultyTargetIo io;
-    io.pretend = blockDevice(mb144, { 8, 16 });
+    io.pretend = blockDevice(mb144, {8, 16});
     QStringList notices;
     DisketteWriter writer(io, box.environment().mounts, &service);
-    const WriteResult result =
-        writer.run(requestFor(image, box.nativePath(QStringLiteral("drive.img"))), {}, noCancel_,
-                   [&notices](const QString& notice) { notices.append(notice); });
+    const WriteResult result = writer.run(requestFor(image, box.nativePath(QStringLiteral("drive.img"))), {}, noCancel_,
+                                          [&notices](const QString& notice) { notices.append(notice); });
 
     QCOMPARE(service.unmountRequests.load(), requests);
     QCOMPARE(int(result.outcome), outcome);

@@ -249,33 +249,33 @@ void DriveMapTest::fallsBackToDevices()
 
 void DriveMapTest::usesTheDiskServicesFloppyDrives_data()
 {
-    QTest::addColumn<QStringList>("nodes");      // device nodes that exist
-    QTest::addColumn<QStringList>("drives");     // the service's floppy drives, by node name
-    QTest::addColumn<QByteArray>("setting");     // under [DRIVES]
+    QTest::addColumn<QStringList>("nodes");  // device nodes that exist
+    QTest::addColumn<QStringList>("drives"); // the service's floppy drives, by node name
+    QTest::addColumn<QByteArray>("setting"); // under [DRIVES]
     QTest::addColumn<QString>("drive");
-    QTest::addColumn<QString>("expected");       // node name; empty: no target
-    QTest::addColumn<QString>("description");    // with the node's path for %1
+    QTest::addColumn<QString>("expected");    // node name; empty: no target
+    QTest::addColumn<QString>("description"); // with the node's path for %1
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("mayAppear");
 
     const QString teac = QStringLiteral("TEAC FD-05PUB, %1, 1.44 MB");
     QTest::newRow("the one USB floppy drive")
-        << QStringList {} << QStringList { QStringLiteral("sdb") } << QByteArray() << QStringLiteral("A")
+        << QStringList{} << QStringList{QStringLiteral("sdb")} << QByteArray() << QStringLiteral("A")
         << QStringLiteral("sdb") << teac << QString() << false;
     QTest::newRow("built-in drive keeps A:")
-        << QStringList { QStringLiteral("fd0") } << QStringList { QStringLiteral("sdb") } << QByteArray()
+        << QStringList{QStringLiteral("fd0")} << QStringList{QStringLiteral("sdb")} << QByteArray()
         << QStringLiteral("A") << QStringLiteral("fd0") << QString() << QString() << false;
     QTest::newRow("B: is the USB drive beside a built-in A:")
-        << QStringList { QStringLiteral("fd0") } << QStringList { QStringLiteral("fd0"), QStringLiteral("sdb") }
+        << QStringList{QStringLiteral("fd0")} << QStringList{QStringLiteral("fd0"), QStringLiteral("sdb")}
         << QByteArray() << QStringLiteral("B") << QStringLiteral("sdb") << teac << QString() << false;
     QTest::newRow("settings first, named as the service knows it")
-        << QStringList { QStringLiteral("sdc") } << QStringList { QStringLiteral("sdb"), QStringLiteral("sdc") }
+        << QStringList{QStringLiteral("sdc")} << QStringList{QStringLiteral("sdb"), QStringLiteral("sdc")}
         << QByteArray("A=dev/sdc\n") << QStringLiteral("A") << QStringLiteral("sdc") << teac << QString() << false;
-    QTest::newRow("no floppy drive yet")
-        << QStringList {} << QStringList {} << QByteArray() << QStringLiteral("A") << QString() << QString()
-        << QStringLiteral("Plug in a USB floppy drive") << true;
+    QTest::newRow("no floppy drive yet") << QStringList{} << QStringList{} << QByteArray() << QStringLiteral("A")
+                                         << QString() << QString() << QStringLiteral("Plug in a USB floppy drive")
+                                         << true;
     QTest::newRow("two USB floppy drives")
-        << QStringList {} << QStringList { QStringLiteral("sdb"), QStringLiteral("sdc") } << QByteArray()
+        << QStringList{} << QStringList{QStringLiteral("sdb"), QStringLiteral("sdc")} << QByteArray()
         << QStringLiteral("A") << QString() << QString() << QStringLiteral("Several USB floppy drives") << false;
 }
 
@@ -300,8 +300,8 @@ void DriveMapTest::usesTheDiskServicesFloppyDrives()
     QVERIFY(writeFile(box.path(QStringLiteral("sys/block/sdz/size")), "2880\n"));
     QList<ServiceDrive> serviceDrives;
     for (const QString& node : drives)
-        serviceDrives.append({ box.nativePath(QStringLiteral("dev/") + node), QStringLiteral("TEAC"),
-                               QStringLiteral("FD-05PUB"), 1474560 });
+        serviceDrives.append({box.nativePath(QStringLiteral("dev/") + node), QStringLiteral("TEAC"),
+                              QStringLiteral("FD-05PUB"), 1474560});
     DriveSettings settings;
     if (!setting.isEmpty()) {
         QVERIFY(box.writeSettings(setting));

@@ -244,7 +244,7 @@ void WriterWindowTest::waitsForAFloppyDriveToBePluggedIn()
 {
     QVERIFY(QFile::remove(box_->path(QStringLiteral("diskwriter.ini"))));
     const auto service = std::make_shared<FakeDriveService>();
-    const auto writer = startWriter(*box_, { disk0_, "A:" }, false, service);
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, false, service);
     QCOMPARE(writer->stage(), WriterWindow::Stage::WaitingForDrive);
     QVERIFY2(writer->message().contains(QLatin1String("Plug in a USB floppy drive")), qPrintable(writer->message()));
     QVERIFY(writer->button("cancel")->isVisible());
@@ -255,18 +255,19 @@ void WriterWindowTest::waitsForAFloppyDriveToBePluggedIn()
 
     const QByteArray usb = box_->nativePath(QStringLiteral("usb-floppy.img"));
     QVERIFY(writeFile(QFile::decodeName(usb), imageBytes(mb144, 7)));
-    service->setDrives({ { usb, QStringLiteral("TEAC"), QStringLiteral("FD-05PUB"), mb144 } });
+    service->setDrives({{usb, QStringLiteral("TEAC"), QStringLiteral("FD-05PUB"), mb144}});
     QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
     QVERIFY2(writer->window->result()->succeeded(), qPrintable(writer->message()));
-    QVERIFY2(writer->message().contains(QStringLiteral("drive A: (TEAC FD-05PUB, %1, 1.44 MB)").arg(QFile::decodeName(usb))),
-             qPrintable(writer->message()));
+    QVERIFY2(
+        writer->message().contains(QStringLiteral("drive A: (TEAC FD-05PUB, %1, 1.44 MB)").arg(QFile::decodeName(usb))),
+        qPrintable(writer->message()));
     QVERIFY(fileBytes(QFile::decodeName(usb)) == image0_);
 }
 
 void WriterWindowTest::driveRemovedWhileWritingIsNoSuccess()
 {
     const auto service = std::make_shared<FakeDriveService>();
-    const auto writer = startWriter(*box_, { disk0_, "A:" }, true, service);
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, true, service);
     QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
     // Pulled out; the writes that follow still succeed, as a loop device's
     // or a cached drive's may.
