@@ -186,12 +186,44 @@ bus_has_name() {
         "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
 
+# The one udev rule of these tests: a loop device backed by a file of this
+# run looks like a USB floppy drive, and its file system is probed (for
+# udisks2's Filesystem interface). It matches no other device.
+services_udev_rule_text() {
+    cat <<EOF
+# Made by a test of the diskette writer; removed when it ends.
+SUBSYSTEM=="block", KERNEL=="loop*", ATTR{loop/backing_file}=="$services_work/*", ENV{ID_DRIVE_FLOPPY}="1", ENV{ID_SERIAL}="ORVWIN_TEST_$services_tag", ENV{ID_MODEL}="Test Floppy $services_tag", ENV{ID_VENDOR}="Orvwin", IMPORT{builtin}="blkid"
+EOF
+}
+
+# A udev daemon for this run's loop device. The daemon started here sees,
+# in a mount namespace of its own, only this run's rule in place of the
+# system's rules: while it runs, it handles every device's events (only one
+# udev daemon can run on a machine), but it does nothing to any other
+# device (no probing, no permissions, no links). A udev daemon that runs
+# already is used and left alone; then the rule goes in /run/udev/rules.d.
 services_start_udevd() {
     if udevadm control --ping -t 2 >/dev/null 2>&1; then
         say "a udev daemon runs already: using it"
+        services_udev_rule="/run/udev/rules.d/61-orvwin-test-$services_tag.rules"
+        mkdir -p /run/udev/rules.d
+        services_udev_rule_text >"$services_udev_rule"
+        udevadm control --reload
         return 0
     fi
-    /lib/systemd/systemd-udevd --resolve-names=never >"$services_work/udevd.log" 2>&1 9>&- &
+    local rules="$services_work/udev-rules"
+    mkdir -p "$rules"
+    services_udev_rule_text >"$rules/61-orvwin-test.rules"
+    local covers="/lib/udev/rules.d /etc/udev/rules.d"
+    [ -d /run/udev/rules.d ] && covers="$covers /run/udev/rules.d"
+    # unshare and sh exec in place: the process id is the daemon's.
+    # shellcheck disable=SC2016,SC2086
+    unshare --mount --propagation private sh -c '
+        rules=$1
+        shift
+        for folder in "$@"; do mount --bind "$rules" "$folder" || exit 1; done
+        exec /lib/systemd/systemd-udevd --resolve-names=never' udevd "$rules" $covers \
+        >"$services_work/udevd.log" 2>&1 9>&- &
     local pid=$!
     remember_pid "$pid"
     services_udevd_pid=$pid
@@ -256,18 +288,11 @@ services_forbid_user() {
     services_polkit_rule=""
 }
 
-# A 1.44 MB loop device on a file of this run, which a udev rule (for files
-# of this run only) makes look like a USB floppy drive.
+# A 1.44 MB loop device on a file of this run, which the udev rule (for
+# files of this run only) makes look like a USB floppy drive.
 services_make_floppy() {
     local file="$services_work/floppy.img"
     truncate -s 1474560 "$file"
-    services_udev_rule="/run/udev/rules.d/61-orvwin-test-$services_tag.rules"
-    mkdir -p /run/udev/rules.d
-    cat >"$services_udev_rule" <<EOF
-# Made by a test of the diskette writer; removed when it ends.
-SUBSYSTEM=="block", KERNEL=="loop*", ATTR{loop/backing_file}=="$services_work/*", ENV{ID_DRIVE_FLOPPY}="1", ENV{ID_SERIAL}="ORVWIN_TEST_$services_tag", ENV{ID_MODEL}="Test Floppy $services_tag", ENV{ID_VENDOR}="Orvwin"
-EOF
-    udevadm control --reload
     services_loop=$(losetup --find --show "$file") || return 1
     services_floppy_file=$file
 }
