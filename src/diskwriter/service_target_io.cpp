@@ -11,8 +11,18 @@ OpenResult ServiceTargetIo::open(const QByteArray& path, bool create)
 
     const ServiceOpen opened = service_.openForWriting(path);
     switch (opened.answer) {
-    case ServiceAnswer::Done:
-        return file_.adopt(opened.fd);
+    case ServiceAnswer::Done: {
+        // What came back must be the device that was asked for, whoever
+        // answered on the bus.
+        OpenResult adopted = file_.adopt(opened.fd);
+        if (adopted.error == 0
+            && (adopted.info.kind != TargetKind::BlockDevice || !(adopted.info.device == direct.info.device))) {
+            file_.close();
+            direct.serviceDetail = QStringLiteral("the disk service opened another device");
+            return direct;
+        }
+        return adopted;
+    }
     case ServiceAnswer::NotAllowed:
         direct.refusedByService = true;
         direct.serviceDetail = opened.detail;
