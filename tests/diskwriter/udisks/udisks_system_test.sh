@@ -5,8 +5,8 @@
 #
 #  - with no udisks2 service, the writer works as it always did: root
 #    writes, the user is refused for lack of permission;
-#  - with udisks2 but no polkit rule for the user, the writer says it was
-#    not allowed, with its own exit code, and writes nothing;
+#  - with udisks2 but no polkit, or no polkit rule for the user, the writer
+#    says it was not allowed, with its own exit code, and writes nothing;
 #  - with a polkit rule that lets the user open devices, the drive is found
 #    through udisks2, named by its vendor and model, written and verified;
 #  - a diskette the user's session mounted is unmounted and then written;
@@ -113,9 +113,17 @@ check "the message is today's, with nothing of a disk service" eval '! output_ha
 check "the floppy is untouched" floppy_holds "$before"
 [ -e /dev/fd0 ] || rm -f "$cd_folder/diskwriter.ini"
 
-services_start_polkitd || exit 1
 services_start_udisksd || exit 1
 wait_for 30 udisks_knows_drive || exit 1
+
+say "--- udisks2 without polkit"
+reset_floppy
+run_writer user
+check "the user is not allowed (exit 13)" exit_is 13
+check "the message says the writer was not allowed" output_has "The writer was not allowed to use drive A:"
+check "the floppy is untouched" floppy_holds "$before"
+
+services_start_polkitd || exit 1
 
 say "--- udisks2, no polkit rule for the user"
 reset_floppy
