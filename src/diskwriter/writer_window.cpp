@@ -93,13 +93,18 @@ void WriterWindow::start()
         return;
     case DriveLock::State::Free:
     case DriveLock::State::Failed:
-        finish({ Outcome::TargetRefused,
-                 QStringLiteral("The lock file %1 for drive %2 cannot be made (%3). Without it, two writers "
-                                "could write to the drive at once, so nothing was written.")
-                     .arg(ansiToDisplay(lock_->path()), prepared_.request.driveName,
-                          qt_error_string(lock_->error())) });
+        finish(lockRefused());
         return;
     }
+}
+
+WriteResult WriterWindow::lockRefused() const
+{
+    return { Outcome::TargetRefused,
+             QStringLiteral("Drive %1 cannot be locked: %2. Remove it, or set XDG_RUNTIME_DIR to a folder of "
+                            "your own, and try again. Without the lock, two writers could write to the drive at "
+                            "once, so nothing was written.")
+                 .arg(prepared_.request.driveName, lock_->failure()) };
 }
 
 void WriterWindow::showWaiting(const QByteArray& holderImage)
@@ -135,11 +140,7 @@ void WriterWindow::pollLock()
     case DriveLock::State::Free:
     case DriveLock::State::Failed:
         pollTimer_.stop();
-        finish({ Outcome::TargetRefused,
-                 QStringLiteral("The lock file %1 for drive %2 cannot be used any more (%3). Nothing was "
-                                "written.")
-                     .arg(ansiToDisplay(lock_->path()), prepared_.request.driveName,
-                          qt_error_string(lock_->error())) });
+        finish(lockRefused());
         return;
     }
 }

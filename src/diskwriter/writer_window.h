@@ -62,6 +62,7 @@ private:
     void writingDone();
     void showProgress(int phase, qint64 done, qint64 total);
     void showWaiting(const QByteArray& holderImage);
+    WriteResult lockRefused() const;
     void finish(const WriteResult& result);
     void setStage(Stage stage);
     void showButtons(bool startButton, bool cancelButton, bool closeButton);
