@@ -64,6 +64,7 @@ private:
     void showWaiting(const QByteArray& holderImage);
     WriteResult lockRefused() const;
     void finish(const WriteResult& result);
+    void setMessage(const QString& text);
     void setStage(Stage stage);
     void showButtons(bool startButton, bool cancelButton, bool closeButton);
 
