@@ -4,9 +4,12 @@
 
 namespace {
 
+// What the Windows profile reader counts as white space: the space, the
+// characters 9 to 13, and the DOS end-of-file mark (26, Ctrl-Z) that files
+// from old CDs carry at their end.
 bool isBlank(char c)
 {
-    return c == ' ' || (c >= 9 && c <= 13);
+    return c == ' ' || (c >= 9 && c <= 13) || c == 26;
 }
 
 QByteArrayView trimmed(QByteArrayView text)

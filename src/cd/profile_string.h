@@ -9,7 +9,8 @@
 //   compared without regard to case; only the first section of a name is
 //   searched, and the first matching key in it wins;
 // - the line is split at its first '='; spaces, tabs and the control
-//   characters 9 to 13 around names and values are trimmed; a value wrapped
+//   characters 9 to 13 and the DOS end-of-file mark (26, Ctrl-Z) around
+//   names and values are trimmed; a value wrapped
 //   in one pair of matching quotes (" or ') loses them;
 // - CR LF, LF and CR line ends alike; a UTF-8 byte-order mark is skipped;
 //   a value ends at a NUL byte, as the C string it is returned in;

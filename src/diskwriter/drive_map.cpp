@@ -1,31 +1,16 @@
 #include "diskwriter/drive_map.h"
 
 #include "cd/cd_path.h"
+#include "cd/native_files.h"
 #include "diskwriter/command_line.h"
 #include "diskwriter/diskette_capacity.h"
 #include "diskwriter/kernel_file.h"
 #include "cd/ansi_text.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-bool exists(const QByteArray& path)
-{
-    struct stat info {};
-    return ::stat(path.constData(), &info) == 0;
-}
-
-QByteArray joined(const QByteArray& folder, const QByteArray& name)
-{
-    if (folder.isEmpty())
-        return name;
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
 
 // A sysfs attribute: one short line of text.
 QByteArray attribute(const QByteArray& path)
@@ -65,10 +50,17 @@ bool isUnder(const QByteArray& path, const QByteArray& root)
 DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& settingsFolder,
                          const DeviceSources& devices)
 {
-    const bool absolute = value.startsWith('/') || value.startsWith('\\');
-    const QByteArray path = absolute ? value : joined(settingsFolder, value);
-
     DriveTarget target;
+    if (value.isEmpty()) {
+        // The user named the drive in order to map it: never fall back to
+        // the real drive that the mapping may have been written to avoid.
+        target.error = QStringLiteral("diskwriter.ini maps drive %1 to nothing (its value is empty).")
+                           .arg(driveName(drive));
+        return target;
+    }
+    const bool absolute = value.startsWith('/') || value.startsWith('\\');
+    const QByteArray path = absolute ? value : joinedPath(settingsFolder, value);
+
     if (const std::optional<QByteArray> found = resolveCdPath(path)) {
         target.path = *found;
         return target;
@@ -87,13 +79,13 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
     // exists (the sample CD's scratch folder, before its first use).
     const auto [folder, name] = splitLast(path);
     if (const std::optional<QByteArray> found = resolvedFolder(folder)) {
-        target.path = joined(*found, name);
+        target.path = joinedPath(*found, name);
         target.mayCreate = true;
         return target;
     }
     const auto [outerFolder, folderName] = splitLast(folder);
     if (const std::optional<QByteArray> found = resolvedFolder(outerFolder)) {
-        target.path = joined(joined(*found, folderName), name);
+        target.path = joinedPath(joinedPath(*found, folderName), name);
         target.mayCreate = true;
         return target;
     }
@@ -107,24 +99,18 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
 QByteArrayList usbFloppyDrives(const DeviceSources& devices)
 {
     QByteArrayList found;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(devices.sysBlockRoot.constData()), ::closedir);
-    if (!dir)
-        return found;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.'))
-            continue;
-        const QByteArray folder = joined(devices.sysBlockRoot, name);
-        if (attribute(joined(folder, "removable")) != "1")
+    for (const QByteArray& name : folderEntries(devices.sysBlockRoot)) {
+        const QByteArray folder = joinedPath(devices.sysBlockRoot, name);
+        if (attribute(joinedPath(folder, "removable")) != "1")
             continue;
         bool numeric = false;
-        const qint64 sectors = attribute(joined(folder, "size")).toLongLong(&numeric);
+        const qint64 sectors = attribute(joinedPath(folder, "size")).toLongLong(&numeric);
         if (!numeric || !diskette::isStandardCapacity(sectors * 512))
             continue;
         // sysfs writes the '/' of nested device names as '!'.
         QByteArray node = name;
         node.replace('!', '/');
-        found.append(joined(devices.devRoot, node));
+        found.append(joinedPath(devices.devRoot, node));
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -136,8 +122,8 @@ DriveTarget targetForDrive(char drive, const DriveSettings& settings, const Devi
         return fromSettings(drive, *value, settings.folder, devices);
 
     DriveTarget target;
-    const QByteArray builtIn = joined(devices.devRoot, drive == 'A' ? "fd0" : "fd1");
-    if (exists(builtIn)) {
+    const QByteArray builtIn = joinedPath(devices.devRoot, drive == 'A' ? "fd0" : "fd1");
+    if (pathExists(builtIn)) {
         target.path = builtIn;
         return target;
     }

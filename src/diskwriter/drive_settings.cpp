@@ -3,21 +3,13 @@
 #include "cd/cd_path.h"
 #include "cd/raw_file.h"
 #include "cd/ansi_text.h"
-
-#include <QByteArrayList>
+#include "cd/ini_file.h"
 
 namespace {
 
 // Far more than any settings file of a few lines needs; a larger file is
 // not a settings file.
 constexpr qint64 maxSettingsBytes = 64 * 1024;
-
-QByteArray unquoted(const QByteArray& value)
-{
-    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-        return value.mid(1, value.size() - 2);
-    return value;
-}
 
 QString reasonOf(ReadError error)
 {
@@ -45,35 +37,10 @@ QByteArray folderOf(const QByteArray& path)
 
 DriveSettings parseDriveSettings(const QByteArray& text)
 {
+    const IniFile ini(text);
     DriveSettings settings;
-    bool inDrives = false;
-    for (const QByteArray& rawLine : text.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
-            continue;
-        if (line.startsWith('[')) {
-            const qsizetype close = line.indexOf(']');
-            const QByteArray section = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            inDrives = section.compare("DRIVES", Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (!inDrives || equals < 0)
-            continue;
-        const QByteArray key = line.left(equals).trimmed();
-        const QByteArray value = unquoted(line.mid(equals + 1).trimmed());
-        std::optional<QByteArray>* slot = nullptr;
-        if (key.compare("A", Qt::CaseInsensitive) == 0)
-            slot = &settings.driveA;
-        else if (key.compare("B", Qt::CaseInsensitive) == 0)
-            slot = &settings.driveB;
-        if (!slot)
-            continue;
-        if (value.isEmpty())
-            slot->reset();
-        else
-            *slot = value;
-    }
+    settings.driveA = ini.value("DRIVES", "A");
+    settings.driveB = ini.value("DRIVES", "B");
     return settings;
 }
 

@@ -12,12 +12,15 @@
 //     A=/dev/sdb
 //     B=scratch\DRIVEB.IMG
 //
-// Section and key names are matched without regard to case, white space
-// around names and values is ignored, lines starting with ';' or '#' are
-// comments, and a value in double quotes loses its quotes. An empty value
-// counts as no value. Values stay bytes: they are paths.
+// It is read with the same rules as the companion's orvwin.ini (see
+// cd/profile_string.h): names in any case, white space around names and
+// values ignored, quotes around a value dropped, any line ends, a
+// byte-order mark skipped. A line that is not "key=value" in the section,
+// such as a comment, maps nothing. A drive named with an empty value is
+// mapped to nothing usable, which stops the writer: it is not the same as
+// a drive the file leaves out. Values stay bytes: they are paths.
 struct DriveSettings {
-    std::optional<QByteArray> driveA;
+    std::optional<QByteArray> driveA; // none: the file does not map the drive
     std::optional<QByteArray> driveB;
     QByteArray folder; // where the file lies: relative values start there
     // Set when the file exists but cannot be read: the writer must then not

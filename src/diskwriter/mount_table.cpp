@@ -1,10 +1,7 @@
 #include "diskwriter/mount_table.h"
 
+#include "cd/native_files.h"
 #include "diskwriter/kernel_file.h"
-
-#include <dirent.h>
-
-#include <memory>
 
 namespace {
 
@@ -45,11 +42,6 @@ QByteArray unescaped(const QByteArray& field)
     return out;
 }
 
-QByteArray joined(const QByteArray& folder, const QByteArray& name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
 } // namespace
 
 std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<DeviceNumber>& devices)
@@ -69,21 +61,15 @@ std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<
 QList<DeviceNumber> partitionsOf(DeviceNumber disk, const QByteArray& sysRoot)
 {
     QList<DeviceNumber> partitions;
-    const QByteArray folder = joined(sysRoot, "dev/block/" + QByteArray::number(disk.major) + ':'
+    const QByteArray folder = joinedPath(sysRoot, "dev/block/" + QByteArray::number(disk.major) + ':'
                                                   + QByteArray::number(disk.minor));
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
-    if (!dir)
-        return partitions;
     // A partition is a subfolder of its disk's folder with a "partition"
     // attribute; its "dev" attribute holds its number.
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.'))
+    for (const QByteArray& name : folderEntries(folder)) {
+        const QByteArray child = joinedPath(folder, name);
+        if (!readKernelFile(joinedPath(child, "partition"), 64))
             continue;
-        const QByteArray child = joined(folder, name);
-        if (!readKernelFile(joined(child, "partition"), 64))
-            continue;
-        const std::optional<QByteArray> number = readKernelFile(joined(child, "dev"), 64);
+        const std::optional<QByteArray> number = readKernelFile(joinedPath(child, "dev"), 64);
         if (!number)
             continue;
         if (const std::optional<DeviceNumber> parsed = parseDeviceNumber(number->trimmed()))

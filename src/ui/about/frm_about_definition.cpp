@@ -6,6 +6,7 @@ namespace {
 
 using enum ControlKind;
 
+// clang-format off
 constexpr ControlDef controls[] = {
 //   No. Kind           Name        Container   Caption                              Left  Top   Width Height TabIndex Further properties
     {1, Label,         "lblTitle", "frmAbout", "",                                  1440, 600,  6252, 372,   0},
@@ -29,3 +30,4 @@ const WindowDefinition frmAboutDefinition{
     },
     .controls = controls,
 };
+// clang-format on

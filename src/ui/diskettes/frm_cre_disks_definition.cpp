@@ -6,6 +6,7 @@ using enum ControlKind;
 
 constexpr ControlProps DisketteButton{.font = SansSerifBold96};
 
+// clang-format off
 // Stored order is the stacking order, first on top. Control 7 was deleted
 // at design and its number never reused.
 constexpr ControlDef controls[] = {
@@ -32,3 +33,4 @@ const WindowDefinition frmCreDisksDefinition{
     },
     .controls = controls,
 };
+// clang-format on

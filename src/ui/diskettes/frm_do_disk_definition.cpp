@@ -4,6 +4,7 @@ namespace {
 
 using enum ControlKind;
 
+// clang-format off
 // Stored order is the stacking order, first on top. Both drive choices
 // stand on the form, so they are one group: choosing one clears the other.
 constexpr ControlDef controls[] = {
@@ -28,3 +29,4 @@ const WindowDefinition frmDoDiskDefinition{
     },
     .controls = controls,
 };
+// clang-format on

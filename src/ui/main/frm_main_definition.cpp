@@ -12,6 +12,7 @@ constexpr ControlProps GreyPanel{.backColor = LightGrey, .borderStyle = 0, .visi
 constexpr ControlProps WhitePanel{.backColor = White, .borderStyle = 0, .visible = false};
 constexpr ControlProps WhiteLabel{.backColor = White};
 
+// clang-format off
 // Stored order within each container is the stacking order, first on top.
 constexpr ControlDef controls[] = {
 //   No.  Kind           Name                 Container          Caption                   Left  Top   Width Height TabIndex  Further properties
@@ -81,3 +82,4 @@ const WindowDefinition frmMainDefinition{
     .controls = controls,
     .menus = menus,
 };
+// clang-format on

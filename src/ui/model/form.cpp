@@ -1,5 +1,6 @@
 #include "ui/model/form.h"
 
+#include "ui/model/definition_check.h"
 #include "ui/model/toolkit.h"
 
 #include <algorithm>
@@ -21,7 +22,15 @@ Form::ShowObserver& showObserver()
 
 } // namespace
 
-Form::Form(const WindowDefinition& definition) : definition_(definition) {}
+Form::Form(const WindowDefinition& definition) : definition_(definition)
+{
+    // A faulty definition is a programming error: it shows at once, the
+    // first time the window class is made, rather than as a window that
+    // misbehaves.
+    const std::vector<std::string> problems = definitionProblems(definition);
+    if (!problems.empty())
+        throw std::logic_error("window " + std::string(definition.window.name) + ": " + problems.front());
+}
 
 Form::~Form()
 {
@@ -124,6 +133,9 @@ void Form::setShowObserver(ShowObserver observer)
 
 void Form::onClick(std::string_view controlName, std::function<void()> handler)
 {
+    if (!definesName(definition_, controlName))
+        throw std::logic_error("a Click handler for " + std::string(controlName) + ", which "
+                               + std::string(name()) + " does not define");
     clickHandlers_.insert_or_assign(std::string(controlName), std::move(handler));
 }
 

@@ -24,6 +24,20 @@ enum class ControlKind {
     Image,
 };
 
+// Windowed kinds are child windows: they lie above the labels and images
+// of their container, which are drawn on its surface.
+constexpr bool isWindowed(ControlKind kind)
+{
+    return kind != ControlKind::Label && kind != ControlKind::Image;
+}
+
+// The kinds that take the focus and so have a place in the tab order.
+constexpr bool takesFocus(ControlKind kind)
+{
+    return kind == ControlKind::CommandButton || kind == ControlKind::OptionButton || kind == ControlKind::TextBox
+        || kind == ControlKind::PictureBox;
+}
+
 // Colours are 0x00BBGGRR, red in the low byte.
 using Colour = std::uint32_t;
 inline constexpr Colour White = 0x00FFFFFF;
@@ -57,6 +71,16 @@ struct ControlProps {
     bool locked = false;            // text box: can be read, not changed
 };
 
+// ScrollBars: 1 horizontal, 2 vertical, 3 both.
+constexpr bool scrollsHorizontally(const ControlProps& props)
+{
+    return props.scrollBars == 1 || props.scrollBars == 3;
+}
+constexpr bool scrollsVertically(const ControlProps& props)
+{
+    return props.scrollBars == 2 || props.scrollBars == 3;
+}
+
 inline constexpr int NoTabIndex = -1;
 
 struct ControlDef {
@@ -69,6 +93,14 @@ struct ControlDef {
     int tabIndex;
     ControlProps props = {};
 };
+
+// A text box that is read-only, multi-line and unwrapped holds whole
+// documents: it becomes the scrolling document view.
+constexpr bool isDocumentView(const ControlDef& control)
+{
+    return control.kind == ControlKind::TextBox && control.props.locked && control.props.multiLine
+        && scrollsHorizontally(control.props);
+}
 
 struct MenuDef {
     int number;

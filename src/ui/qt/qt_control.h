@@ -3,6 +3,9 @@
 #include "ui/model/twips.h"
 #include "ui/model/window_definition.h"
 #include "ui/model/window_host.h"
+#include "ui/qt/kind_widget.h"
+
+#include <memory>
 
 class QWidget;
 
@@ -10,9 +13,10 @@ class QWidget;
 // windows' code sees, in twips and Windows-1252 bytes.
 class QtControl final : public Control {
 public:
-    QtControl(const ControlDef& definition, QWidget* widget, const TwipsScale& scale);
+    QtControl(const ControlDef& definition, std::unique_ptr<KindWidget> kind, const TwipsScale& scale);
 
-    QWidget* widget() const { return widget_; }
+    QWidget* widget() const { return kind_->widget(); }
+    QWidget* containerArea() const { return kind_->containerArea(); }
     const ControlDef& definition() const { return definition_; }
 
     QByteArray caption() const override { return caption_; }
@@ -32,16 +36,13 @@ public:
     void setWidth(int twips) override;
     void setHeight(int twips) override;
 
-    bool value() const override;
-
-    // Gives the control the size of its picture (AutoSize), in pixels.
-    void fitToPixels(int widthPixels, int heightPixels);
+    bool value() const override { return kind_->value(); }
 
 private:
     void applyGeometry();
 
     const ControlDef& definition_;
-    QWidget* widget_;
+    std::unique_ptr<KindWidget> kind_;
     TwipsScale scale_;
     TwipsRect rect_;
     QByteArray caption_;

@@ -1,73 +1,22 @@
 #include "ui/qt/qt_window_host.h"
 
 #include "cd/ansi_text.h"
-#include "ui/qt/frame_widget.h"
-#include "ui/qt/image_widget.h"
-#include "ui/qt/label_widget.h"
-#include "ui/qt/picture_box_widget.h"
-#include "ui/qt/warning_box.h"
-#include "ui/qt/text_view.h"
+#include "ui/qt/qt_values.h"
 #include "ui/qt/standard_look.h"
+#include "ui/qt/warning_box.h"
 
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-QString fromBytes(std::string_view text)
-{
-    return ansiToDisplay(QByteArrayView(text.data(), qsizetype(text.size())));
-}
-
-QString resourcePath(std::string_view path)
-{
-    return QString::fromLatin1(path.data(), qsizetype(path.size()));
-}
-
-QColor toQColor(Colour colour)
-{
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-QFont toQFont(const FontDef& font)
-{
-    QFont result(fromBytes(font.face));
-    result.setPointSizeF(font.points);
-    result.setWeight(QFont::Weight(font.weight));
-    result.setItalic(font.italic);
-    result.setStyleHint(QFont::SansSerif);
-    return result;
-}
-
-void setColour(QWidget* widget, QPalette::ColorRole role, Colour colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, toQColor(colour));
-    widget->setPalette(palette);
-}
-
-bool isWindowed(ControlKind kind)
-{
-    return kind != ControlKind::Label && kind != ControlKind::Image;
-}
-
-bool takesFocus(ControlKind kind)
-{
-    return kind == ControlKind::CommandButton || kind == ControlKind::OptionButton || kind == ControlKind::TextBox
-        || kind == ControlKind::PictureBox;
-}
 
 double screenDotsPerInch()
 {
@@ -202,10 +151,7 @@ QWidget* QtWindowHost::containerArea(std::string_view name)
         buildControl(*container);
         return containerArea(name);
     }
-    QWidget* widget = found->second->widget();
-    if (auto* pictureBox = qobject_cast<PictureBoxWidget*>(widget))
-        return pictureBox->surface();
-    return widget;
+    return found->second->containerArea();
 }
 
 void QtWindowHost::buildControl(const ControlDef& control)
@@ -213,103 +159,17 @@ void QtWindowHost::buildControl(const ControlDef& control)
     if (controls_.count(control.name))
         return;
     QWidget* parent = containerArea(control.container);
-    const ControlProps& props = control.props;
-    QWidget* widget = nullptr;
-    QPixmap picture;
-    if (!props.picture.empty())
-        picture = QPixmap(resourcePath(props.picture));
-
-    switch (control.kind) {
-    case ControlKind::Label: {
-        auto* label = new LabelWidget(parent);
-        if (props.borderStyle.value_or(0) == 1)
-            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (props.backColor)
-            setColour(label, QPalette::Window, *props.backColor);
-        if (props.foreColor)
-            setColour(label, QPalette::WindowText, *props.foreColor);
-        const std::string_view name = control.name;
-        QObject::connect(label, &LabelWidget::clicked, window_, [this, name] { events_.controlClicked(name); });
-        widget = label;
-        break;
-    }
-    case ControlKind::CommandButton: {
-        auto* button = new QPushButton(parent);
-        // Enter presses the button that has the focus, as on the design's
-        // desktop; no button is the window's default.
-        button->setAutoDefault(true);
-        const std::string_view name = control.name;
-        QObject::connect(button, &QPushButton::clicked, window_, [this, name] { events_.controlClicked(name); });
-        widget = button;
-        break;
-    }
-    case ControlKind::OptionButton: {
-        auto* option = new QRadioButton(parent);
-        option->setChecked(props.value);
-        widget = option;
-        break;
-    }
-    case ControlKind::TextBox: {
-        const bool horizontal = props.scrollBars == 1 || props.scrollBars == 3;
-        const bool vertical = props.scrollBars == 2 || props.scrollBars == 3;
-        if (props.locked && props.multiLine && horizontal) {
-            // Read-only and unwrapped: the box that holds whole documents.
-            auto* view = new TextView(parent);
-            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            view->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            if (props.backColor)
-                setColour(view, QPalette::Base, *props.backColor);
-            widget = view;
-            break;
-        }
-        auto* box = new QPlainTextEdit(parent);
-        box->setReadOnly(props.locked);
-        box->setTabChangesFocus(true);
-        box->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        box->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        box->setLineWrapMode(horizontal || !props.multiLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        box->setBackgroundVisible(false);
-        if (props.backColor)
-            setColour(box, QPalette::Base, *props.backColor);
-        widget = box;
-        break;
-    }
-    case ControlKind::Frame:
-        widget = new FrameWidget(parent);
-        break;
-    case ControlKind::PictureBox: {
-        auto* box = new PictureBoxWidget(parent);
-        if (props.borderStyle.value_or(1) == 1)
-            box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        box->setBackColor(toQColor(props.backColor.value_or(LightGrey)));
-        box->setPicture(picture);
-        const std::string_view name = control.name;
-        QObject::connect(box, &PictureBoxWidget::clicked, window_, [this, name] { events_.controlClicked(name); });
-        widget = box;
-        break;
-    }
-    case ControlKind::Image:
-        widget = new ImageWidget(parent, picture, props.stretch);
-        break;
-    }
-
+    const std::string_view name = control.name;
+    std::unique_ptr<KindWidget> kind = buildKindWidget(control, parent, [this, name] { events_.controlClicked(name); });
+    QWidget* widget = kind->widget();
     widget->setObjectName(fromBytes(control.name));
-    if (props.font)
-        widget->setFont(toQFont(*props.font));
+    if (control.props.font)
+        widget->setFont(toQFont(*control.props.font));
     if (!takesFocus(control.kind))
         widget->setFocusPolicy(Qt::NoFocus);
-    auto handle = std::make_unique<QtControl>(control, widget, scale_);
-    if (control.kind == ControlKind::PictureBox && props.autoSize && !picture.isNull()) {
-        const int frame = static_cast<QFrame*>(widget)->frameWidth();
-        const QSize size = picture.deviceIndependentSize().toSize();
-        handle->fitToPixels(size.width() + 2 * frame, size.height() + 2 * frame);
-    } else if (control.kind == ControlKind::Image && !props.stretch && !picture.isNull()) {
-        const QSize size = picture.deviceIndependentSize().toSize();
-        handle->fitToPixels(size.width(), size.height());
-    }
-    if (!props.visible)
+    if (!control.props.visible)
         widget->hide();
-    controls_.emplace(std::string(control.name), std::move(handle));
+    controls_.emplace(std::string(control.name), std::make_unique<QtControl>(control, std::move(kind), scale_));
 }
 
 void QtWindowHost::applyStacking()

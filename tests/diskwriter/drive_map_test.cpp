@@ -1,0 +1,249 @@
+// Which device or file a drive letter writes to: diskwriter.ini first,
+// then the built-in floppy drives, then the one USB floppy drive, listed
+// from fake device folders.
+
+#include "diskwriter/drive_map.h"
+#include "diskwriter/drive_settings.h"
+#include "diskwriter/write_preparation.h"
+#include "diskwriter_fixture.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+// Nothing for a null value.
+std::optional<QByteArray> optionalOf(const QByteArray& value)
+{
+    return value.isNull() ? std::nullopt : std::optional<QByteArray>(value);
+}
+
+} // namespace
+
+class DriveMapTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesSettings_data();
+    void parsesSettings();
+    void mapsFromSettings_data();
+    void mapsFromSettings();
+    void unmappedDriveFallsBack();
+    void emptyMappingNeverFallsBack();
+    void unreadableSettingsNeverFallBack();
+    void fallsBackToDevices_data();
+    void fallsBackToDevices();
+};
+
+void DriveMapTest::parsesSettings_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("driveA"); // null: no value
+    QTest::addColumn<QByteArray>("driveB");
+
+    QTest::newRow("both drives") << QByteArray("[DRIVES]\nA=/dev/sdb\nB=scratch\\DRIVEB.IMG\n")
+                                 << QByteArray("/dev/sdb") << QByteArray("scratch\\DRIVEB.IMG");
+    QTest::newRow("any case, spaces, CRLF") << QByteArray("[drives]\r\n  a = /dev/fd0 \r\nb=x.img\r\n")
+                                            << QByteArray("/dev/fd0") << QByteArray("x.img");
+    QTest::newRow("quoted value") << QByteArray("[DRIVES]\nA=\"my drive.img\"\n") << QByteArray("my drive.img")
+                                  << QByteArray();
+    QTest::newRow("comments") << QByteArray("; A=/dev/no\n[DRIVES]\n# B=/dev/no\nA=/dev/fd0\n")
+                              << QByteArray("/dev/fd0") << QByteArray();
+    QTest::newRow("other sections") << QByteArray("[OTHER]\nA=/dev/no\n[DRIVES]\nB=/dev/fd1\n[MORE]\nA=/dev/no\n")
+                                    << QByteArray() << QByteArray("/dev/fd1");
+    QTest::newRow("empty value is kept") << QByteArray("[DRIVES]\nA=\nB=/dev/fd1\n") << QByteArray("")
+                                         << QByteArray("/dev/fd1");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[DRIVES]\r\nA=/dev/sdb\r\n")
+                                     << QByteArray("/dev/sdb") << QByteArray();
+    QTest::newRow("bare CR line ends") << QByteArray("[DRIVES]\rA=a.img\rB=b.img\r") << QByteArray("a.img")
+                                       << QByteArray("b.img");
+    QTest::newRow("DOS end-of-file mark") << QByteArray("[DRIVES]\r\nA=a.img\r\n\x1A") << QByteArray("a.img")
+                                          << QByteArray();
+    QTest::newRow("single quotes") << QByteArray("[DRIVES]\nB='my drive.img'\n") << QByteArray()
+                                   << QByteArray("my drive.img");
+    QTest::newRow("outside any section") << QByteArray("A=/dev/fd0\n") << QByteArray() << QByteArray();
+}
+
+void DriveMapTest::parsesSettings()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, driveA);
+    QFETCH(QByteArray, driveB);
+
+    const DriveSettings settings = parseDriveSettings(text);
+    QCOMPARE(settings.driveA, optionalOf(driveA));
+    QCOMPARE(settings.driveB, optionalOf(driveB));
+}
+
+void DriveMapTest::mapsFromSettings_data()
+{
+    QTest::addColumn<QString>("existing");  // made before: a file, or a folder when it ends with '/'
+    QTest::addColumn<QByteArray>("value");   // "@" stands for the sandbox's path
+    QTest::addColumn<QString>("expected");  // relative to the sandbox; empty when the mapping fails
+    QTest::addColumn<bool>("mayCreate");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("existing file in any case")
+        << QStringLiteral("Scratch/DriveA.img") << QByteArray("scratch\\DRIVEA.IMG")
+        << QStringLiteral("Scratch/DriveA.img") << false << QString();
+    QTest::newRow("new file in an existing folder")
+        << QStringLiteral("Scratch/") << QByteArray("scratch\\DRIVEA.IMG") << QStringLiteral("Scratch/DRIVEA.IMG")
+        << true << QString();
+    QTest::newRow("new file in a new folder")
+        << QString() << QByteArray("scratch\\DRIVEA.IMG") << QStringLiteral("scratch/DRIVEA.IMG") << true
+        << QString();
+    QTest::newRow("absolute path") << QStringLiteral("abs.img") << QByteArray("@/abs.img")
+                                   << QStringLiteral("abs.img") << false << QString();
+    QTest::newRow("two folders missing") << QString() << QByteArray("one\\two\\drive.img") << QString() << false
+                                         << QStringLiteral("its folder does not exist");
+    QTest::newRow("device node") << QStringLiteral("dev/sdz") << QByteArray("@/dev/sdz") << QStringLiteral("dev/sdz")
+                                 << false << QString();
+    QTest::newRow("mistyped device") << QString() << QByteArray("@/dev/fdO") << QString() << false
+                                     << QStringLiteral("There is no device");
+}
+
+void DriveMapTest::mapsFromSettings()
+{
+    QFETCH(QString, existing);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+    QFETCH(bool, mayCreate);
+    QFETCH(QString, error);
+
+    const WriterSandbox box;
+    if (existing.endsWith(QLatin1Char('/'))) {
+        QVERIFY(QDir(box.root()).mkpath(existing));
+    } else if (!existing.isEmpty()) {
+        QVERIFY(QDir(box.root()).mkpath(QFileInfo(existing).path()));
+        QVERIFY(writeFile(box.path(existing), {}));
+    }
+    value.replace('@', QFile::encodeName(box.root()));
+    QVERIFY(box.writeSettings("A=" + value + '\n'));
+    const WriterEnvironment environment = box.environment();
+
+    const DriveTarget target = targetForDrive('A', readDriveSettings(environment.settingsFile), environment.devices);
+    if (!error.isEmpty()) {
+        QVERIFY2(target.error.contains(error), qPrintable(target.error));
+        return;
+    }
+    QVERIFY2(target.ok(), qPrintable(target.error));
+    QCOMPARE(QDir::cleanPath(QFile::decodeName(target.path)), QDir::cleanPath(box.path(expected)));
+    QCOMPARE(target.mayCreate, mayCreate);
+}
+
+void DriveMapTest::unmappedDriveFallsBack()
+{
+    const WriterSandbox box;
+    QVERIFY(writeFile(box.path(QStringLiteral("dev/fd1")), {}));
+    QVERIFY(writeFile(box.path(QStringLiteral("DiskWriter.INI")), "[DRIVES]\nA=drive.img\n"));
+    const WriterEnvironment environment = box.environment(); // names diskwriter.ini: found in any case
+    const DriveSettings settings = readDriveSettings(environment.settingsFile);
+
+    const DriveTarget a = targetForDrive('A', settings, environment.devices);
+    const DriveTarget b = targetForDrive('B', settings, environment.devices);
+    QCOMPARE(QFile::decodeName(a.path), box.path(QStringLiteral("drive.img")));
+    QCOMPARE(QFile::decodeName(b.path), box.path(QStringLiteral("dev/fd1")));
+}
+
+void DriveMapTest::emptyMappingNeverFallsBack()
+{
+    const WriterSandbox box;
+    QVERIFY(writeFile(box.path(QStringLiteral("dev/fd0")), {}));
+    QVERIFY(writeFile(box.path(QStringLiteral("diskwriter.ini")), "[DRIVES]\nA=\n"));
+    const WriterEnvironment environment = box.environment();
+
+    const DriveTarget a = targetForDrive('A', readDriveSettings(environment.settingsFile), environment.devices);
+    QVERIFY(!a.ok());
+    QVERIFY(a.path.isEmpty());
+    QVERIFY2(a.error.contains(QLatin1String("maps drive A: to nothing")), qPrintable(a.error));
+}
+
+void DriveMapTest::unreadableSettingsNeverFallBack()
+{
+    // A settings file that is there but cannot be read must not send the
+    // writer to the real drive the user meant to avoid.
+    const WriterSandbox box;
+    QVERIFY(writeFile(box.path(QStringLiteral("dev/fd0")), {}));
+    QVERIFY(QDir(box.root()).mkdir(QStringLiteral("diskwriter.ini")));
+    const QByteArray image = box.nativePath(QStringLiteral("DISK0.DSK"));
+    QVERIFY(writeFile(QFile::decodeName(image), imageBytes(1474560, 1)));
+
+    const PreparedWrite prepared = prepareWrite(parseCommandLine({ image, "A:" }), box.environment());
+    QVERIFY(!prepared.ok());
+    QCOMPARE(prepared.refusal->outcome, Outcome::NoDrive);
+    QVERIFY2(prepared.refusal->message.contains(QLatin1String("cannot be read")), qPrintable(prepared.refusal->message));
+}
+
+void DriveMapTest::fallsBackToDevices_data()
+{
+    QTest::addColumn<QStringList>("nodes");  // in the fake /dev
+    QTest::addColumn<QStringList>("disks");  // in the fake /sys/block: "name removable sectors"
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("expected");   // relative to the fake /dev
+    QTest::addColumn<QStringList>("error");  // parts of the message
+
+    QTest::newRow("A: is fd0") << QStringList { QStringLiteral("fd0") } << QStringList {} << QStringLiteral("A")
+                               << QStringLiteral("fd0") << QStringList {};
+    QTest::newRow("B: is fd1") << QStringList { QStringLiteral("fd0"), QStringLiteral("fd1") } << QStringList {}
+                               << QStringLiteral("B") << QStringLiteral("fd1") << QStringList {};
+    QTest::newRow("B: without fd1 is the USB drive")
+        << QStringList { QStringLiteral("fd0") } << QStringList { QStringLiteral("sdb 1 2880") } << QStringLiteral("B")
+        << QStringLiteral("sdb") << QStringList {};
+    QTest::newRow("A: without fd0 is the USB drive")
+        << QStringList {} << QStringList { QStringLiteral("sda 0 500118192"), QStringLiteral("sdb 1 2880") }
+        << QStringLiteral("A") << QStringLiteral("sdb") << QStringList {};
+    QTest::newRow("USB drive with a 720 KB diskette")
+        << QStringList {} << QStringList { QStringLiteral("sdc 1 1440") } << QStringLiteral("A")
+        << QStringLiteral("sdc") << QStringList {};
+    QTest::newRow("nested device name")
+        << QStringList {} << QStringList { QStringLiteral("cciss!c0d0 1 2880") } << QStringLiteral("A")
+        << QStringLiteral("cciss/c0d0") << QStringList {};
+    QTest::newRow("USB stick is no floppy drive")
+        << QStringList {} << QStringList { QStringLiteral("sdb 1 15630336") } << QStringLiteral("A") << QString()
+        << QStringList { QStringLiteral("No floppy drive was found for drive A:") };
+    QTest::newRow("empty USB drive")
+        << QStringList {} << QStringList { QStringLiteral("sdb 1 0") } << QStringLiteral("B") << QString()
+        << QStringList { QStringLiteral("with a diskette in it"), QStringLiteral("fd1") };
+    QTest::newRow("fixed disk of a diskette's size")
+        << QStringList {} << QStringList { QStringLiteral("vdb 0 2880") } << QStringLiteral("A") << QString()
+        << QStringList { QStringLiteral("No floppy drive was found") };
+    QTest::newRow("two USB floppy drives")
+        << QStringList {} << QStringList { QStringLiteral("sdc 1 2880"), QStringLiteral("sdb 1 2880") }
+        << QStringLiteral("A") << QString()
+        << QStringList { QStringLiteral("Several USB floppy drives"), QStringLiteral("dev/sdb, "),
+                         QStringLiteral("dev/sdc)") };
+}
+
+void DriveMapTest::fallsBackToDevices()
+{
+    QFETCH(QStringList, nodes);
+    QFETCH(QStringList, disks);
+    QFETCH(QString, drive);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, error);
+
+    const WriterSandbox box;
+    for (const QString& node : nodes)
+        QVERIFY(writeFile(box.path(QStringLiteral("dev/") + node), {}));
+    for (const QString& disk : disks) {
+        const QStringList fields = disk.split(QLatin1Char(' '));
+        const QString folder = QStringLiteral("sys/block/") + fields[0];
+        QVERIFY(QDir(box.root()).mkpath(folder));
+        QVERIFY(writeFile(box.path(folder + QStringLiteral("/removable")), fields[1].toUtf8() + '\n'));
+        QVERIFY(writeFile(box.path(folder + QStringLiteral("/size")), fields[2].toUtf8() + '\n'));
+    }
+
+    const DriveTarget target = targetForDrive(drive.at(0).toLatin1(), DriveSettings {}, box.environment().devices);
+    if (!error.isEmpty()) {
+        QVERIFY(!target.ok());
+        for (const QString& part : error)
+            QVERIFY2(target.error.contains(part), qPrintable(target.error));
+        return;
+    }
+    QVERIFY2(target.ok(), qPrintable(target.error));
+    QCOMPARE(QFile::decodeName(target.path), box.path(QStringLiteral("dev/") + expected));
+    QVERIFY(!target.mayCreate);
+}
+
+QTEST_GUILESS_MAIN(DriveMapTest)
+#include "drive_map_test.moc"

@@ -1,0 +1,296 @@
+// The writer's window on the offscreen platform: it writes at once when its
+// drive is free and stays open with the result until Close; a second
+// writer on the same drive waits, then asks for its diskette; Cancel stops
+// waiting and writing; two drives write at once.
+
+#include "diskwriter/writer_window.h"
+#include "diskwriter_fixture.h"
+#include "faulty_target_io.h"
+#include "ui/qt/toolkit_session.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 mb144 = 1474560;
+constexpr int timeout = 30000; // generous: sanitizer builds are slow
+
+// A window with its writer, optionally held at its first data write by a
+// gate. The gate opens before the window goes, so that no test leaves a
+// writing thread waiting.
+struct Writer {
+    std::shared_ptr<WriteGate> gate;
+    std::unique_ptr<WriterWindow> window;
+
+    ~Writer()
+    {
+        if (gate)
+            gate->open();
+        window.reset();
+    }
+    WriterWindow::Stage stage() const { return window->stage(); }
+    QString message() const { return window->findChild<QLabel*>(QStringLiteral("message"))->text(); }
+    QPushButton* button(const char* name) const
+    {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+};
+
+enum class Gate { None, Writing, Verifying };
+
+std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments,
+                                    Gate gated = Gate::None)
+{
+    auto writer = std::make_unique<Writer>();
+    WriterEnvironment environment = box.environment();
+    if (gated != Gate::None) {
+        writer->gate = std::make_shared<WriteGate>();
+        environment.makeIo = [gate = writer->gate, gated] {
+            auto io = std::make_unique<FaultyTargetIo>();
+            if (gated == Gate::Writing)
+                io->beforeWrite = [gate](qint64 offset) { gate->wait(offset); };
+            else
+                io->beforeRead = [gate](qint64 offset) { gate->wait(offset); };
+            return io;
+        };
+    }
+    writer->window = std::make_unique<WriterWindow>(parseCommandLine(arguments), environment);
+    writer->window->show();
+    writer->window->start();
+    return writer;
+}
+
+} // namespace
+
+class WriterWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void writesAtOnceAndStaysOpenUntilClosed();
+    void closesItselfWhenAskedTo();
+    void refusalShowsItsReasonAndClose();
+    void secondWriterOnTheSameDriveWaitsThenAsks();
+    void cancelWhileWaitingWritesNothing();
+    void cancelStopsTheWriting();
+    void closingWhileWritingWaitsForTheWriterToStop();
+    void twoDrivesWriteAtOnce();
+    void verifyingNamesTheDriveOnce();
+    void wholeMessageIsShown_data();
+    void wholeMessageIsShown();
+
+private:
+    std::unique_ptr<WriterSandbox> box_;
+    QByteArray disk0_;
+    QByteArray disk1_;
+    QByteArray image0_ = imageBytes(mb144, 0);
+    QByteArray image1_ = imageBytes(mb144, 1);
+};
+
+void WriterWindowTest::init()
+{
+    box_ = std::make_unique<WriterSandbox>();
+    QVERIFY(box_->isValid());
+    disk0_ = box_->nativePath(QStringLiteral("DISK0.DSK"));
+    disk1_ = box_->nativePath(QStringLiteral("DISK1.DSK"));
+    QVERIFY(writeFile(QFile::decodeName(disk0_), image0_));
+    QVERIFY(writeFile(QFile::decodeName(disk1_), image1_));
+    // Both letters on one target: they must exclude each other as well.
+    QVERIFY(box_->writeSettings("A=drive.img\nB=drive.img\n"));
+}
+
+void WriterWindowTest::writesAtOnceAndStaysOpenUntilClosed()
+{
+    const auto writer = startWriter(*box_, { disk0_, "A:" });
+    QVERIFY(writer->window->windowTitle().contains(QLatin1String("DISK0.DSK")));
+    QVERIFY(writer->window->windowTitle().contains(QLatin1String("drive A:")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY2(writer->window->result()->succeeded(), qPrintable(writer->message()));
+    QCOMPARE(writer->window->exitCode(), 0);
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+    QVERIFY(writer->message().contains(QLatin1String("verified")));
+    const auto* progress = writer->window->findChild<QProgressBar*>(QStringLiteral("progress"));
+    QCOMPARE(progress->value(), progress->maximum());
+
+    // The result stays until the user closes the window.
+    QVERIFY(writer->window->isVisible());
+    QVERIFY(writer->button("close")->isVisible());
+    QVERIFY(!writer->button("cancel")->isVisible());
+    QTest::mouseClick(writer->button("close"), Qt::LeftButton);
+    QVERIFY(!writer->window->isVisible());
+    QCOMPARE(writer->window->exitCode(), 0);
+}
+
+void WriterWindowTest::closesItselfWhenAskedTo()
+{
+    const auto writer = startWriter(*box_, { "--close-when-done", disk0_, "A:" });
+    QTRY_VERIFY_WITH_TIMEOUT(!writer->window->isVisible(), timeout);
+    QCOMPARE(writer->window->exitCode(), 0);
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+}
+
+void WriterWindowTest::refusalShowsItsReasonAndClose()
+{
+    const QByteArray old = imageBytes(mb144, 5);
+    QVERIFY(writeFile(box_->path(QStringLiteral("drive.img")), old));
+    const auto writer = startWriter(*box_, { box_->nativePath(QStringLiteral("MISSING.DSK")), "A:" });
+
+    QCOMPARE(writer->stage(), WriterWindow::Stage::Finished);
+    QCOMPARE(writer->window->exitCode(), int(Outcome::ImageRefused));
+    QVERIFY2(writer->message().contains(QLatin1String("does not exist")), qPrintable(writer->message()));
+    QVERIFY(writer->button("close")->isVisible());
+    QVERIFY(writer->window->isVisible());
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == old);
+}
+
+void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
+{
+    const auto first = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    QTRY_VERIFY_WITH_TIMEOUT(first->gate->reached(), timeout);
+
+    const auto second = startWriter(*box_, { disk1_, "B:" });
+    QCOMPARE(second->stage(), WriterWindow::Stage::Waiting);
+    QVERIFY2(second->message().contains(QLatin1String("Waiting for drive B: to finish writing DISK0.DSK")),
+             qPrintable(second->message()));
+    QVERIFY(second->button("cancel")->isVisible());
+    QVERIFY(!second->button("start")->isVisible());
+
+    first->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(first->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY2(first->window->result()->succeeded(), qPrintable(first->message()));
+
+    // The drive is free, but it holds the diskette just written: the second
+    // writer asks for its own and writes only when told to.
+    QTRY_COMPARE_WITH_TIMEOUT(second->stage(), WriterWindow::Stage::Asking, timeout);
+    QVERIFY2(second->message().contains(QLatin1String("insert a blank formatted diskette for DISK1.DSK and click Start")),
+             qPrintable(second->message()));
+    QVERIFY(second->button("start")->isVisible());
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+
+    QTest::mouseClick(second->button("start"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(second->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY2(second->window->result()->succeeded(), qPrintable(second->message()));
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image1_);
+}
+
+void WriterWindowTest::cancelWhileWaitingWritesNothing()
+{
+    const auto first = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    QTRY_VERIFY_WITH_TIMEOUT(first->gate->reached(), timeout);
+    const auto second = startWriter(*box_, { disk1_, "A:" });
+    QCOMPARE(second->stage(), WriterWindow::Stage::Waiting);
+
+    QTest::mouseClick(second->button("cancel"), Qt::LeftButton);
+    QCOMPARE(second->stage(), WriterWindow::Stage::Finished);
+    QCOMPARE(second->window->exitCode(), int(Outcome::Cancelled));
+    QVERIFY(second->message().contains(QLatin1String("Nothing was written")));
+
+    first->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(first->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+}
+
+void WriterWindowTest::cancelStopsTheWriting()
+{
+    const auto writer = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
+    QCOMPARE(writer->stage(), WriterWindow::Stage::Writing);
+
+    QTest::mouseClick(writer->button("cancel"), Qt::LeftButton);
+    writer->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QCOMPARE(writer->window->exitCode(), int(Outcome::Cancelled));
+    QVERIFY2(writer->message().contains(QLatin1String("will not boot")), qPrintable(writer->message()));
+    const QByteArray written = fileBytes(box_->path(QStringLiteral("drive.img")));
+    QVERIFY(written.left(512) == QByteArray(512, '\0'));
+    QVERIFY(written != image0_);
+}
+
+void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
+{
+    const auto writer = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
+
+    writer->window->close();
+    QVERIFY(writer->window->isVisible());
+    QCOMPARE(writer->stage(), WriterWindow::Stage::Writing);
+    writer->gate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!writer->window->isVisible(), timeout);
+    QCOMPARE(writer->window->exitCode(), int(Outcome::Cancelled));
+}
+
+void WriterWindowTest::twoDrivesWriteAtOnce()
+{
+    QVERIFY(box_->writeSettings("A=a.img\nB=b.img\n"));
+    const auto a = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    const auto b = startWriter(*box_, { disk1_, "B:" }, Gate::Writing);
+    // Both are inside a write at the same time: neither waits for the other.
+    QTRY_VERIFY_WITH_TIMEOUT(a->gate->reached() && b->gate->reached(), timeout);
+    QCOMPARE(a->stage(), WriterWindow::Stage::Writing);
+    QCOMPARE(b->stage(), WriterWindow::Stage::Writing);
+
+    a->gate->open();
+    b->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(a->stage(), WriterWindow::Stage::Finished, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(b->stage(), WriterWindow::Stage::Finished, timeout);
+    QCOMPARE(a->window->exitCode(), 0);
+    QCOMPARE(b->window->exitCode(), 0);
+    QVERIFY(fileBytes(box_->path(QStringLiteral("a.img"))) == image0_);
+    QVERIFY(fileBytes(box_->path(QStringLiteral("b.img"))) == image1_);
+}
+
+void WriterWindowTest::verifyingNamesTheDriveOnce()
+{
+    const auto writer = startWriter(*box_, { disk1_, "B:" }, Gate::Verifying);
+    QTRY_VERIFY_WITH_TIMEOUT(writer->message().startsWith(QLatin1String("Verifying")), timeout);
+    QCOMPARE(writer->message(), QStringLiteral("Verifying DISK1.DSK on drive B: (%1): reading every byte back.")
+                                    .arg(box_->path(QStringLiteral("drive.img"))));
+    writer->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+}
+
+void WriterWindowTest::wholeMessageIsShown_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("message"); // a part of it
+
+    QTest::newRow("usage, with no arguments") << QByteArrayList {} << QStringLiteral("Usage: diskwriter");
+    QTest::newRow("unknown option") << QByteArrayList { "--fast", "x", "A:" } << QStringLiteral("/dev/fd1");
+    QTest::newRow("result") << QByteArrayList { "DISK0.DSK", "A:" } << QStringLiteral("You can take the diskette out.");
+}
+
+void WriterWindowTest::wholeMessageIsShown()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, message);
+
+    for (QByteArray& argument : arguments) {
+        if (argument.endsWith(".DSK"))
+            argument = box_->nativePath(QString::fromLatin1(argument));
+    }
+    const auto writer = startWriter(*box_, arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY(QTest::qWaitForWindowExposed(writer->window.get()));
+    QVERIFY2(writer->message().contains(message), qPrintable(writer->message()));
+
+    // Every line of the message has room, at the screen's resolution and in
+    // the look the window has.
+    const auto* label = writer->window->findChild<QLabel*>(QStringLiteral("message"));
+    QTRY_VERIFY_WITH_TIMEOUT(label->height() >= label->heightForWidth(label->width()), timeout);
+    QVERIFY(writer->window->rect().contains(label->geometry()));
+    QVERIFY(writer->window->rect().contains(writer->button("close")->geometry()));
+}
+
+// The window in the companion's look, as the program shows it.
+int main(int argc, char** argv)
+{
+    ToolkitSession session(argc, argv);
+    WriterWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "writer_window_test.moc"

@@ -1,0 +1,444 @@
+// The main window: its definition, the section navigation, the section
+// texts, and the File menu's Exit.
+#include "cd/ansi_text.h"
+#include "state/shared_state.h"
+#include "clicks.h"
+#include "test_support.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/frm_main_definition.h"
+#include "ui/main/section_texts.h"
+#include "ui/qt/label_widget.h"
+#include "ui/qt/picture_box_widget.h"
+#include "ui/model/twips.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+const QStringList Panels = {"picMain", "picMainPlanning", "picMainLVM", "picMainInstall", "picMainContents"};
+
+QString str(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// Chooses a navigation control the way a user does: a click on a label or
+// a picture, or a Help menu item.
+void choose(const QString& control)
+{
+    const QByteArray name = control.toLatin1();
+    if (control.startsWith(QStringLiteral("mnu_")))
+        testing::chooseMenuItem("frmMain", name.constData());
+    else
+        testing::clickControl("frmMain", name.constData());
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        clearSharedState();
+        frmMain().show();
+    }
+    void cleanup() { testing::closeAllWindows(); }
+
+    void controlsAreAsDesigned_data();
+    void controlsAreAsDesigned();
+    void menusAreAsDesigned();
+    void windowIsAFixedDialogAtItsPlace();
+    void lookOfTheNavigationBarAndWelcomePanel();
+    void opensOnWelcome();
+    void navigation_data();
+    void navigation();
+    void sectionTexts_data();
+    void sectionTexts();
+    void contentsListsTheSettingsNames();
+    void navigationPicturesTakeThePicturesSize();
+    void tabOrderStartsAtTheWelcomePanel();
+    void exitEndsTheProgram();
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
+};
+
+void MainWindowTest::controlsAreAsDesigned_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<int>("tabIndex");
+
+    struct Row {
+        int number;
+        const char* name;
+        const char* container;
+        const char* caption;
+        int left, top, width, height, tabIndex;
+    };
+    const Row rows[] = {
+        {38, "picMainInstall", "frmMain", "", 2880, 120, 5292, 4452, 23},
+        {41, "Frame1", "picMainInstall", "", 120, 1560, 4812, 2052, 25},
+        {39, "cmdDisk", "Frame1", "Create &Diskettes", 2880, 1560, 1692, 372, 27},
+        {42, "lblFloppyCD", "Frame1", "lblFloppyCD", 120, 240, 4572, 1692, 26},
+        {40, "lblInstallText", "picMainInstall", "Text...", 0, 120, 5292, 1572, 24},
+        {35, "picMainLVM", "frmMain", "", 8160, 720, 5292, 4452, 20},
+        {36, "cmdViewLVM", "picMainLVM", "&View UsingLVM", 2040, 3480, 1572, 492, 21},
+        {37, "lblUsingLVM", "picMainLVM", "Text...", 0, 120, 5292, 2772, 22},
+        {32, "picMainPlanning", "frmMain", "", 7560, 480, 5292, 4452, 17},
+        {34, "cmdStartPlanGuide", "picMainPlanning", "&Planning Guide", 2040, 3480, 1572, 492, 19},
+        {33, "lblPlanText", "picMainPlanning", "Text...", 0, 0, 5292, 2772, 18},
+        {1, "Picture2", "frmMain", "", 120, 120, 2532, 4452, 3},
+        {17, "picLVM", "Picture2", "", 360, 1680, 276, 252, 11},
+        {16, "picPlanning", "Picture2", "", 360, 1320, 276, 252, 10},
+        {15, "picInstall", "Picture2", "", 360, 2040, 276, 252, 9},
+        {14, "picContents", "Picture2", "", 360, 960, 276, 252, 8},
+        {13, "picOverView", "Picture2", "", 360, 600, 276, 252, 7},
+        {2, "picWelcome", "Picture2", "", 360, 240, 276, 252, 5},
+        {22, "lblInstall", "Picture2", "Install Orvanta", 720, 2040, 1812, 252, 16},
+        {21, "lblLVM", "Picture2", "Volume management", 720, 1680, 1812, 252, 15},
+        {20, "lblPlanning", "Picture2", "Installation planning", 720, 1320, 1812, 252, 14},
+        {19, "lblContents", "Picture2", "CD contents", 720, 960, 1812, 252, 13},
+        {18, "lblOverview", "Picture2", "Orvanta overview", 720, 600, 1812, 252, 12},
+        {3, "lblWelcome", "Picture2", "Welcome", 720, 240, 1812, 252, 6},
+        {4, "picMain", "frmMain", "", 6360, 4440, 5292, 4452, 0},
+        {5, "Label3", "picMain", sectionTexts::WelcomePanelTagline, 480, 3840, 4332, 372, 2},
+        {6, "Label1", "picMain", "Welcome to Orvanta", 240, 360, 4812, 612, 1},
+        {7, "Image1", "picMain", "", 1320, 1080, 2772, 2556, NoTabIndex},
+        {8, "lblStatus", "frmMain", "", 120, 4680, 8052, 252, 4},
+        {43, "picMainContents", "frmMain", "", 8760, 960, 5292, 4452, 28},
+        {44, "lblContentsText", "picMainContents", "Text...", 0, 120, 5292, 4212, 29},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << row.number << QString::fromLatin1(row.container) << QByteArray(row.caption)
+                                << QRect(row.left, row.top, row.width, row.height) << row.tabIndex;
+}
+
+void MainWindowTest::controlsAreAsDesigned()
+{
+    QFETCH(int, number);
+    QFETCH(QString, container);
+    QFETCH(QByteArray, caption);
+    QFETCH(QRect, rect);
+    QFETCH(int, tabIndex);
+
+    // Numbers and tab indices live in the definition only (the tab order
+    // has a test of its own); everything else is checked on the widgets.
+    const ControlDef* control = frmMainDefinition.find(QTest::currentDataTag());
+    QVERIFY(control);
+    QCOMPARE(control->number, number);
+    QCOMPARE(control->tabIndex, tabIndex);
+
+    auto* widget = testing::widgetOf<QWidget>("frmMain", QTest::currentDataTag());
+    QVERIFY(widget);
+    QCOMPARE(testing::containerOf(widget), container);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QRect expected = testing::pixelsOf(rect);
+    if (name == u"picMain") // Load shows Welcome: its panel moves to the panel spot
+        expected.moveTopLeft(testing::pixelsOf(QRect(2880, 120, 0, 0)).topLeft());
+    if (control->props.autoSize) // the picture's own pixel size
+        expected.setSize(QSize(23, 21));
+    QCOMPARE(widget->geometry(), expected);
+    if (control->kind == ControlKind::Label || control->kind == ControlKind::CommandButton) {
+        const QByteArray shown = name == u"lblStatus" ? sectionTexts::welcomeStatus() : caption;
+        QCOMPARE(testing::textOf(widget), ansiToDisplay(shown));
+    }
+}
+
+void MainWindowTest::menusAreAsDesigned()
+{
+    QWidget* window = testing::windowOf("frmMain");
+    auto* menuBar = window->findChild<QMenuBar*>();
+    QVERIFY(menuBar);
+    QStringList topLevel;
+    for (QAction* action : menuBar->actions())
+        topLevel << action->text();
+    QCOMPARE(topLevel, (QStringList{"&File", "&Help"}));
+
+    const auto itemsOf = [window](const char* menu) {
+        QStringList items;
+        for (QAction* action : window->findChild<QMenu*>(QString::fromLatin1(menu))->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return items;
+    };
+    QCOMPARE(itemsOf("mnu_file"), QStringList{"&Exit"});
+    QCOMPARE(itemsOf("mnu_help"),
+             (QStringList{"I&nstallation Planning", "-", "What's on the &CD's?", "What's &LVM?", "-", "&ReadME.Orv",
+                          "R&eadME.TXT", "Re&adME.ADD", "-", "&Product Information"}));
+    for (QAction* action : window->findChildren<QAction*>()) {
+        QVERIFY(action->shortcut().isEmpty());
+        QVERIFY(!action->isCheckable());
+    }
+    QStringList numbered;
+    for (const MenuDef& item : frmMainDefinition.menus)
+        numbered << QString::number(item.number) + u' ' + str(item.name);
+    QCOMPARE(numbered, (QStringList{"9 mnu_file", "10 mnu_exit", "11 mnu_help", "12 mnu_planning", "23 mnu_21",
+                                    "24 mnu_contents", "25 mnu_lvm", "26 mnu_22", "27 mnu_readmeorv",
+                                    "28 mnu_readmetxt", "29 mnu_readmeadd", "30 mnu_23", "31 mnu_about"}));
+}
+
+void MainWindowTest::windowIsAFixedDialogAtItsPlace()
+{
+    QWidget* window = testing::windowOf("frmMain");
+    const TwipsScale scale(testing::screenDpi());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Orvanta"));
+    QVERIFY(window->windowFlags() & Qt::WindowSystemMenuHint);
+    QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    // The client area reads back in whole pixels: 8352 twips are 556.8
+    // pixels at 96 dpi, shown as 557.
+    QCOMPARE(frmMain().clientArea(),
+             (TwipsRect{0, 0, scale.toTwips(scale.toPixels(8352)), scale.toTwips(scale.toPixels(4980))}));
+    QWidget* client = window->findChild<QWidget*>(QStringLiteral("clientArea"));
+    QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(scale.toPixels(3204), scale.toPixels(2088)));
+    QVERIFY(!window->windowIcon().isNull());
+}
+
+void MainWindowTest::lookOfTheNavigationBarAndWelcomePanel()
+{
+    QWidget* window = testing::windowOf("frmMain");
+    auto* heading = window->findChild<LabelWidget*>(QStringLiteral("Label1"));
+    QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+    QVERIFY(heading->font().italic());
+    QCOMPARE(heading->font().pointSizeF(), 19.2);
+    auto* tagline = window->findChild<LabelWidget*>(QStringLiteral("Label3"));
+    QCOMPARE(tagline->font().weight(), QFont::Bold);
+    QCOMPARE(tagline->font().pointSizeF(), 9.6);
+    auto* welcome = window->findChild<LabelWidget*>(QStringLiteral("lblWelcome"));
+    QCOMPARE(welcome->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(welcome->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // The panels' text labels show the grey dialog face, like their panels.
+    frmMain().DoPlanning();
+    auto* planText = window->findChild<LabelWidget*>(QStringLiteral("lblPlanText"));
+    QCOMPARE(planText->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    // The status line's single-line border.
+    QVERIFY(window->findChild<LabelWidget*>(QStringLiteral("lblStatus"))->frameWidth() > 0);
+}
+
+void MainWindowTest::opensOnWelcome()
+{
+    FrmMain& main = frmMain();
+    Control& welcome = main.control("picMain");
+    QVERIFY(welcome.visible());
+    QCOMPARE(welcome.left(), 2880);
+    QCOMPARE(welcome.top(), 120);
+    for (const QString& panel : Panels.mid(1))
+        QVERIFY(!main.control(panel.toStdString()).visible());
+    QCOMPARE(main.control("lblStatus").caption(), sectionTexts::welcomeStatus());
+}
+
+void MainWindowTest::navigation_data()
+{
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QString>("shown"); // the panels set visible, in Panels order, as 0/1
+    QTest::addColumn<QByteArray>("status");
+
+    const QByteArray welcome = sectionTexts::welcomeStatus();
+    const QByteArray planning = "  Orvanta - Installation planning";
+    const QByteArray lvm = "  Orvanta - Volume management";
+    const QByteArray install = "  Orvanta - Installation";
+    const QByteArray contents = "  Orvanta - CD contents";
+    for (const char* way : {"lbl", "pic", "mnu_"}) {
+        const QString prefix = QString::fromLatin1(way);
+        const auto name = [&](const char* label, const char* picture, const char* menu) {
+            return prefix == u"lbl" ? QString::fromLatin1(label)
+                : prefix == u"pic"  ? QString::fromLatin1(picture)
+                                    : QString::fromLatin1(menu);
+        };
+        QTest::addRow("planning by %s", way) << QStringList{name("lblPlanning", "picPlanning", "mnu_planning")}
+                                             << "01000" << planning;
+        QTest::addRow("volume management by %s", way) << QStringList{name("lblLVM", "picLVM", "mnu_lvm")}
+                                                      << "00100" << lvm;
+        QTest::addRow("CD contents by %s", way) << QStringList{name("lblContents", "picContents", "mnu_contents")}
+                                                << "00001" << contents;
+    }
+    QTest::newRow("install by label") << QStringList{"lblInstall"} << "00010" << install;
+    QTest::newRow("install by picture") << QStringList{"picInstall"} << "00010" << install;
+    QTest::newRow("welcome after install") << QStringList{"lblInstall", "picWelcome"} << "10000" << welcome;
+    QTest::newRow("overview right after start-up") << QStringList{"lblOverview"} << "10000" << welcome;
+    QTest::newRow("overview after planning keeps both")
+        << QStringList{"lblPlanning", "picOverView"} << "11000" << planning;
+    QTest::newRow("welcome after overview")
+        << QStringList{"lblPlanning", "lblOverview", "lblWelcome"} << "10000" << welcome;
+    QTest::newRow("same section twice") << QStringList{"lblLVM", "lblLVM"} << "00100" << lvm;
+    // From one grey panel to another: each section hides the others.
+    QTest::newRow("planning then volume management") << QStringList{"lblPlanning", "lblLVM"} << "00100" << lvm;
+    QTest::newRow("volume management then planning") << QStringList{"lblLVM", "lblPlanning"} << "01000" << planning;
+    QTest::newRow("install then planning") << QStringList{"lblInstall", "lblPlanning"} << "01000" << planning;
+    QTest::newRow("planning then install") << QStringList{"lblPlanning", "lblInstall"} << "00010" << install;
+    QTest::newRow("volume management then contents")
+        << QStringList{"lblLVM", "lblContents"} << "00001" << contents;
+    QTest::newRow("contents then welcome") << QStringList{"lblContents", "lblWelcome"} << "10000" << welcome;
+    QTest::newRow("a control without a handler changes nothing")
+        << QStringList{"lblPlanning", "Label1"} << "01000" << planning;
+}
+
+void MainWindowTest::navigation()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, status);
+
+    for (const QString& control : chosen)
+        choose(control);
+    FrmMain& main = frmMain();
+    for (int i = 0; i < Panels.size(); ++i) {
+        Control& panel = main.control(Panels.at(i).toStdString());
+        QCOMPARE(panel.visible(), shown.at(i) == u'1');
+        if (panel.visible()) {
+            QCOMPARE(panel.left(), 2880);
+            QCOMPARE(panel.top(), 120);
+        }
+    }
+    QCOMPARE(main.control("lblStatus").caption(), status);
+
+    // A grey panel lies above the welcome panel wherever both are shown.
+    QWidget* window = testing::windowOf("frmMain");
+    QWidget* client = window->findChild<QWidget*>(QStringLiteral("clientArea"));
+    const int spot = TwipsScale(testing::screenDpi()).toPixels(2880) + 5;
+    QWidget* top = client->childAt(QPoint(spot, spot));
+    while (top && top->parentWidget() != client)
+        top = top->parentWidget();
+    QVERIFY(top);
+    const qsizetype lastShown = shown.lastIndexOf(u'1');
+    QCOMPARE(top->objectName(), Panels.at(lastShown == 0 ? 0 : shown.indexOf(u'1', 1)));
+}
+
+void MainWindowTest::sectionTexts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("planning") << sectionTexts::planningText() << 11;
+    QTest::newRow("volume management") << sectionTexts::lvmText() << 14;
+    QTest::newRow("install") << sectionTexts::installText() << 5;
+    QTest::newRow("floppy or CD") << sectionTexts::floppyCdText() << 6;
+}
+
+void MainWindowTest::sectionTexts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, lines);
+    QCOMPARE(int(text.count('\r')), lines);
+    QVERIFY(!text.contains('\n'));
+    QVERIFY(text.endsWith('\r'));
+    QVERIFY(!text.endsWith("\r\r"));
+    for (const QByteArray& status : {sectionTexts::welcomeStatus(), sectionTexts::planningStatus(),
+                                     sectionTexts::lvmStatus(), sectionTexts::installStatus()}) {
+        QVERIFY(status.startsWith("  Orvanta - "));
+        QVERIFY(!status.contains('\r'));
+    }
+}
+
+void MainWindowTest::contentsListsTheSettingsNames()
+{
+    gsReadmeOrv = "docs\\readme.orv";
+    gsDisk1 = "DISKS\\DISK1.DSK";
+    gsDiskWriter = "";
+    FrmMain& main = frmMain();
+    main.DoContents();
+    const QByteArray text = main.control("lblContentsText").caption();
+    QVERIFY(text.contains("docs\\readme.orv"));
+    QVERIFY(text.contains("DISKS\\DISK1.DSK"));
+    QVERIFY(text.contains("The diskette image writer: (not named in orvwin.ini)"));
+    QVERIFY(!text.contains('\n'));
+    main.DoContents();
+    QCOMPARE(main.control("lblContentsText").caption(), text); // built anew, not grown
+}
+
+void MainWindowTest::navigationPicturesTakeThePicturesSize()
+{
+    const int twipsPerPixel = testing::screenDpi() == 120 ? 12 : 15;
+    for (const char* name : {"picWelcome", "picOverView", "picContents", "picPlanning", "picLVM", "picInstall"}) {
+        Control& picture = frmMain().control(name);
+        QCOMPARE(picture.width(), 23 * twipsPerPixel);
+        QCOMPARE(picture.height(), 21 * twipsPerPixel);
+        QVERIFY(picture.left() + picture.width() < 720); // still left of the labels
+        QCOMPARE(testing::widgetOf<QWidget>("frmMain", name)->size(), QSize(23, 21));
+    }
+}
+
+void MainWindowTest::tabOrderStartsAtTheWelcomePanel()
+{
+    QWidget* window = testing::windowOf("frmMain");
+    QCOMPARE(window->focusWidget()->objectName(), QStringLiteral("picMain"));
+    QStringList visited;
+    QWidget* widget = window->focusWidget();
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(window) && !widget->objectName().isEmpty())
+            visited << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != window->focusWidget());
+    // Hidden panels and their controls are skipped.
+    QCOMPARE(visited, (QStringList{"picMain", "Picture2", "picWelcome", "picOverView", "picContents", "picInstall",
+                                   "picPlanning", "picLVM"}));
+}
+
+void MainWindowTest::exitEndsTheProgram()
+{
+    static constexpr ControlDef noControls[] = {
+        {1, ControlKind::Label, "lblNote", "frmOther", "another window", 0, 0, 1200, 252, 0},
+    };
+    static const WindowDefinition otherDefinition{
+        .window = {.name = "frmOther", .caption = "Other", .left = 0, .top = 0, .width = 2400, .height = 1200},
+        .controls = noControls,
+    };
+    class Other : public Form {
+    public:
+        Other() : Form(otherDefinition) {}
+    } other;
+    other.show();
+    QCOMPARE(int(Form::loadedForms().size()), 2);
+    choose(QStringLiteral("mnu_exit"));
+    QVERIFY(Form::loadedForms().empty());
+    QVERIFY(!frmMain().isLoaded());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!testing::windowOf("frmMain"));
+}
+
+void MainWindowTest::menusOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("menuKey");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("itemKey");
+    QTest::addColumn<QString>("expected"); // the window or panel that the item brings up
+
+    QTest::newRow("Alt+H, N: installation planning") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_N)
+                                                     << "picMainPlanning";
+    QTest::newRow("Alt+H, L: volume management") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_L)
+                                                << "picMainLVM";
+    QTest::newRow("Alt+H, P: product information") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_P)
+                                                  << "frmAbout";
+    QTest::newRow("Alt+F, E: exit") << int(Qt::Key_F) << "mnu_file" << int(Qt::Key_E) << "";
+}
+
+void MainWindowTest::menusOpenFromTheKeyboard()
+{
+    QFETCH(int, menuKey);
+    QFETCH(QString, menu);
+    QFETCH(int, itemKey);
+    QFETCH(QString, expected);
+
+    QWidget* window = testing::windowOf("frmMain");
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* dropDown = window->findChild<QMenu*>(menu);
+    QVERIFY(dropDown);
+    QTest::keyClick(window->windowHandle(), Qt::Key(menuKey), Qt::AltModifier);
+    QTRY_VERIFY(dropDown->isVisible());
+    QTest::keyClick(dropDown, Qt::Key(itemKey));
+    QTRY_VERIFY(!dropDown->isVisible());
+    if (expected.isEmpty())
+        QVERIFY(!frmMain().isLoaded());
+    else if (expected.startsWith(u"frm"))
+        QVERIFY(testing::windowOf(expected.toStdString()));
+    else
+        QVERIFY(frmMain().control(expected.toStdString()).visible());
+}
+
+ORVWIN_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,374 @@
+// The text viewer and the three readme commands of the Help menu.
+#include "state/shared_state.h"
+#include "clicks.h"
+#include "test_support.h"
+#include "ui/main/frm_main.h"
+#include "ui/qt/text_view.h"
+#include "ui/viewer/frm_text.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+
+#include <linux/capability.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Settings = "[TEXTS]\r\n"
+                            "READMEORV=docs\\readme.orv\r\n"
+                            "READMETXT=Docs\\Second.txt\r\n"
+                            "READMEADD=DOCS\\ADDENDUM.ADD\r\n";
+
+const QByteArray NotFound = "File not found !!";
+
+TextView* textBox()
+{
+    return testing::widgetOf<TextView>("frmText", "txtText");
+}
+
+QStringList shownLines()
+{
+    QStringList lines;
+    if (const TextView* box = textBox())
+        for (qsizetype i = 0; i < box->lineCount(); ++i)
+            lines.append(box->line(i).toString());
+    return lines;
+}
+
+void choose(const char* menuItem)
+{
+    testing::chooseMenuItem("frmMain", menuItem);
+}
+
+// Opens the viewer on `path` as a readme command would.
+void showDocument(const QByteArray& path)
+{
+    gsTextFile = path;
+    gsTextTitle = "ReadME.Orv";
+    frmText().show();
+}
+
+// Whether any descriptor of this process refers to `path`.
+bool isOpen(const QString& path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+// Root reads every file whatever its permissions: drop the capabilities
+// that allow it while a refused read is tested.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride()
+    {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutReadOverride() { syscall(SYS_capset, &header_, saved_); }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+};
+
+} // namespace
+
+class TextViewerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readmeCommands_data();
+    void readmeCommands();
+    void anotherDocumentShowsInTheOneViewer();
+    void sameDocumentOnlyComesToTheFront();
+    void closingAndChoosingAgainLoadsAfresh();
+    void viewerOutlivesTheMainWindow();
+
+    void showsBytesAsWindows1252_data();
+    void showsBytesAsWindows1252();
+    void failuresShowFileNotFound_data();
+    void failuresShowFileNotFound();
+
+    void textBoxCoversTheClientArea_data();
+    void textBoxCoversTheClientArea();
+    void textBoxIsReadOnlyAndUnwrapped();
+
+private:
+    std::unique_ptr<testing::ScratchCd> cd_;
+};
+
+void TextViewerTest::init()
+{
+    clearSharedState();
+    cd_ = std::make_unique<testing::ScratchCd>();
+    cd_->write(QStringLiteral("orvwin.ini"), Settings);
+    cd_->write(QStringLiteral("DOCS/README.ORV"), "The main readme.\r\n");
+    cd_->write(QStringLiteral("DOCS/SECOND.TXT"), "The second readme.\n");
+    cd_->write(QStringLiteral("DOCS/ADDENDUM.ADD"), "The addendum.\r\n");
+}
+
+void TextViewerTest::cleanup()
+{
+    testing::closeAllWindows();
+    cd_.reset();
+}
+
+void TextViewerTest::readmeCommands_data()
+{
+    QTest::addColumn<QByteArray>("menuItem");
+    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("ReadME.Orv") << QByteArray("mnu_readmeorv") << QByteArray("Orvanta - ReadME.Orv")
+                                << QByteArray("docs\\readme.orv") << QStringLiteral("The main readme.");
+    QTest::newRow("ReadME.TXT shows what READMETXT names")
+        << QByteArray("mnu_readmetxt") << QByteArray("Orvanta - ReadME.TXT") << QByteArray("Docs\\Second.txt")
+        << QStringLiteral("The second readme.");
+    QTest::newRow("ReadME.ADD") << QByteArray("mnu_readmeadd") << QByteArray("Orvanta - ReadME.ADD")
+                                << QByteArray("DOCS\\ADDENDUM.ADD") << QStringLiteral("The addendum.");
+}
+
+void TextViewerTest::readmeCommands()
+{
+    QFETCH(QByteArray, menuItem);
+    QFETCH(QByteArray, caption);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, firstLine);
+
+    frmMain().show();
+    choose(menuItem.constData());
+
+    QVERIFY(testing::windowOf("frmText"));
+    QCOMPARE(frmText().caption(), caption);
+    QCOMPARE(testing::windowOf("frmText")->windowTitle(), QString::fromLatin1(caption));
+    QCOMPARE(gsTextFile, file);
+    QCOMPARE(shownLines().value(0), firstLine);
+    // Modeless: the main window stays open and usable.
+    QVERIFY(testing::windowOf("frmMain"));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TextViewerTest::anotherDocumentShowsInTheOneViewer()
+{
+    frmMain().show();
+    choose("mnu_readmetxt");
+    QWidget* viewer = testing::windowOf("frmText");
+    QVERIFY(viewer);
+    const QPoint placed = viewer->pos() + QPoint(40, 30);
+    viewer->move(placed);
+    viewer->resize(400, 300);
+    QTRY_COMPARE(viewer->size(), QSize(400, 300));
+
+    choose("mnu_readmeadd");
+
+    QCOMPARE(testing::windowOf("frmText"), viewer);
+    QCOMPARE(frmText().caption(), QByteArray("Orvanta - ReadME.ADD"));
+    QCOMPARE(shownLines().value(0), QStringLiteral("The addendum."));
+    QCOMPARE(viewer->pos(), placed);
+    QCOMPARE(viewer->size(), QSize(400, 300));
+    int viewers = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        viewers += window->objectName() == QStringLiteral("frmText") && window->isVisible();
+    QCOMPARE(viewers, 1);
+}
+
+void TextViewerTest::sameDocumentOnlyComesToTheFront()
+{
+    frmMain().show();
+    choose("mnu_readmeorv");
+    TextView* box = textBox();
+    QVERIFY(box);
+    box->selectAll();
+    cd_->write(QStringLiteral("DOCS/README.ORV"), "Changed on disk.\r\n");
+
+    choose("mnu_readmeorv");
+
+    QCOMPARE(textBox(), box);
+    QCOMPARE(shownLines().value(0), QStringLiteral("The main readme."));
+    QCOMPARE(box->selectedText(), QStringLiteral("The main readme.\r\n")); // untouched
+}
+
+void TextViewerTest::closingAndChoosingAgainLoadsAfresh()
+{
+    frmMain().show();
+    choose("mnu_readmeorv");
+    QVERIFY(testing::windowOf("frmText"));
+    testing::windowOf("frmText")->close();
+    QVERIFY(!frmText().isLoaded());
+    cd_->write(QStringLiteral("DOCS/README.ORV"), "Changed on disk.\r\n");
+
+    choose("mnu_readmeorv");
+    QCOMPARE(shownLines().value(0), QStringLiteral("Changed on disk."));
+
+    testing::windowOf("frmText")->close();
+    choose("mnu_readmetxt");
+    QCOMPARE(frmText().caption(), QByteArray("Orvanta - ReadME.TXT"));
+    QCOMPARE(shownLines().value(0), QStringLiteral("The second readme."));
+}
+
+void TextViewerTest::viewerOutlivesTheMainWindow()
+{
+    frmMain().show();
+    choose("mnu_readmeorv");
+    testing::windowOf("frmMain")->close();
+
+    QVERIFY(!frmMain().isLoaded());
+    QVERIFY(frmText().isLoaded());
+    QVERIFY(testing::windowOf("frmText"));
+}
+
+void TextViewerTest::showsBytesAsWindows1252_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("euro") << QByteArray("\x80 49") << QStringList{QStringLiteral("\u20AC 49")};
+    QTest::newRow("curly quotes") << QByteArray("\x93ReadME\x94") << QStringList{QStringLiteral("\u201CReadME\u201D")};
+    QTest::newRow("undefined 0x81 kept") << QByteArray("a\x81z") << QStringList{QStringLiteral("a\u0081z")};
+    QTest::newRow("accents") << QByteArray("caf\xE9 \xFC\xFF") << QStringList{QStringLiteral("caf\u00E9 \u00FC\u00FF")};
+    QTest::newRow("tab") << QByteArray("1.\tBackup") << QStringList{QStringLiteral("1.\tBackup")};
+    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << QStringList{QStringLiteral("one"), QStringLiteral("two"), QString()};
+    QTest::newRow("LF") << QByteArray("one\ntwo") << QStringList{QStringLiteral("one"), QStringLiteral("two")};
+    QTest::newRow("empty file") << QByteArray() << QStringList{QString()};
+}
+
+void TextViewerTest::showsBytesAsWindows1252()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    const QString path = cd_->write(QStringLiteral("DOC.TXT"), bytes);
+
+    showDocument("DOC.TXT");
+
+    QCOMPARE(shownLines(), lines);
+    // Nothing rewritten: the box holds the file's bytes, line ends and all.
+    QCOMPARE(frmText().control("txtText").text(), bytes);
+    QVERIFY(!isOpen(path));
+}
+
+void TextViewerTest::failuresShowFileNotFound_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("no such file") << QByteArray("docs\\missing.txt") << QString();
+    QTest::newRow("empty path") << QByteArray() << QString();
+    QTest::newRow("directory") << QByteArray("docs") << QString();
+    QTest::newRow("FIFO") << QByteArray("PIPE") << QStringLiteral("fifo");
+    QTest::newRow("socket") << QByteArray("SOCKET") << QStringLiteral("socket");
+    QTest::newRow("device") << QByteArray("/dev/zero") << QString();
+    QTest::newRow("no permission") << QByteArray("SECRET.TXT") << QStringLiteral("unreadable");
+    QTest::newRow("too large") << QByteArray("HUGE.TXT") << QStringLiteral("huge");
+    QTest::newRow("NUL in the path") << QByteArray("DOCS/README.ORV\0x", 17) << QString();
+}
+
+void TextViewerTest::failuresShowFileNotFound()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, kind);
+
+    const QByteArray native = QFile::encodeName(QDir(cd_->path()).filePath(QString::fromLatin1(path)));
+    int socketFd = -1;
+    if (kind == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QStringLiteral("socket")) {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(native.size() < qsizetype(sizeof(address.sun_path)));
+        std::copy(native.begin(), native.end(), address.sun_path);
+        QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    } else if (kind == QStringLiteral("unreadable")) {
+        cd_->write(QString::fromLatin1(path), "secret");
+        QVERIFY(QFile::setPermissions(QFile::decodeName(native), QFileDevice::WriteOwner));
+    } else if (kind == QStringLiteral("huge")) {
+        // Sparse: as long as the limit allows and one byte more, with no
+        // data behind it, so nothing that tried to read it could succeed.
+        QFile huge(QFile::decodeName(native));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(MaxDocumentBytes + 1));
+    }
+    const QStringList before = QDir(cd_->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    {
+        const WithoutReadOverride asAnyUser;
+        if (kind == QStringLiteral("unreadable"))
+            QVERIFY(!QFile(QFile::decodeName(native)).open(QIODevice::ReadOnly));
+        showDocument(path);
+    }
+
+    QCOMPARE(frmText().control("txtText").text(), NotFound);
+    QCOMPARE(shownLines(), QStringList{QString::fromLatin1(NotFound)});
+    QCOMPARE(frmText().caption(), QByteArray("Orvanta - ReadME.Orv"));
+    QCOMPARE(QDir(cd_->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    QVERIFY(!isOpen(QFile::decodeName(native)));
+    if (socketFd >= 0)
+        ::close(socketFd);
+}
+
+void TextViewerTest::textBoxCoversTheClientArea_data()
+{
+    QTest::addColumn<QSize>("windowSize"); // empty: as first shown
+    QTest::newRow("as first shown") << QSize();
+    QTest::newRow("larger") << QSize(900, 700);
+    QTest::newRow("smaller") << QSize(160, 90);
+    QTest::newRow("tiny") << QSize(1, 1);
+}
+
+void TextViewerTest::textBoxCoversTheClientArea()
+{
+    QFETCH(QSize, windowSize);
+    showDocument("DOCS/README.ORV");
+    QWidget* window = testing::windowOf("frmText");
+    QVERIFY(window);
+    if (windowSize.isValid())
+        window->resize(windowSize);
+
+    const QWidget* client = window->findChild<QWidget*>(QStringLiteral("clientArea"));
+    QVERIFY(client);
+    QTRY_COMPARE(textBox()->geometry(), client->rect());
+    const TwipsRect area = frmText().clientArea();
+    Control& box = frmText().control("txtText");
+    QCOMPARE((TwipsRect{box.left(), box.top(), box.width(), box.height()}), area);
+}
+
+void TextViewerTest::textBoxIsReadOnlyAndUnwrapped()
+{
+    const QByteArray longLine(20000, 'w');
+    cd_->write(QStringLiteral("LONG.TXT"), longLine + "\r\nshort\r\n");
+    showDocument("LONG.TXT");
+    TextView* box = textBox();
+    QVERIFY(box);
+
+    QCOMPARE(box->lineCount(), 3); // the long line is not wrapped
+    QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(box->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::white));
+
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("typed"));
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(frmText().control("txtText").text(), longLine + "\r\nshort\r\n");
+}
+
+ORVWIN_TEST_MAIN(TextViewerTest)
+#include "text_viewer_test.moc"
