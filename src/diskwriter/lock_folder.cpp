@@ -45,7 +45,8 @@ QString lockFolderProblem(int folderFd, const QByteArray& path)
 {
     struct stat info {};
     if (::fstat(folderFd, &info) != 0)
-        return QStringLiteral("the lock folder %1 cannot be examined (%2)").arg(ansiToDisplay(path), qt_error_string(errno));
+        return QStringLiteral("the lock folder %1 cannot be examined (%2)")
+            .arg(ansiToDisplay(path), qt_error_string(errno));
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("the lock folder %1 is not a folder").arg(ansiToDisplay(path));
     if (info.st_uid != ::geteuid())

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr qint64 mb144 = 1474560;
-constexpr int timeout = 60000; // generous: sanitizer builds are slow
+constexpr int timeout = 60000;     // generous: sanitizer builds are slow
 constexpr uid_t otherUser = 65534; // nobody
 constexpr int skipped = 77;        // SKIP_RETURN_CODE of this test
 
@@ -31,12 +31,11 @@ constexpr int skipped = 77;        // SKIP_RETURN_CODE of this test
 bool runAsOtherUser(const QStringList& command)
 {
     QProcess process;
-    process.start(QStringLiteral("setpriv"), QStringList { QStringLiteral("--reuid=%1").arg(otherUser),
-                                                            QStringLiteral("--regid=%1").arg(otherUser),
-                                                            QStringLiteral("--clear-groups"), QStringLiteral("--") }
-                                                 + command);
-    return process.waitForFinished(timeout) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=%1").arg(otherUser), QStringLiteral("--regid=%1").arg(otherUser),
+                              QStringLiteral("--clear-groups"), QStringLiteral("--")}
+                      + command);
+    return process.waitForFinished(timeout) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // A tmpfs of its own for one test, unmounted however the test ends.
@@ -122,11 +121,11 @@ void WriterAsRootTest::lockFolderPlantedByAnotherUserIsRefused()
     QVERIFY(QFile::setPermissions(box.root(), QFile::permissions(box.root()) | QFile::ExeOther));
     const QString own = shared + QStringLiteral("/orvwin-diskwriter-%1").arg(::geteuid());
     const QString theirs = shared + QStringLiteral("/theirs");
-    QVERIFY(runAsOtherUser({ QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), theirs }));
+    QVERIFY(runAsOtherUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), theirs}));
     if (planted == QLatin1String("folder"))
-        QVERIFY(runAsOtherUser({ QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), own }));
+        QVERIFY(runAsOtherUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), own}));
     else
-        QVERIFY(runAsOtherUser({ QStringLiteral("ln"), QStringLiteral("-s"), theirs, own }));
+        QVERIFY(runAsOtherUser({QStringLiteral("ln"), QStringLiteral("-s"), theirs, own}));
 
     const QByteArray folder = chooseLockFolder({}, QFile::encodeName(shared));
     QCOMPARE(folder, QFile::encodeName(own));
@@ -161,7 +160,7 @@ void WriterAsRootTest::fullFileSystemIsFoundBeforeWriting()
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(box.root());
         process.start(qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/diskwriter"),
-                      { QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") });
+                      {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")});
         if (!process.waitForFinished(timeout))
             return -1;
         errors = QString::fromLocal8Bit(process.readAllStandardError());
