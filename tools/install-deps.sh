@@ -17,12 +17,23 @@ fonts-dejavu-core
 xvfb
 xauth
 x11-utils
+x11-xserver-utils
+openbox
+xdotool
+wmctrl
+dbus
+at-spi2-core
+python3-pyatspi
 binutils-mingw-w64-x86-64
 cpp
 desktop-file-utils
 appstream
 dpkg-dev
 file
+lintian
+e2fsprogs
+mount
+fontconfig
 "
 
 missing=""

@@ -27,6 +27,7 @@ const WindowDefinition frmAboutDefinition{
         .left = 3480, .top = 1680, .width = 7920, .height = 3720,
         .borderStyle = BorderStyle::FixedDialog,
         .controlBox = true, .minButton = false, .maxButton = false,
+        .dialog = true,
     },
     .controls = controls,
 };

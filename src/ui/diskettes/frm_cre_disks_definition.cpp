@@ -30,6 +30,7 @@ const WindowDefinition frmCreDisksDefinition{
         .borderStyle = BorderStyle::FixedDialog,
         // The system menu's Close is this dialog's only way to close.
         .controlBox = true, .minButton = false, .maxButton = false,
+        .dialog = true,
     },
     .controls = controls,
 };

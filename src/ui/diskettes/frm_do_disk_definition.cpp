@@ -26,6 +26,7 @@ const WindowDefinition frmDoDiskDefinition{
         .left = 4104, .top = 2772, .width = 6588, .height = 2760,
         .borderStyle = BorderStyle::FixedDialog,
         .controlBox = true, .minButton = false, .maxButton = false,
+        .dialog = true,
     },
     .controls = controls,
 };

@@ -25,11 +25,21 @@ QString str(std::string_view text)
 }
 
 // Chooses a navigation control the way a user does: a click on a label or
-// a picture, or a Help menu item.
+// a picture, a Help menu item, or a key ("Return:picInstall") on a picture
+// that has the focus.
 void choose(const QString& control)
 {
     const QByteArray name = control.toLatin1();
-    if (control.startsWith(QStringLiteral("mnu_")))
+    if (control.contains(u':')) {
+        const QStringList keyAndPicture = control.split(u':');
+        auto* picture = testing::widgetOf<PictureBoxWidget>("frmMain", keyAndPicture[1].toLatin1().constData());
+        QVERIFY(picture);
+        picture->setFocus(Qt::TabFocusReason);
+        const Qt::Key key = keyAndPicture[0] == u"Space"   ? Qt::Key_Space
+                            : keyAndPicture[0] == u"Enter" ? Qt::Key_Enter
+                                                           : Qt::Key_Return;
+        QTest::keyClick(picture, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    } else if (control.startsWith(QStringLiteral("mnu_")))
         testing::chooseMenuItem("frmMain", name.constData());
     else
         testing::clickControl("frmMain", name.constData());
@@ -274,6 +284,12 @@ void MainWindowTest::navigation_data()
     QTest::newRow("volume management then contents")
         << QStringList{"lblLVM", "lblContents"} << "00001" << contents;
     QTest::newRow("contents then welcome") << QStringList{"lblContents", "lblWelcome"} << "10000" << welcome;
+    // Space or Enter on a picture with the focus is its click.
+    QTest::newRow("install by Return on its picture") << QStringList{"Return:picInstall"} << "00010" << install;
+    QTest::newRow("planning by Space on its picture") << QStringList{"Space:picPlanning"} << "01000" << planning;
+    QTest::newRow("volume management by keypad Enter") << QStringList{"Enter:picLVM"} << "00100" << lvm;
+    QTest::newRow("Space on a panel without a handler changes nothing")
+        << QStringList{"lblPlanning", "Space:picMainPlanning"} << "01000" << planning;
     QTest::newRow("a control without a handler changes nothing")
         << QStringList{"lblPlanning", "Label1"} << "01000" << planning;
 }
