@@ -112,8 +112,8 @@ void WriterWindow::showWaiting(const QByteArray& holderImage)
 {
     const QString holder = holderImage.isEmpty() ? QStringLiteral("another diskette") : QString::fromUtf8(holderImage);
     setMessage(QStringLiteral("Waiting for drive %1 to finish writing %2.\n\n"
-                                     "%3 will be written when the drive is free.")
-                          .arg(prepared_.request.driveName, holder, prepared_.request.imageName));
+                              "%3 will be written when the drive is free.")
+                   .arg(prepared_.request.driveName, holder, prepared_.request.imageName));
     progress_->setRange(0, 0); // busy, with no end in sight yet
     showButtons(false, true, false);
     setStage(Stage::Waiting);
@@ -127,8 +127,8 @@ void WriterWindow::pollLock()
     case DriveLock::State::Acquired:
         pollTimer_.stop();
         setMessage(QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a "
-                                         "blank formatted diskette for %2 and click Start.")
-                              .arg(prepared_.request.driveName, prepared_.request.imageName));
+                                  "blank formatted diskette for %2 and click Start.")
+                       .arg(prepared_.request.driveName, prepared_.request.imageName));
         progress_->hide();
         showButtons(true, true, false);
         startButton_->setDefault(true);
@@ -151,8 +151,8 @@ void WriterWindow::beginWriting()
     if (stage_ != Stage::NotStarted && stage_ != Stage::Asking)
         return;
     setMessage(QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
-                          .arg(prepared_.request.imageName, prepared_.request.driveName,
-                               ansiToDisplay(prepared_.request.targetPath)));
+                   .arg(prepared_.request.imageName, prepared_.request.driveName,
+                        ansiToDisplay(prepared_.request.targetPath)));
     progress_->setRange(0, int(2 * prepared_.request.image.size()));
     progress_->setValue(0);
     progress_->setFormat(QStringLiteral("%p%"));
