@@ -3,11 +3,28 @@
 // write_outcome.h).
 
 #include "diskwriter/command_line.h"
+#include "diskwriter/write_outcome.h"
 #include "diskwriter/writer_environment.h"
 #include "diskwriter/writer_window.h"
 #include "ui/qt/toolkit_session.h"
 
 #include <cstdio>
+
+namespace {
+
+// Whether the toolkit has a display to show the window on. Without one it
+// would abort, so a command line that is wrong is then only printed.
+bool hasDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,6 +40,10 @@ int main(int argc, char** argv)
         // Needs no display: nothing of the toolkit has started.
         std::fprintf(stdout, "%s\n", commandLine.error.toLocal8Bit().constData());
         return 0;
+    }
+    if (!commandLine.ok() && !hasDisplay()) {
+        std::fprintf(stderr, "diskwriter: %s\n", commandLine.error.toLocal8Bit().constData());
+        return exitCodeOf(Outcome::UsageError);
     }
     // The same as --close-when-done, for a test that starts the writer
     // through the companion, which passes no options.

@@ -36,6 +36,7 @@ private slots:
     void refusesWithItsExitStatus_data();
     void refusesWithItsExitStatus();
     void helpNeedsNoDisplay();
+    void usageErrorNeedsNoDisplay();
     void lockPathTakenByAFifoIsRefusedAtOnce();
 
 private:
@@ -249,6 +250,19 @@ void DiskwriterProgramTest::helpNeedsNoDisplay()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(process.readAllStandardOutput().startsWith("Usage: diskwriter [--close-when-done] IMAGE DRIVE"));
+}
+
+void DiskwriterProgramTest::usageErrorNeedsNoDisplay()
+{
+    // Started by hand where there is no display, a wrong command line is
+    // printed with its usage, not an abort of the toolkit.
+    QProcess process;
+    start(process, { QStringLiteral("DISK0.DSK") }, false, false);
+    QVERIFY(process.waitForFinished(timeout));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray printed = process.readAllStandardError();
+    QVERIFY2(printed.contains("No drive was given") && printed.contains("Usage: diskwriter"), printed.constData());
 }
 
 void DiskwriterProgramTest::lockPathTakenByAFifoIsRefusedAtOnce()
