@@ -12,6 +12,7 @@ public:
 
     TargetInfo inspect(const QByteArray& path) override;
     OpenResult open(const QByteArray& path, bool create) override;
+    int reserve(qint64 size) override;
     // Takes over a block device that someone else opened for reading and
     // writing (the disk service, for the user), as open() would have.
     OpenResult adopt(int fd);
@@ -22,6 +23,11 @@ public:
     void close() override;
 
 private:
+    OpenResult takeOver(int fd);
+    void removeMadeFile();
+
     int fd_ = -1;
     bool blockDevice_ = false;
+    QByteArray madePath_;   // the file that open() made, while it is open
+    QByteArray madeFolder_; // and its folder, when open() made that too
 };

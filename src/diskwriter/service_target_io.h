@@ -13,6 +13,7 @@ public:
 
     TargetInfo inspect(const QByteArray& path) override { return file_.inspect(path); }
     OpenResult open(const QByteArray& path, bool create) override;
+    int reserve(qint64 size) override { return file_.reserve(size); }
     IoResult writeAt(const char* data, qint64 length, qint64 offset) override
     {
         return file_.writeAt(data, length, offset);

@@ -87,9 +87,9 @@ void WriterWindow::prepareAndLock()
     prepared_ = prepareWrite(commandLine_, environment_);
     if (!prepared_.ok() && prepared_.driveMayAppear && environment_.driveService) {
         if (stage_ != Stage::WaitingForDrive) {
-            message_->setText(QStringLiteral("Waiting for a floppy drive (drive %1). Plug in a USB floppy drive "
-                                             "with a blank formatted diskette in it, and %2 will be written to it.")
-                                  .arg(prepared_.request.driveName, prepared_.request.imageName));
+            setMessage(QStringLiteral("Waiting for a floppy drive (drive %1). Plug in a USB floppy drive with a "
+                                      "blank formatted diskette in it, and %2 will be written to it.")
+                           .arg(prepared_.request.driveName, prepared_.request.imageName));
             progress_->setRange(0, 0);
             showButtons(false, true, false);
             connect(environment_.driveService.get(), &DriveService::drivesChanged, this, &WriterWindow::lookForDrive);
@@ -115,11 +115,7 @@ void WriterWindow::prepareAndLock()
         return;
     case DriveLock::State::Free:
     case DriveLock::State::Failed:
-        finish({ Outcome::TargetRefused,
-                 QStringLiteral("The lock file %1 for drive %2 cannot be made (%3). Without it, two writers "
-                                "could write to the drive at once, so nothing was written.")
-                     .arg(ansiToDisplay(lock_->path()), prepared_.request.driveName,
-                          qt_error_string(lock_->error())) });
+        finish(lockRefused());
         return;
     }
 }
@@ -130,12 +126,21 @@ void WriterWindow::lookForDrive()
         prepareAndLock();
 }
 
+WriteResult WriterWindow::lockRefused() const
+{
+    return { Outcome::TargetRefused,
+             QStringLiteral("Drive %1 cannot be locked: %2. Remove it, or set XDG_RUNTIME_DIR to a folder of "
+                            "your own, and try again. Without the lock, two writers could write to the drive at "
+                            "once, so nothing was written.")
+                 .arg(prepared_.request.driveName, lock_->failure()) };
+}
+
 void WriterWindow::showWaiting(const QByteArray& holderImage)
 {
     const QString holder = holderImage.isEmpty() ? QStringLiteral("another diskette") : QString::fromUtf8(holderImage);
-    message_->setText(QStringLiteral("Waiting for drive %1 to finish writing %2.\n\n"
-                                     "%3 will be written when the drive is free.")
-                          .arg(prepared_.request.driveName, holder, prepared_.request.imageName));
+    setMessage(QStringLiteral("Waiting for drive %1 to finish writing %2.\n\n"
+                              "%3 will be written when the drive is free.")
+                   .arg(prepared_.request.driveName, holder, prepared_.request.imageName));
     progress_->setRange(0, 0); // busy, with no end in sight yet
     showButtons(false, true, false);
     setStage(Stage::Waiting);
@@ -148,9 +153,9 @@ void WriterWindow::pollLock()
     switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
     case DriveLock::State::Acquired:
         pollTimer_.stop();
-        message_->setText(QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a "
-                                         "blank formatted diskette for %2 and click Start.")
-                              .arg(prepared_.request.driveName, prepared_.request.imageName));
+        setMessage(QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a "
+                                  "blank formatted diskette for %2 and click Start.")
+                       .arg(prepared_.request.driveName, prepared_.request.imageName));
         progress_->hide();
         showButtons(true, true, false);
         startButton_->setDefault(true);
@@ -163,11 +168,7 @@ void WriterWindow::pollLock()
     case DriveLock::State::Free:
     case DriveLock::State::Failed:
         pollTimer_.stop();
-        finish({ Outcome::TargetRefused,
-                 QStringLiteral("The lock file %1 for drive %2 cannot be used any more (%3). Nothing was "
-                                "written.")
-                     .arg(ansiToDisplay(lock_->path()), prepared_.request.driveName,
-                          qt_error_string(lock_->error())) });
+        finish(lockRefused());
         return;
     }
 }
@@ -176,10 +177,8 @@ void WriterWindow::beginWriting()
 {
     if (stage_ != Stage::NotStarted && stage_ != Stage::Asking && stage_ != Stage::WaitingForDrive)
         return;
-    const QString target = prepared_.request.targetDescription.isEmpty() ? ansiToDisplay(prepared_.request.targetPath)
-                                                                         : prepared_.request.targetDescription;
-    message_->setText(QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
-                          .arg(prepared_.request.imageName, prepared_.request.driveName, target));
+    setMessage(QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
+                   .arg(prepared_.request.imageName, prepared_.request.driveName, shownTarget()));
     progress_->setRange(0, int(2 * prepared_.request.image.size()));
     progress_->setValue(0);
     progress_->setFormat(QStringLiteral("%p%"));
@@ -205,8 +204,7 @@ void WriterWindow::beginWriting()
                 QMetaObject::invokeMethod(
                     this,
                     [this, notice] {
-                        message_->setText(notice
-                                          + QStringLiteral(" Writing %1 now. Do not take the diskette out.")
+                        setMessage(notice + QStringLiteral(" Writing %1 now. Do not take the diskette out.")
                                                 .arg(prepared_.request.imageName));
                     },
                     Qt::QueuedConnection);
@@ -225,8 +223,8 @@ void WriterWindow::showProgress(int phase, qint64 done, qint64 total)
     const bool verifying = phase == int(WritePhase::Verifying);
     progress_->setFormat(verifying ? QStringLiteral("Verifying: %p%") : QStringLiteral("Writing: %p%"));
     if (verifying && !cancelRequested_) {
-        message_->setText(QStringLiteral("Verifying %1 on drive %2: reading every byte back.")
-                              .arg(prepared_.request.imageName, prepared_.request.driveName));
+        setMessage(QStringLiteral("Verifying %1 on drive %2 (%3): reading every byte back.")
+                       .arg(prepared_.request.imageName, prepared_.request.driveName, shownTarget()));
     }
 }
 
@@ -262,7 +260,7 @@ void WriterWindow::cancel()
     case Stage::Writing:
         cancelRequested_ = true;
         cancelButton_->setEnabled(false);
-        message_->setText(QStringLiteral("Cancelling..."));
+        setMessage(QStringLiteral("Cancelling..."));
         return;
     case Stage::WaitingForDrive:
         finish({Outcome::Cancelled, QStringLiteral("Cancelled while waiting for a floppy drive for drive %1. "
@@ -293,7 +291,7 @@ void WriterWindow::cancel()
 void WriterWindow::finish(const WriteResult& result)
 {
     result_ = result;
-    message_->setText(result.message);
+    setMessage(result.message);
     if (result.succeeded()) {
         progress_->setRange(0, 1);
         progress_->setValue(1);
@@ -331,6 +329,27 @@ void WriterWindow::closeEvent(QCloseEvent* event)
         break;
     }
     event->accept();
+}
+
+QString WriterWindow::shownTarget() const
+{
+    // The drive as a person knows it, where the disk service knows it.
+    return prepared_.request.targetDescription.isEmpty() ? ansiToDisplay(prepared_.request.targetPath)
+                                                         : prepared_.request.targetDescription;
+}
+
+void WriterWindow::setMessage(const QString& text)
+{
+    message_->setText(text);
+    // A shown window keeps its size by itself: it grows here to show every
+    // line of a longer message (the usage is seven lines at 96 dpi). Before
+    // it is shown, showing it sizes it to its contents.
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int needed = heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void WriterWindow::setStage(Stage stage)

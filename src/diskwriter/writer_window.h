@@ -78,7 +78,10 @@ private:
     std::optional<WriteResult> removedWhileWriting() const;
     void showProgress(int phase, qint64 done, qint64 total);
     void showWaiting(const QByteArray& holderImage);
+    WriteResult lockRefused() const;
     void finish(const WriteResult& result);
+    void setMessage(const QString& text);
+    QString shownTarget() const;
     void setStage(Stage stage);
     void showButtons(bool startButton, bool cancelButton, bool closeButton);
 

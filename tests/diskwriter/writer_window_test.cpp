@@ -9,6 +9,7 @@
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"
+#include "ui/qt/toolkit_session.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -41,17 +42,22 @@ struct Writer {
     }
 };
 
-std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, bool gated = false,
-                                    std::shared_ptr<DriveService> service = {})
+enum class Gate { None, Writing, Verifying };
+
+std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments,
+                                    Gate gated = Gate::None, std::shared_ptr<DriveService> service = {})
 {
     auto writer = std::make_unique<Writer>();
     WriterEnvironment environment = box.environment();
     environment.driveService = std::move(service);
-    if (gated) {
+    if (gated != Gate::None) {
         writer->gate = std::make_shared<WriteGate>();
-        environment.makeIo = [gate = writer->gate] {
+        environment.makeIo = [gate = writer->gate, gated] {
             auto io = std::make_unique<FaultyTargetIo>();
-            io->beforeWrite = [gate](qint64 offset) { gate->wait(offset); };
+            if (gated == Gate::Writing)
+                io->beforeWrite = [gate](qint64 offset) { gate->wait(offset); };
+            else
+                io->beforeRead = [gate](qint64 offset) { gate->wait(offset); };
             return io;
         };
     }
@@ -76,6 +82,9 @@ private slots:
     void cancelStopsTheWriting();
     void closingWhileWritingWaitsForTheWriterToStop();
     void twoDrivesWriteAtOnce();
+    void verifyingNamesTheDriveOnce();
+    void wholeMessageIsShown_data();
+    void wholeMessageIsShown();
     void waitsForAFloppyDriveToBePluggedIn();
     void driveRemovedWhileWritingIsNoSuccess();
 
@@ -146,7 +155,7 @@ void WriterWindowTest::refusalShowsItsReasonAndClose()
 
 void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
 {
-    const auto first = startWriter(*box_, { disk0_, "A:" }, true);
+    const auto first = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(first->gate->reached(), timeout);
 
     const auto second = startWriter(*box_, { disk1_, "B:" });
@@ -176,7 +185,7 @@ void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
 
 void WriterWindowTest::cancelWhileWaitingWritesNothing()
 {
-    const auto first = startWriter(*box_, { disk0_, "A:" }, true);
+    const auto first = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(first->gate->reached(), timeout);
     const auto second = startWriter(*box_, { disk1_, "A:" });
     QCOMPARE(second->stage(), WriterWindow::Stage::Waiting);
@@ -193,7 +202,7 @@ void WriterWindowTest::cancelWhileWaitingWritesNothing()
 
 void WriterWindowTest::cancelStopsTheWriting()
 {
-    const auto writer = startWriter(*box_, { disk0_, "A:" }, true);
+    const auto writer = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
     QCOMPARE(writer->stage(), WriterWindow::Stage::Writing);
 
@@ -209,7 +218,7 @@ void WriterWindowTest::cancelStopsTheWriting()
 
 void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
 {
-    const auto writer = startWriter(*box_, { disk0_, "A:" }, true);
+    const auto writer = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
 
     writer->window->close();
@@ -223,8 +232,8 @@ void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
 void WriterWindowTest::twoDrivesWriteAtOnce()
 {
     QVERIFY(box_->writeSettings("A=a.img\nB=b.img\n"));
-    const auto a = startWriter(*box_, { disk0_, "A:" }, true);
-    const auto b = startWriter(*box_, { disk1_, "B:" }, true);
+    const auto a = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    const auto b = startWriter(*box_, { disk1_, "B:" }, Gate::Writing);
     // Both are inside a write at the same time: neither waits for the other.
     QTRY_VERIFY_WITH_TIMEOUT(a->gate->reached() && b->gate->reached(), timeout);
     QCOMPARE(a->stage(), WriterWindow::Stage::Writing);
@@ -240,11 +249,53 @@ void WriterWindowTest::twoDrivesWriteAtOnce()
     QVERIFY(fileBytes(box_->path(QStringLiteral("b.img"))) == image1_);
 }
 
+void WriterWindowTest::verifyingNamesTheDriveOnce()
+{
+    const auto writer = startWriter(*box_, { disk1_, "B:" }, Gate::Verifying);
+    QTRY_VERIFY_WITH_TIMEOUT(writer->message().startsWith(QLatin1String("Verifying")), timeout);
+    QCOMPARE(writer->message(), QStringLiteral("Verifying DISK1.DSK on drive B: (%1): reading every byte back.")
+                                    .arg(box_->path(QStringLiteral("drive.img"))));
+    writer->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+}
+
+void WriterWindowTest::wholeMessageIsShown_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("message"); // a part of it
+
+    QTest::newRow("usage, with no arguments") << QByteArrayList {} << QStringLiteral("Usage: diskwriter");
+    QTest::newRow("unknown option") << QByteArrayList { "--fast", "x", "A:" } << QStringLiteral("/dev/fd1");
+    QTest::newRow("result") << QByteArrayList { "DISK0.DSK", "A:" } << QStringLiteral("You can take the diskette out.");
+}
+
+void WriterWindowTest::wholeMessageIsShown()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, message);
+
+    for (QByteArray& argument : arguments) {
+        if (argument.endsWith(".DSK"))
+            argument = box_->nativePath(QString::fromLatin1(argument));
+    }
+    const auto writer = startWriter(*box_, arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY(QTest::qWaitForWindowExposed(writer->window.get()));
+    QVERIFY2(writer->message().contains(message), qPrintable(writer->message()));
+
+    // Every line of the message has room, at the screen's resolution and in
+    // the look the window has.
+    const auto* label = writer->window->findChild<QLabel*>(QStringLiteral("message"));
+    QTRY_VERIFY_WITH_TIMEOUT(label->height() >= label->heightForWidth(label->width()), timeout);
+    QVERIFY(writer->window->rect().contains(label->geometry()));
+    QVERIFY(writer->window->rect().contains(writer->button("close")->geometry()));
+}
+
 void WriterWindowTest::waitsForAFloppyDriveToBePluggedIn()
 {
     QVERIFY(QFile::remove(box_->path(QStringLiteral("diskwriter.ini"))));
     const auto service = std::make_shared<FakeDriveService>();
-    const auto writer = startWriter(*box_, {disk0_, "A:"}, false, service);
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::None, service);
     QCOMPARE(writer->stage(), WriterWindow::Stage::WaitingForDrive);
     QVERIFY2(writer->message().contains(QLatin1String("Plug in a USB floppy drive")), qPrintable(writer->message()));
     QVERIFY(writer->button("cancel")->isVisible());
@@ -267,7 +318,7 @@ void WriterWindowTest::waitsForAFloppyDriveToBePluggedIn()
 void WriterWindowTest::driveRemovedWhileWritingIsNoSuccess()
 {
     const auto service = std::make_shared<FakeDriveService>();
-    const auto writer = startWriter(*box_, {disk0_, "A:"}, true, service);
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::Writing, service);
     QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
     // Pulled out; the writes that follow still succeed, as a loop device's
     // or a cached drive's may.
@@ -279,5 +330,13 @@ void WriterWindowTest::driveRemovedWhileWritingIsNoSuccess()
              qPrintable(writer->message()));
 }
 
-QTEST_MAIN(WriterWindowTest)
+// The window in the companion's look, as the program shows it.
+int main(int argc, char** argv)
+{
+    ToolkitSession session(argc, argv);
+    WriterWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "writer_window_test.moc"
