@@ -204,8 +204,9 @@ void WriterWindow::beginWriting()
                 QMetaObject::invokeMethod(
                     this,
                     [this, notice] {
-                        setMessage(notice + QStringLiteral(" Writing %1 now. Do not take the diskette out.")
-                                                .arg(prepared_.request.imageName));
+                        setMessage(notice
+                                   + QStringLiteral(" Writing %1 now. Do not take the diskette out.")
+                                         .arg(prepared_.request.imageName));
                     },
                     Qt::QueuedConnection);
             });

@@ -44,8 +44,8 @@ struct Writer {
 
 enum class Gate { None, Writing, Verifying };
 
-std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments,
-                                    Gate gated = Gate::None, std::shared_ptr<DriveService> service = {})
+std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, Gate gated = Gate::None,
+                                    std::shared_ptr<DriveService> service = {})
 {
     auto writer = std::make_unique<Writer>();
     WriterEnvironment environment = box.environment();
