@@ -257,7 +257,8 @@ services_start_udisksd() {
 # disks.
 services_make_user() {
     services_user="orvudt$services_tag"
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+    # Another program may hold the user database's lock for a moment.
+    wait_for 30 useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
         --user-group "$services_user" || return 1
 }
 
