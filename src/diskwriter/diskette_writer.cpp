@@ -118,7 +118,8 @@ std::optional<WriteResult> Run::unmount(DeviceNumber device, const QByteArray& m
     if (done.answer == ServiceAnswer::Failed && done.detail.isEmpty())
         return mounted(mountPoint);
     if (done.answer != ServiceAnswer::Done) {
-        return result(done.answer == ServiceAnswer::NotAllowed ? Outcome::NotAllowed : Outcome::TargetRefused,
+        const bool refused = done.answer == ServiceAnswer::NotAllowed || done.answer == ServiceAnswer::Dismissed;
+        return result(refused ? Outcome::NotAllowed : Outcome::TargetRefused,
                       QStringLiteral("The diskette in %1 is mounted at %2, and it could not be unmounted (%3). "
                                      "Unmount it first: the writer never writes to a mounted diskette. Nothing was "
                                      "written.")

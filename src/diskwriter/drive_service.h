@@ -21,7 +21,8 @@ struct ServiceDrive {
 // How the service answered a request on the user's behalf.
 enum class ServiceAnswer {
     Done,       // it did what was asked
-    NotAllowed, // the system's policy refused the user (or the user gave no password)
+    NotAllowed, // the system's policy refused the user
+    Dismissed,  // the user closed the password dialog
     Failed,     // it tried and failed; the detail says why
 };
 

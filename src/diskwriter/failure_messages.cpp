@@ -23,6 +23,13 @@ namespace {
 
 WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
 {
+    if (opened.passwordDismissed) {
+        return {Outcome::NotAllowed,
+                QStringLiteral("The writer was not allowed to use %1: the password dialog was closed without a "
+                               "password. Start the writer again and give the password when it is asked for. "
+                               "Nothing was written.")
+                    .arg(drive.inSentence)};
+    }
     QString message = QStringLiteral("The writer was not allowed to use %1: the system's policy did not let the "
                                      "disk service open it for you")
                           .arg(drive.inSentence);

@@ -24,7 +24,9 @@ OpenResult ServiceTargetIo::open(const QByteArray& path, bool create)
         return adopted;
     }
     case ServiceAnswer::NotAllowed:
+    case ServiceAnswer::Dismissed:
         direct.refusedByService = true;
+        direct.passwordDismissed = opened.answer == ServiceAnswer::Dismissed;
         direct.serviceDetail = opened.detail;
         return direct;
     case ServiceAnswer::Failed:

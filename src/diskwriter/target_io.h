@@ -31,6 +31,7 @@ struct OpenResult {
     int error = 0;
     TargetInfo info;
     bool refusedByService = false;
+    bool passwordDismissed = false; // refused because the user closed the password dialog
     QString serviceDetail;
 };
 

@@ -67,6 +67,7 @@ private slots:
     void refusesUnsafeTargetsBeforeWriting();
     void reportsOpenFailures_data();
     void reportsOpenFailures();
+    void refusalOfTheDiskServiceHasItsOwnOutcome_data();
     void refusalOfTheDiskServiceHasItsOwnOutcome();
     void mountedDisketteIsUnmountedThroughTheService_data();
     void mountedDisketteIsUnmountedThroughTheService();
@@ -260,8 +261,28 @@ void DisketteWriterTest::reportsOpenFailures()
     QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
 }
 
+void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome_data()
+{
+    QTest::addColumn<bool>("dismissed");
+    QTest::addColumn<QStringList>("parts");
+
+    QTest::newRow("refused by the policy")
+        << false
+        << QStringList {QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)"),
+                        QStringLiteral("(Not authorized to perform operation)"),
+                        QStringLiteral("administrator's password"),
+                        QStringLiteral("org.freedesktop.udisks2.open-device"), QStringLiteral("group \"floppy\"")};
+    QTest::newRow("password dialog closed")
+        << true
+        << QStringList {QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)"),
+                        QStringLiteral("the password dialog was closed without a password")};
+}
+
 void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
 {
+    QFETCH(bool, dismissed);
+    QFETCH(QStringList, parts);
+
     const WriterSandbox box;
     const QByteArray old = imageBytes(mb144, 3);
     QVERIFY(writeFile(box.path(QStringLiteral("drive.img")), old));
@@ -269,6 +290,7 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
     FaultyTargetIo io;
     io.openError = EACCES;
     io.serviceRefusal = QStringLiteral("Not authorized to perform operation");
+    io.passwordDismissed = dismissed;
     io.pretend = blockDevice(mb144);
     WriteRequest request = requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img")));
     request.targetDescription = QStringLiteral("TEAC FD-05PUB, /dev/sdb, 1.44 MB");
@@ -277,11 +299,8 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
 
     QCOMPARE(result.outcome, Outcome::NotAllowed);
     QCOMPARE(exitCodeOf(result.outcome), 13);
-    for (const char* part : {"The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)",
-                             "(Not authorized to perform operation)", "administrator's password",
-                             "org.freedesktop.udisks2.open-device", "group \"floppy\"", "Nothing was written."}) {
-        QVERIFY2(result.message.contains(QLatin1String(part)), qPrintable(result.message));
-    }
+    for (const QString& part : parts + QStringList {QStringLiteral("Nothing was written.")})
+        QVERIFY2(result.message.contains(part), qPrintable(result.message));
     QVERIFY(!io.wroteAnything());
     QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
 }

@@ -19,6 +19,7 @@ OpenResult FaultyTargetIo::open(const QByteArray& path, bool create)
         failed.info = pretend ? *pretend : file_.inspect(path);
         failed.refusedByService = serviceRefusal.has_value();
         failed.serviceDetail = serviceRefusal.value_or(QString());
+        failed.passwordDismissed = passwordDismissed;
         return failed;
     }
     OpenResult opened = file_.open(path, create);

@@ -38,6 +38,8 @@ ServiceAnswer answerOf(const QDBusMessage& reply)
 {
     if (reply.type() != QDBusMessage::ErrorMessage)
         return ServiceAnswer::Done;
+    if (reply.errorName() == notAuthorizedPrefix + QStringLiteral("Dismissed"))
+        return ServiceAnswer::Dismissed;
     return reply.errorName().startsWith(notAuthorizedPrefix) ? ServiceAnswer::NotAllowed : ServiceAnswer::Failed;
 }
 

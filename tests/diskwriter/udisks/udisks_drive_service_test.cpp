@@ -162,7 +162,7 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
                                      << QStringLiteral("Not authorized");
     QTest::newRow("refused") << QByteArray("/dev/sdg") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized");
     QTest::newRow("password dialog dismissed")
-        << QByteArray("/dev/sdh") << ServiceAnswer::NotAllowed << QStringLiteral("dismissed");
+        << QByteArray("/dev/sdh") << ServiceAnswer::Dismissed << QStringLiteral("dismissed");
     QTest::newRow("busy") << QByteArray("/dev/sdi") << ServiceAnswer::Failed << QStringLiteral("busy");
     QTest::newRow("unknown device") << QByteArray("/dev/sdz") << ServiceAnswer::Failed << QString();
 }
