@@ -14,7 +14,7 @@ QStringList linesOf(const TextView& view)
 {
     QStringList lines;
     for (qsizetype i = 0; i < view.lineCount(); ++i)
-        lines.append(view.line(i).toString());
+        lines.append(view.line(i));
     return lines;
 }
 
@@ -76,34 +76,59 @@ void TextViewTest::cleanup()
 
 void TextViewTest::linesFollowLineEnds_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("LF") << QStringLiteral("a\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("lone CR") << QStringLiteral("a\rb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("CR then CR LF") << QStringLiteral("a\r\r\nb")
-                                   << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
-    QTest::newRow("LF then CR") << QStringLiteral("a\n\rb")
-                                << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
-    QTest::newRow("break at the end") << QStringLiteral("a\r\n") << QStringList{QStringLiteral("a"), QString()};
-    QTest::newRow("empty") << QString() << QStringList{QString()};
-    QTest::newRow("tabs and controls stay") << QStringLiteral("\ta\u0001\tb\f")
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb") << QStringList{a, b};
+    QTest::newRow("LF") << QByteArray("a\nb") << QStringList{a, b};
+    QTest::newRow("lone CR") << QByteArray("a\rb") << QStringList{a, b};
+    QTest::newRow("CR then CR LF") << QByteArray("a\r\r\nb") << QStringList{a, QString(), b};
+    QTest::newRow("LF then CR") << QByteArray("a\n\rb") << QStringList{a, QString(), b};
+    QTest::newRow("break at the end") << QByteArray("a\r\n") << QStringList{a, QString()};
+    QTest::newRow("lone CR at the end") << QByteArray("a\r") << QStringList{a, QString()};
+    QTest::newRow("empty") << QByteArray() << QStringList{QString()};
+    QTest::newRow("tabs and controls stay") << QByteArray("\ta\x01\tb\f")
                                             << QStringList{QStringLiteral("\ta\u0001\tb\f")};
+    QTest::newRow("Windows-1252") << QByteArray("\x80 caf\xE9\r\n\x93\x81\x94")
+                                  << QStringList{QStringLiteral("\u20AC caf\u00E9"), QStringLiteral("\u201C\u0081\u201D")};
+
+    // Lines of every length around the blocks the line index counts in,
+    // with CR LF breaks that straddle a block's edge.
+    for (const int length : {4093, 4094, 4095, 4096}) {
+        QByteArray text;
+        QStringList lines;
+        for (int line = 0; line < 5; ++line) {
+            const QByteArray content(length - line, char('a' + line));
+            text += content + "\r\n";
+            lines.append(QString::fromLatin1(content));
+        }
+        lines.append(QString());
+        QTest::newRow(qPrintable(QStringLiteral("lines of about %1").arg(length))) << text << lines;
+    }
+    QByteArray breaks;
+    QStringList empty;
+    for (int line = 0; line < 3 * 4096; ++line) {
+        breaks += line % 3 == 0 ? "\r\n" : line % 3 == 1 ? "\n" : "\r";
+        empty.append(QString());
+    }
+    empty.append(QString());
+    QTest::newRow("nothing but line ends") << breaks << empty;
 }
 
 void TextViewTest::linesFollowLineEnds()
 {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, text);
     QFETCH(QStringList, lines);
     view_->setText(text);
     QCOMPARE(linesOf(*view_), lines);
-    QCOMPARE(view_->text(), text);
+    QCOMPARE(view_->bytes(), text);
 }
 
 void TextViewTest::selectsAndCopiesTheTextAsGiven()
 {
-    const QString text = QStringLiteral("first line\r\nsecond line\nthird");
+    const QByteArray text = "first line\r\nsecond line\nthird";
     view_->setText(text);
     QWidget* area = view_->viewport();
 
@@ -122,17 +147,17 @@ void TextViewTest::selectsAndCopiesTheTextAsGiven()
     view_->setFocus();
     QTest::keySequence(view_.get(), QKeySequence::SelectAll);
     QTest::keySequence(view_.get(), QKeySequence::Copy);
-    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(text));
 }
 
 void TextViewTest::reachesTheEndOfAVeryLongLine()
 {
     // Far wider than any pixel coordinate Qt's own text layout can reach.
-    QString line;
+    QByteArray line;
     for (int i = 0; i < 1'000'000; ++i)
-        line += QStringLiteral("ab ");
-    line += QStringLiteral("END");
-    view_->setText(line + QStringLiteral("\r\nnext"));
+        line += "ab ";
+    line += "END";
+    view_->setText(line + "\r\nnext");
     QCOMPARE(view_->lineCount(), 2);
 
     QScrollBar* horizontal = view_->horizontalScrollBar();
@@ -149,7 +174,7 @@ void TextViewTest::reachesTheEndOfAVeryLongLine()
 
 void TextViewTest::drawsTheLinesInView()
 {
-    view_->setText(QStringLiteral("MMMMMMMM\r\n\r\nWWWWWWWW"));
+    view_->setText("MMMMMMMM\r\n\r\nWWWWWWWW");
     const int height = lineHeight(*view_);
     QVERIFY(inkBetween(*view_, 0, height) > 0);
     QCOMPARE(inkBetween(*view_, height, 2 * height), 0);
@@ -166,7 +191,7 @@ void TextViewTest::drawsTheLinesInView()
 void TextViewTest::readableByAssistiveTechnology()
 {
     const QString text = QStringLiteral("first line\r\nsecond \u20ac line");
-    view_->setText(text);
+    view_->setText("first line\r\nsecond \x80 line");
     view_->select(6, 10);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view_.get());
     QVERIFY(accessible);

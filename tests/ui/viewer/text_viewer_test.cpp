@@ -36,7 +36,7 @@ QStringList shownLines()
     QStringList lines;
     if (const TextView* box = textBox())
         for (qsizetype i = 0; i < box->lineCount(); ++i)
-            lines.append(box->line(i).toString());
+            lines.append(box->line(i));
     return lines;
 }
 
