@@ -444,11 +444,10 @@ void TextView::scrollIntoView(qsizetype from, qsizetype to)
     if (left < shown || right > shown + width) {
         // A quarter of the width in from the left edge.
         const double wanted = std::max(0.0, std::floor(left - width / 4.0));
-        if (wanted > horizontal->maximum() && !isMeasured()) {
-            // The widest line may lie further on than measured yet.
+        // The widest line may lie further on than measured yet.
+        if (wanted > horizontal->maximum())
             lines_.measureSome(*glyphs_, text_.size());
-            measureSome();
-        }
+        updateScrollBars();
         horizontal->setValue(int(std::min(wanted, double(horizontal->maximum()))));
     }
 }
