@@ -15,22 +15,27 @@ void TextLineIndex::build(QByteArrayView text)
         breaks += countLineBreaks(text, from, std::min(size, from + Spacing));
     }
     breaksBefore_.back() = breaks;
-    cachedBlock_ = -1;
-    cachedStarts_.clear();
+    cache_ = {};
     restartMeasuring();
 }
 
 const std::vector<qsizetype>& TextLineIndex::startsIn(qsizetype block) const
 {
-    if (block != cachedBlock_) {
-        cachedStarts_.clear();
-        const qsizetype end = std::min(text_.size(), (block + 1) * Spacing);
-        for (qsizetype i = block * Spacing; i < end; ++i)
-            if ((text_[i] == '\n' || text_[i] == '\r') && isLineBreakAt(text_, i))
-                cachedStarts_.push_back(i + 1);
-        cachedBlock_ = block;
-    }
-    return cachedStarts_;
+    static const std::vector<qsizetype> none;
+    if (breaksBefore_[std::size_t(block)] == breaksBefore_[std::size_t(block + 1)])
+        return none;
+    for (const CachedBlock& cached : cache_)
+        if (cached.block == block)
+            return cached.starts;
+    CachedBlock& cached = cache_[nextInCache_];
+    nextInCache_ = (nextInCache_ + 1) % cache_.size();
+    cached.block = block;
+    cached.starts.clear();
+    const qsizetype end = std::min(text_.size(), (block + 1) * Spacing);
+    for (qsizetype i = block * Spacing; i < end; ++i)
+        if ((text_[i] == '\n' || text_[i] == '\r') && isLineBreakAt(text_, i))
+            cached.starts.push_back(i + 1);
+    return cached.starts;
 }
 
 qsizetype TextLineIndex::lineStart(qsizetype line) const

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 // The lines of a Windows-1252 text and enough of their measurement to draw
@@ -65,8 +66,14 @@ private:
     // breaksBefore_[b]: line breaks before byte b * Spacing; the last entry
     // counts them all.
     std::vector<qsizetype> breaksBefore_{0};
-    mutable qsizetype cachedBlock_ = -1;
-    mutable std::vector<qsizetype> cachedStarts_;
+    // The line starts of the blocks last looked at: drawing a page of long
+    // lines goes back and forth between the blocks where they end.
+    struct CachedBlock {
+        qsizetype block = -1;
+        std::vector<qsizetype> starts;
+    };
+    mutable std::array<CachedBlock, 4> cache_;
+    mutable std::size_t nextInCache_ = 0;
 
     // checkpoints_[k]: x of byte k * Spacing within its line, set for every
     // k * Spacing up to measuredTo_, the text's end included.
