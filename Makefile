@@ -5,14 +5,19 @@ BUILD_DIR ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
+# The flags the build folder was configured with: a change reconfigures it.
+FLAGS_STAMP = $(BUILD_DIR)/.cmake-flags
+
 .PHONY: deps configure build run test screenshots bench clean
 
 deps:
 	@./tools/install-deps.sh
 
 configure: deps
-	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-	    cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS); \
+	@mkdir -p $(BUILD_DIR)
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ "$$(cat $(FLAGS_STAMP) 2>/dev/null)" != "$(CMAKE_FLAGS)" ]; then \
+	    cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) && \
+	    printf '%s' "$(CMAKE_FLAGS)" > $(FLAGS_STAMP); \
 	fi
 
 build: configure

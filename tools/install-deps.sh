@@ -17,6 +17,13 @@ fonts-dejavu-core
 xvfb
 xauth
 x11-utils
+x11-xserver-utils
+openbox
+xdotool
+wmctrl
+dbus
+at-spi2-core
+python3-pyatspi
 binutils-mingw-w64-x86-64
 cpp
 desktop-file-utils

@@ -7,7 +7,8 @@ int runApplication(int argc, char** argv)
 {
     ToolkitSession session(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvwin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
+    // No display name: on X11 Qt appends it to every title bar that does
+    // not already end in it, and each title bar reads exactly its caption.
     QApplication::setApplicationVersion(QStringLiteral(ORVWIN_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.orvwin"));
 

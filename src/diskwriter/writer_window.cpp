@@ -33,6 +33,7 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
     message_->setTextFormat(Qt::PlainText);
     message_->setMinimumHeight(message_->fontMetrics().lineSpacing() * 4);
     progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setAccessibleName(QStringLiteral("Progress")); // what a screen reader reads out
     progress_->setRange(0, 1);
     progress_->setValue(0);
     startButton_->setObjectName(QStringLiteral("start"));

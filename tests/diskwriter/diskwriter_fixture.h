@@ -1,18 +1,11 @@
 #pragma once
 
 #include "diskwriter/writer_environment.h"
+#include "test_files.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
-// A diskette image of `size` bytes whose bytes depend on `seed` and on
-// their position, so that a byte written to the wrong place or a mix of
-// two images shows. Its first sector ends with the boot signature.
-QByteArray imageBytes(qint64 size, int seed);
-
-bool writeFile(const QString& path, const QByteArray& bytes);
-QByteArray fileBytes(const QString& path);
 
 // A folder with everything the writer takes from the system, all fake and
 // empty: a settings file name (not written yet), device folders with no

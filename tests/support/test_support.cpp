@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QScreen>
 
+#include "ui/model/twips.h"
+
 namespace testing {
 
 QWidget* windowOf(std::string_view formName)
@@ -26,6 +28,25 @@ void closeAllWindows()
 double screenDpi()
 {
     return QGuiApplication::primaryScreen()->logicalDotsPerInch();
+}
+
+QRect pixelsOf(const QRect& twips)
+{
+    const TwipsScale scale(screenDpi());
+    return QRect(scale.toPixels(twips.left()), scale.toPixels(twips.top()), scale.toPixels(twips.width()),
+                 scale.toPixels(twips.height()));
+}
+
+QString containerOf(const QWidget* widget)
+{
+    // A picture box's controls lie on its surface, which has no name.
+    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent->objectName() == u"clientArea")
+            return parent->window()->objectName();
+        if (!parent->objectName().isEmpty())
+            return parent->objectName();
+    }
+    return {};
 }
 
 ScratchCd::ScratchCd() : previous_(QDir::currentPath())

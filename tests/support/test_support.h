@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,14 @@ void closeAllWindows();
 
 // The logical resolution of the test screen: 96 or 120 dpi.
 double screenDpi();
+
+// A rectangle in twips, in pixels as the adapter lays it out on the test
+// screen: each value rounded on its own.
+QRect pixelsOf(const QRect& twips);
+
+// The name of the control, or of the window, that holds a control's
+// widget: what its definition gives as its container.
+QString containerOf(const QWidget* widget);
 
 // A scratch CD folder that is the current directory while it lives.
 class ScratchCd {

@@ -6,6 +6,7 @@ namespace {
 
 using enum ControlKind;
 
+// clang-format off
 constexpr ControlDef controls[] = {
 //   No. Kind           Name        Container   Caption                              Left  Top   Width Height TabIndex Further properties
     {1, Label,         "lblTitle", "frmAbout", "",                                  1440, 600,  6252, 372,   0},
@@ -26,6 +27,8 @@ const WindowDefinition frmAboutDefinition{
         .left = 3480, .top = 1680, .width = 7920, .height = 3720,
         .borderStyle = BorderStyle::FixedDialog,
         .controlBox = true, .minButton = false, .maxButton = false,
+        .dialog = true,
     },
     .controls = controls,
 };
+// clang-format on

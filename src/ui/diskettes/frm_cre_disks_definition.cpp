@@ -6,6 +6,7 @@ using enum ControlKind;
 
 constexpr ControlProps DisketteButton{.font = SansSerifBold96};
 
+// clang-format off
 // Stored order is the stacking order, first on top. Control 7 was deleted
 // at design and its number never reused.
 constexpr ControlDef controls[] = {
@@ -29,6 +30,8 @@ const WindowDefinition frmCreDisksDefinition{
         .borderStyle = BorderStyle::FixedDialog,
         // The system menu's Close is this dialog's only way to close.
         .controlBox = true, .minButton = false, .maxButton = false,
+        .dialog = true,
     },
     .controls = controls,
 };
+// clang-format on

@@ -4,6 +4,7 @@ namespace {
 
 using enum ControlKind;
 
+// clang-format off
 // Stored order is the stacking order, first on top. Both drive choices
 // stand on the form, so they are one group: choosing one clears the other.
 constexpr ControlDef controls[] = {
@@ -25,6 +26,8 @@ const WindowDefinition frmDoDiskDefinition{
         .left = 4104, .top = 2772, .width = 6588, .height = 2760,
         .borderStyle = BorderStyle::FixedDialog,
         .controlBox = true, .minButton = false, .maxButton = false,
+        .dialog = true,
     },
     .controls = controls,
 };
+// clang-format on

@@ -6,12 +6,20 @@ namespace {
 
 using enum ControlKind;
 
-// The six navigation pictures: the diskette picture at its own size.
-constexpr ControlProps NavigationPicture{.borderStyle = 0, .autoSize = true, .picture = pictures::diskette};
+// The six navigation pictures: the diskette picture at its own size, read
+// out by screen readers with the label beside it.
+constexpr ControlProps navigationPicture(std::string_view label)
+{
+    return {.borderStyle = 0, .autoSize = true, .picture = pictures::diskette, .labelledBy = label};
+}
+// Scaled to its rectangle; screen readers say what it shows.
+constexpr ControlProps WelcomePicture{
+    .stretch = true, .picture = pictures::welcome, .accessibleName = "A space station in orbit above the Earth"};
 constexpr ControlProps GreyPanel{.backColor = LightGrey, .borderStyle = 0, .visible = false};
 constexpr ControlProps WhitePanel{.backColor = White, .borderStyle = 0, .visible = false};
 constexpr ControlProps WhiteLabel{.backColor = White};
 
+// clang-format off
 // Stored order within each container is the stacking order, first on top.
 constexpr ControlDef controls[] = {
 //   No.  Kind           Name                 Container          Caption                   Left  Top   Width Height TabIndex  Further properties
@@ -30,12 +38,12 @@ constexpr ControlDef controls[] = {
     {43, PictureBox,    "picMainContents",   "frmMain",         "",                       8760, 960,  5292, 4452, 28,       GreyPanel},
     {44, Label,         "lblContentsText",   "picMainContents", "Text...",                0,    120,  5292, 4212, 29},
     {1,  PictureBox,    "Picture2",          "frmMain",         "",                       120,  120,  2532, 4452, 3,        {.backColor = White, .borderStyle = 0}},
-    {17, PictureBox,    "picLVM",            "Picture2",        "",                       360,  1680, 276,  252,  11,       NavigationPicture},
-    {16, PictureBox,    "picPlanning",       "Picture2",        "",                       360,  1320, 276,  252,  10,       NavigationPicture},
-    {15, PictureBox,    "picInstall",        "Picture2",        "",                       360,  2040, 276,  252,  9,        NavigationPicture},
-    {14, PictureBox,    "picContents",       "Picture2",        "",                       360,  960,  276,  252,  8,        NavigationPicture},
-    {13, PictureBox,    "picOverView",       "Picture2",        "",                       360,  600,  276,  252,  7,        NavigationPicture},
-    {2,  PictureBox,    "picWelcome",        "Picture2",        "",                       360,  240,  276,  252,  5,        NavigationPicture},
+    {17, PictureBox,    "picLVM",            "Picture2",        "",                       360,  1680, 276,  252,  11,       navigationPicture("lblLVM")},
+    {16, PictureBox,    "picPlanning",       "Picture2",        "",                       360,  1320, 276,  252,  10,       navigationPicture("lblPlanning")},
+    {15, PictureBox,    "picInstall",        "Picture2",        "",                       360,  2040, 276,  252,  9,        navigationPicture("lblInstall")},
+    {14, PictureBox,    "picContents",       "Picture2",        "",                       360,  960,  276,  252,  8,        navigationPicture("lblContents")},
+    {13, PictureBox,    "picOverView",       "Picture2",        "",                       360,  600,  276,  252,  7,        navigationPicture("lblOverview")},
+    {2,  PictureBox,    "picWelcome",        "Picture2",        "",                       360,  240,  276,  252,  5,        navigationPicture("lblWelcome")},
     {22, Label,         "lblInstall",        "Picture2",        "Install Orvanta",        720,  2040, 1812, 252,  16,       WhiteLabel},
     {21, Label,         "lblLVM",            "Picture2",        "Volume management",      720,  1680, 1812, 252,  15,       WhiteLabel},
     {20, Label,         "lblPlanning",       "Picture2",        "Installation planning",  720,  1320, 1812, 252,  14,       WhiteLabel},
@@ -46,7 +54,7 @@ constexpr ControlDef controls[] = {
     {5,  Label,         "Label3",            "picMain",         "Solid ground for business computing",
                                                                                           480,  3840, 4332, 372,  2,        {.backColor = White, .foreColor = Navy, .font = SansSerifBold96}},
     {6,  Label,         "Label1",            "picMain",         "Welcome to Orvanta",     240,  360,  4812, 612,  1,        {.backColor = White, .foreColor = Navy, .font = SansSerifItalic192}},
-    {7,  Image,         "Image1",            "picMain",         "",                       1320, 1080, 2772, 2556, NoTabIndex, {.stretch = true, .picture = pictures::welcome}},
+    {7,  Image,         "Image1",            "picMain",         "",                       1320, 1080, 2772, 2556, NoTabIndex, WelcomePicture},
     {8,  Label,         "lblStatus",         "frmMain",         "",                       120,  4680, 8052, 252,  4,        {.borderStyle = 1}},
 };
 
@@ -81,3 +89,4 @@ const WindowDefinition frmMainDefinition{
     .controls = controls,
     .menus = menus,
 };
+// clang-format on

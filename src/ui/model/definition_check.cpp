@@ -44,6 +44,10 @@ std::vector<std::string> definitionProblems(const WindowDefinition& definition)
             problems.push_back("the container " + quoted(control.container) + " of " + quoted(control.name)
                                + " is neither the window nor a frame or picture box of it");
     }
+    for (const ControlDef& control : definition.controls)
+        if (!control.props.labelledBy.empty() && !definition.find(control.props.labelledBy))
+            problems.push_back("the control " + quoted(control.props.labelledBy) + " that names " + quoted(control.name)
+                               + " is missing");
     for (const MenuDef& item : definition.menus)
         if (!item.under.empty()
             && std::none_of(definition.menus.begin(), definition.menus.end(),

@@ -146,6 +146,11 @@ void Form::controlClicked(std::string_view name)
         handler->second();
 }
 
+bool Form::handlesClick(std::string_view name) const
+{
+    return clickHandlers_.find(name) != clickHandlers_.end();
+}
+
 void Form::windowResized()
 {
     if (host_ && !loading_)

@@ -70,6 +70,7 @@ protected:
 
 private:
     void controlClicked(std::string_view name) override;
+    bool handlesClick(std::string_view name) const override;
     void windowResized() override;
     void windowClosed() override;
     void showWindow(bool modal);

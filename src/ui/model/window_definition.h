@@ -69,6 +69,10 @@ struct ControlProps {
     bool multiLine = false;
     int scrollBars = 0;             // 3: horizontal and vertical
     bool locked = false;            // text box: can be read, not changed
+    // What a screen reader calls the control: the caption of the control
+    // named here (a picture beside its label), or this text (Windows-1252).
+    std::string_view labelledBy = {};
+    std::string_view accessibleName = {};
 };
 
 // ScrollBars: 1 horizontal, 2 vertical, 3 both.
@@ -123,6 +127,7 @@ struct WindowSettings {
     bool minButton = false;
     bool maxButton = false;
     std::string_view icon = {}; // empty: the window has no icon of its own
+    bool dialog = false;        // a dialog to screen readers, not a main window
 };
 
 struct WindowDefinition {

@@ -49,12 +49,19 @@ public:
 
     // An option button's Value: true for the selected button of its group.
     virtual bool value() const = 0;
+
+    // What a screen reader calls the control, where its definition cannot
+    // say (the viewer's text box is named after the document it shows).
+    virtual void setAccessibleName(const QByteArray& name) = 0;
 };
 
 // What a built window reports back to the window class that owns it.
 class WindowEvents {
 public:
     virtual void controlClicked(std::string_view name) = 0;
+    // Whether a click on the control does anything: a screen reader offers
+    // its click as an action only then.
+    virtual bool handlesClick(std::string_view name) const = 0;
     virtual void windowResized() = 0;
     // The window is closing, by the user or by the program; after this call
     // the host and its controls are gone.

@@ -25,8 +25,9 @@ public:
     LabelKind(const ControlProps& props, QWidget* parent, std::function<void()> clicked)
         : label_(new LabelWidget(parent))
     {
+        // BorderStyle 1 is a single line around the label.
         if (props.borderStyle.value_or(0) == 1)
-            label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label_->setFrameStyle(QFrame::Box | QFrame::Plain);
         if (props.backColor)
             setColour(label_, QPalette::Window, *props.backColor);
         if (props.foreColor)

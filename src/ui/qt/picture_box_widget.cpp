@@ -1,7 +1,9 @@
 #include "ui/qt/picture_box_widget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 
 namespace {
 
@@ -12,10 +14,16 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (picture_.isNull())
-            return;
         QPainter painter(this);
-        painter.drawPixmap(0, 0, picture_);
+        if (!picture_.isNull())
+            painter.drawPixmap(0, 0, picture_);
+        // The focus shows on the surface, which covers the box's inside,
+        // as a dotted line in the text colour: plain on any background,
+        // whether the focus came by Tab or by a click.
+        if (parentWidget()->hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
     }
 
 private:
@@ -49,6 +57,36 @@ void PictureBoxWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     surface_->setGeometry(contentsRect());
+}
+
+void PictureBoxWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ~Qt::KeypadModifier)
+            break;
+        event->accept();
+        if (!event->isAutoRepeat())
+            emit clicked();
+        return;
+    default:
+        break;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void PictureBoxWidget::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    surface_->update();
+}
+
+void PictureBoxWidget::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    surface_->update();
 }
 
 bool PictureBoxWidget::eventFilter(QObject* watched, QEvent* event)

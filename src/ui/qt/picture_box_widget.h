@@ -8,6 +8,8 @@
 // with its background colour, and holds other controls. Those controls live
 // on its surface, inside the border, so that their coordinates start at the
 // inner corner and they are cut off at the inner edge.
+// With the focus it shows a focus rectangle, and Space or Enter is a click,
+// so that the program can be used without a mouse.
 class PictureBoxWidget : public QFrame {
     Q_OBJECT
 public:
@@ -23,6 +25,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

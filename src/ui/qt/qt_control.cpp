@@ -84,3 +84,8 @@ void QtControl::applyGeometry()
     widget()->setGeometry(scale_.toPixels(rect_.left), scale_.toPixels(rect_.top), scale_.toPixels(rect_.width),
                          scale_.toPixels(rect_.height));
 }
+
+void QtControl::setAccessibleName(const QByteArray& name)
+{
+    widget()->setAccessibleName(ansiToDisplay(name));
+}

@@ -37,6 +37,7 @@ public:
     void setHeight(int twips) override;
 
     bool value() const override { return kind_->value(); }
+    void setAccessibleName(const QByteArray& name) override;
 
 private:
     void applyGeometry();

@@ -1,7 +1,9 @@
 #include "ui/qt/qt_window_host.h"
 
 #include "cd/ansi_text.h"
+#include "ui/qt/control_accessibility.h"
 #include "ui/qt/qt_values.h"
+#include "ui/qt/screen_placement.h"
 #include "ui/qt/standard_look.h"
 #include "ui/qt/warning_box.h"
 
@@ -54,6 +56,7 @@ QtWindowHost::QtWindowHost(const WindowDefinition& definition, WindowEvents& eve
     window_->setPalette(standardPalette());
     window_->setFont(standardDialogFont());
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    presentAs(window_, settings.dialog ? QAccessible::Dialog : QAccessible::Window);
 
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (settings.controlBox)
@@ -81,6 +84,7 @@ QtWindowHost::QtWindowHost(const WindowDefinition& definition, WindowEvents& eve
         buildControl(control);
     applyStacking();
     applyTabOrder();
+    applyAccessibleNames();
 
     setCaption(QByteArray(settings.caption.data(), qsizetype(settings.caption.size())));
     placeWindow();
@@ -100,10 +104,14 @@ void QtWindowHost::placeWindow()
     } else {
         client_->setMinimumSize(0, 0);
     }
-    // Left and Top place the client area; the menu bar sits above it.
+    // Left and Top place the client area; the menu bar sits above it. A
+    // window that would cross the edge of the screen's free area moves
+    // just far enough to lie inside it; its frame is seen to once the
+    // window manager has framed it (keepOnScreen).
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
-    window_->setGeometry(scale_.toPixels(settings.left), scale_.toPixels(settings.top) - menuHeight, width,
+    const QRect designed(scale_.toPixels(settings.left), scale_.toPixels(settings.top) - menuHeight, width,
                          height + menuHeight);
+    window_->setGeometry(placedInside(designed, availableAreaAt(designed.topLeft())));
 }
 
 void QtWindowHost::buildMenus()
@@ -169,7 +177,43 @@ void QtWindowHost::buildControl(const ControlDef& control)
         widget->setFocusPolicy(Qt::NoFocus);
     if (!control.props.visible)
         widget->hide();
+    presentToScreenReaders(control, widget);
     controls_.emplace(std::string(control.name), std::make_unique<QtControl>(control, std::move(kind), scale_));
+}
+
+void QtWindowHost::presentToScreenReaders(const ControlDef& control, QWidget* widget)
+{
+    switch (control.kind) {
+    case ControlKind::Label:
+        presentAs(widget, QAccessible::StaticText);
+        break;
+    case ControlKind::PictureBox:
+        presentAs(widget, control.props.picture.empty() ? QAccessible::Pane : QAccessible::Graphic);
+        break;
+    case ControlKind::Image:
+        presentAs(widget, QAccessible::Graphic);
+        break;
+    default:
+        return; // Qt's own reading of buttons, text boxes and frames serves
+    }
+    if (events_.handlesClick(control.name))
+        offerClick(widget);
+    if (!control.props.accessibleName.empty())
+        widget->setAccessibleName(fromBytes(control.props.accessibleName));
+}
+
+void QtWindowHost::applyAccessibleNames()
+{
+    // A control named by another one (a navigation picture by its label)
+    // reads that control's caption, without its access key.
+    for (const ControlDef& control : definition_.controls) {
+        if (control.props.labelledBy.empty())
+            continue;
+        const QtControl& label = *controls_.at(std::string(control.props.labelledBy));
+        QString name = ansiToDisplay(label.caption());
+        name.remove(u'&');
+        controls_.at(std::string(control.name))->widget()->setAccessibleName(name);
+    }
 }
 
 void QtWindowHost::applyStacking()
@@ -231,6 +275,7 @@ void QtWindowHost::showFirst(bool modal)
         }
     }
     window_->show();
+    keepOnScreen(window_);
     window_->raise();
     window_->activateWindow();
     shown_ = true;
@@ -238,6 +283,9 @@ void QtWindowHost::showFirst(bool modal)
 
 void QtWindowHost::bringToFront()
 {
+    // A window manager may offer Minimize though the window asks for no
+    // such button: a minimised window comes back before it is raised.
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -67,6 +67,8 @@ private:
     QWidget* containerArea(std::string_view name);
     void applyStacking();
     void applyTabOrder();
+    void presentToScreenReaders(const ControlDef& control, QWidget* widget);
+    void applyAccessibleNames();
     void buildMenus();
     void placeWindow();
 

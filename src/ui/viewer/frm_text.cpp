@@ -38,6 +38,8 @@ void FrmText::Form_Load()
         control("txtText").setText(std::move(*document));
     else
         control("txtText").setText("File not found !!");
+    // Screen readers call the box by the document it shows.
+    control("txtText").setAccessibleName(gsTextTitle);
 }
 
 void FrmText::Form_Resize()

@@ -7,6 +7,7 @@ using enum ControlKind;
 // Multi-line, both scroll bars (so lines are never wrapped), read-only.
 constexpr ControlProps DocumentBox{.backColor = White, .multiLine = true, .scrollBars = 3, .locked = true};
 
+// clang-format off
 constexpr ControlDef controls[] = {
 //   No.  Kind     Name       Container  Caption  Left  Top   Width  Height  TabIndex  Further properties
     {1,  TextBox, "txtText", "frmText", "",      120,  120,  3852,  3492,   0,        DocumentBox},
@@ -25,3 +26,4 @@ const WindowDefinition frmTextDefinition{
     },
     .controls = controls,
 };
+// clang-format on

@@ -1,5 +1,7 @@
 // The product information dialog: its definition, Load, one instance,
 // closing by OK and by its system menu, and the diskette picture in it.
+#include "cd/ansi_text.h"
+#include "clicks.h"
 #include "test_support.h"
 #include "ui/about/frm_about.h"
 #include "ui/about/frm_about_definition.h"
@@ -15,7 +17,7 @@ namespace {
 
 void chooseProductInformation()
 {
-    testing::windowOf("frmMain")->findChild<QAction*>(QStringLiteral("mnu_about"))->trigger();
+    testing::chooseMenuItem("frmMain", "mnu_about");
 }
 
 } // namespace
@@ -61,10 +63,15 @@ void AboutDialogTest::definitionIsAsDesigned()
 
     const ControlDef* control = frmAboutDefinition.find(QTest::currentDataTag());
     QVERIFY(control);
-    QCOMPARE(QString::fromLatin1(control->container.data(), qsizetype(control->container.size())), container);
-    QCOMPARE(QByteArray(control->caption.data(), qsizetype(control->caption.size())), caption);
-    QCOMPARE(QRect(control->left, control->top, control->width, control->height), rect);
     QCOMPARE(control->tabIndex, tabIndex);
+    chooseProductInformation();
+    auto* widget = testing::widgetOf<QWidget>("frmAbout", QTest::currentDataTag());
+    QVERIFY(widget);
+    QCOMPARE(testing::containerOf(widget), container);
+    QCOMPARE(widget->geometry(), testing::pixelsOf(rect));
+    // The title and the contact lines are set by Load.
+    if (!caption.isNull())
+        QCOMPARE(testing::textOf(widget), ansiToDisplay(caption));
 
     const WindowSettings& window = frmAboutDefinition.window;
     QCOMPARE(QRect(window.left, window.top, window.width, window.height), QRect(3480, 1680, 7920, 3720));

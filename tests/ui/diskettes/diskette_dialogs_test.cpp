@@ -61,9 +61,7 @@ struct DisketteCd {
 
 void clickButton(const char* form, const char* button)
 {
-    auto* widget = testing::widgetOf<QPushButton>(form, button);
-    QVERIFY2(widget, button);
-    QTest::mouseClick(widget, Qt::LeftButton);
+    testing::clickControl(form, button);
 }
 
 // Opens the selection dialog the user's way: the Install section of the
@@ -96,16 +94,6 @@ void withWindowUp(const QString& form, const std::function<void(QWidget*)>& chec
     QCOMPARE(script.openings().size(), 1);
 }
 
-QString textOf(QWidget* widget)
-{
-    if (auto* label = qobject_cast<LabelWidget*>(widget))
-        return label->caption();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return button->text();
-    if (auto* frame = qobject_cast<QGroupBox*>(widget))
-        return frame->title();
-    return widget->windowTitle();
-}
 
 } // namespace
 
@@ -214,7 +202,7 @@ void DisketteDialogsTest::definitions()
                 QCOMPARE(widget->font().pointSizeF(), 9.6);
         }
         if (!caption.isNull())
-            QCOMPARE(textOf(widget), ansiToDisplay(caption));
+            QCOMPARE(testing::textOf(widget), ansiToDisplay(caption));
         checked = true;
     });
     QVERIFY(checked);
@@ -434,8 +422,8 @@ void DisketteDialogsTest::writeDialogIsModal()
         // (Were it not modal, the clicks below would open dialogs within it.)
         QVERIFY(QApplication::activeModalWidget() == testing::windowOf("frmDoDisk"));
         modal = true;
-        clickThroughWindow("frmMain", "lblWelcome");
-        clickThroughWindow("frmCreDisks", "cmdDisk2");
+        testing::clickThroughWindow("frmMain", "lblWelcome");
+        testing::clickThroughWindow("frmCreDisks", "cmdDisk2");
         statusInside = frmMain().control("lblStatus").caption();
     });
     clickButton("frmCreDisks", "cmdDisk0");
@@ -447,9 +435,9 @@ void DisketteDialogsTest::writeDialogIsModal()
 
     // Once it has closed, the same clicks work again.
     QVERIFY(!QApplication::activeModalWidget());
-    clickThroughWindow("frmMain", "lblWelcome");
+    testing::clickThroughWindow("frmMain", "lblWelcome");
     QVERIFY(frmMain().control("lblStatus").caption() != installStatus);
-    clickThroughWindow("frmCreDisks", "cmdDisk2");
+    testing::clickThroughWindow("frmCreDisks", "cmdDisk2");
     QCOMPARE(script.openings().size(), 2);
     QCOMPARE(gsDiskTitle, QByteArray("Disk #2"));
 }

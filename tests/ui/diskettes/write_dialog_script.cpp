@@ -95,14 +95,3 @@ void WriteDialogScript::dismissMessageBoxes()
         box->button(QMessageBox::Ok)->click();
     }
 }
-
-void clickThroughWindow(const char* formName, const char* controlName)
-{
-    QWidget* window = testing::windowOf(formName);
-    QWidget* control = testing::widgetOf<QWidget>(formName, controlName);
-    if (!window || !control || !window->windowHandle()) {
-        QTest::qFail("no such control to click", __FILE__, __LINE__);
-        return;
-    }
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, control->rect().center()));
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clicks.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -65,6 +67,4 @@ private:
     QObject context_;
 };
 
-// A mouse click that goes the way the user's does, through the window
-// system, so that a window blocked by a modal one does not get it.
-void clickThroughWindow(const char* formName, const char* controlName);
+

@@ -2,32 +2,13 @@
 // real diskette writer, which writes the image to the file that stands for
 // drive A: and verifies it.
 #include "state/shared_state.h"
+#include "test_files.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 #include "write_dialog_script.h"
 
 #include <QDir>
 #include <QFile>
-
-namespace {
-
-QByteArray sampleImage()
-{
-    // A 1.44 MB image whose every sector differs, so that a misplaced
-    // sector cannot go unnoticed.
-    QByteArray image(1474560, '\0');
-    for (qsizetype i = 0; i < image.size(); ++i)
-        image[i] = char((i / 512 * 7 + i) & 0xFF);
-    return image;
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class WriteEndToEndTest : public QObject {
     Q_OBJECT
@@ -40,7 +21,7 @@ private slots:
 void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter()
 {
     const testing::ScratchCd cd;
-    const QByteArray image = sampleImage();
+    const QByteArray image = imageBytes(1474560);
     cd.write(QStringLiteral("DISKS/DISK0.DSK"), image);
     cd.write(QStringLiteral("orvwin.ini"), "[DISKETTES]\r\nDISK0=disks\\disk0.dsk\r\nDISKWRITER="
                                                + QFile::encodeName(QStringLiteral(ORVWIN_DISKWRITER)) + "\r\n");
@@ -55,17 +36,17 @@ void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter()
     clearSharedState();
 
     frmMain().show();
-    clickThroughWindow("frmMain", "lblInstall");
+    testing::clickThroughWindow("frmMain", "lblInstall");
     QVERIFY(frmMain().control("picMainInstall").visible());
     WriteDialogScript script({WriteAction::ContinueOnA});
-    clickThroughWindow("frmMain", "cmdDisk");
-    clickThroughWindow("frmCreDisks", "cmdDisk0");
+    testing::clickThroughWindow("frmMain", "cmdDisk");
+    testing::clickThroughWindow("frmCreDisks", "cmdDisk0");
 
     QCOMPARE(script.openings().size(), 1);
     QVERIFY2(script.messages().isEmpty(), qPrintable(script.messages().value(0).text));
     // The companion does not wait for the writer; the target fills in its
     // own time.
-    QTRY_VERIFY_WITH_TIMEOUT(contentsOf(target) == image, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(target) == image, 60000);
 }
 
 ORVWIN_TEST_MAIN(WriteEndToEndTest)

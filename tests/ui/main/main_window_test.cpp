@@ -1,6 +1,8 @@
 // The main window: its definition, the section navigation, the section
 // texts, and the File menu's Exit.
+#include "cd/ansi_text.h"
 #include "state/shared_state.h"
+#include "clicks.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/frm_main_definition.h"
@@ -23,22 +25,24 @@ QString str(std::string_view text)
 }
 
 // Chooses a navigation control the way a user does: a click on a label or
-// a picture, or a Help menu item.
+// a picture, a Help menu item, or a key ("Return:picInstall") on a picture
+// that has the focus.
 void choose(const QString& control)
 {
-    QWidget* window = testing::windowOf("frmMain");
-    QVERIFY(window);
-    if (control.startsWith(QStringLiteral("mnu_"))) {
-        auto* action = window->findChild<QAction*>(control);
-        QVERIFY(action);
-        action->trigger();
-    } else if (auto* picture = window->findChild<PictureBoxWidget*>(control)) {
-        QTest::mouseClick(picture->surface(), Qt::LeftButton, {}, QPoint(3, 3));
-    } else {
-        auto* label = window->findChild<LabelWidget*>(control);
-        QVERIFY(label);
-        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
-    }
+    const QByteArray name = control.toLatin1();
+    if (control.contains(u':')) {
+        const QStringList keyAndPicture = control.split(u':');
+        auto* picture = testing::widgetOf<PictureBoxWidget>("frmMain", keyAndPicture[1].toLatin1().constData());
+        QVERIFY(picture);
+        picture->setFocus(Qt::TabFocusReason);
+        const Qt::Key key = keyAndPicture[0] == u"Space"   ? Qt::Key_Space
+                            : keyAndPicture[0] == u"Enter" ? Qt::Key_Enter
+                                                           : Qt::Key_Return;
+        QTest::keyClick(picture, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    } else if (control.startsWith(QStringLiteral("mnu_")))
+        testing::chooseMenuItem("frmMain", name.constData());
+    else
+        testing::clickControl("frmMain", name.constData());
 }
 
 } // namespace
@@ -133,13 +137,27 @@ void MainWindowTest::controlsAreAsDesigned()
     QFETCH(QRect, rect);
     QFETCH(int, tabIndex);
 
+    // Numbers and tab indices live in the definition only (the tab order
+    // has a test of its own); everything else is checked on the widgets.
     const ControlDef* control = frmMainDefinition.find(QTest::currentDataTag());
     QVERIFY(control);
     QCOMPARE(control->number, number);
-    QCOMPARE(str(control->container), container);
-    QCOMPARE(QByteArray(control->caption.data(), qsizetype(control->caption.size())), caption);
-    QCOMPARE(QRect(control->left, control->top, control->width, control->height), rect);
     QCOMPARE(control->tabIndex, tabIndex);
+
+    auto* widget = testing::widgetOf<QWidget>("frmMain", QTest::currentDataTag());
+    QVERIFY(widget);
+    QCOMPARE(testing::containerOf(widget), container);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QRect expected = testing::pixelsOf(rect);
+    if (name == u"picMain") // Load shows Welcome: its panel moves to the panel spot
+        expected.moveTopLeft(testing::pixelsOf(QRect(2880, 120, 0, 0)).topLeft());
+    if (control->props.autoSize) // the picture's own pixel size
+        expected.setSize(QSize(23, 21));
+    QCOMPARE(widget->geometry(), expected);
+    if (control->kind == ControlKind::Label || control->kind == ControlKind::CommandButton) {
+        const QByteArray shown = name == u"lblStatus" ? sectionTexts::welcomeStatus() : caption;
+        QCOMPARE(testing::textOf(widget), ansiToDisplay(shown));
+    }
 }
 
 void MainWindowTest::menusAreAsDesigned()
@@ -258,6 +276,20 @@ void MainWindowTest::navigation_data()
     QTest::newRow("welcome after overview")
         << QStringList{"lblPlanning", "lblOverview", "lblWelcome"} << "10000" << welcome;
     QTest::newRow("same section twice") << QStringList{"lblLVM", "lblLVM"} << "00100" << lvm;
+    // From one grey panel to another: each section hides the others.
+    QTest::newRow("planning then volume management") << QStringList{"lblPlanning", "lblLVM"} << "00100" << lvm;
+    QTest::newRow("volume management then planning") << QStringList{"lblLVM", "lblPlanning"} << "01000" << planning;
+    QTest::newRow("install then planning") << QStringList{"lblInstall", "lblPlanning"} << "01000" << planning;
+    QTest::newRow("planning then install") << QStringList{"lblPlanning", "lblInstall"} << "00010" << install;
+    QTest::newRow("volume management then contents")
+        << QStringList{"lblLVM", "lblContents"} << "00001" << contents;
+    QTest::newRow("contents then welcome") << QStringList{"lblContents", "lblWelcome"} << "10000" << welcome;
+    // Space or Enter on a picture with the focus is its click.
+    QTest::newRow("install by Return on its picture") << QStringList{"Return:picInstall"} << "00010" << install;
+    QTest::newRow("planning by Space on its picture") << QStringList{"Space:picPlanning"} << "01000" << planning;
+    QTest::newRow("volume management by keypad Enter") << QStringList{"Enter:picLVM"} << "00100" << lvm;
+    QTest::newRow("Space on a panel without a handler changes nothing")
+        << QStringList{"lblPlanning", "Space:picMainPlanning"} << "01000" << planning;
     QTest::newRow("a control without a handler changes nothing")
         << QStringList{"lblPlanning", "Label1"} << "01000" << planning;
 }

@@ -61,6 +61,9 @@ constexpr ControlDef tabTwice[] = {
     {1, CommandButton, "cmdA", "frmProbe", "", 0, 0, 300, 300, 0},
     {2, CommandButton, "cmdB", "frmProbe", "", 0, 0, 300, 300, 0},
 };
+constexpr ControlDef namedByNothing[] = {
+    {1, PictureBox, "picA", "frmProbe", "", 0, 0, 300, 300, 0, {.labelledBy = "lblGone"}},
+};
 constexpr MenuDef menuUnderNothing[] = {{1, "mnu_exit", "&Exit", "mnu_file"}};
 
 constexpr WindowSettings probe{.name = "frmProbe", .caption = "Probe", .left = 0, .top = 0, .width = 1200,
@@ -125,6 +128,8 @@ private slots:
         QTest::newRow("gap in tab indices") << WindowDefinition{probe, tabGap} << "index 1 is 2";
         QTest::newRow("tab indices from 1") << WindowDefinition{probe, tabFromOne} << "index 0 is 1";
         QTest::newRow("tab index twice") << WindowDefinition{probe, tabTwice} << "index 1 is 0";
+        QTest::newRow("named by a missing label")
+            << WindowDefinition{probe, namedByNothing} << "control \"lblGone\" that names \"picA\"";
         QTest::newRow("menu under nothing") << WindowDefinition{probe, {}, menuUnderNothing}
                                             << "menu \"mnu_file\" above \"mnu_exit\"";
     }

@@ -1,5 +1,6 @@
 // The text viewer and the three readme commands of the Help menu.
 #include "state/shared_state.h"
+#include "clicks.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 #include "ui/qt/text_find_dialog.h"
@@ -45,11 +46,7 @@ QStringList shownLines()
 
 void choose(const char* menuItem)
 {
-    QWidget* main = testing::windowOf("frmMain");
-    QVERIFY(main);
-    auto* item = main->findChild<QAction*>(QString::fromLatin1(menuItem));
-    QVERIFY(item);
-    item->trigger();
+    testing::chooseMenuItem("frmMain", menuItem);
 }
 
 // Opens the viewer on `path` as a readme command would.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+// How the windows and controls present themselves to screen readers where
+// Qt's own reading falls short: a plain QWidget reads as a filler, so a
+// window says whether it is a main window or a dialog, a picture or an
+// image says that it is one, and a label or picture box whose click does
+// something offers that click as an action.
+
+// The role that `widget` reports; set before the widget is first shown.
+void presentAs(QWidget* widget, QAccessible::Role role);
+// Offers the widget's clicked() signal as the Press action.
+void offerClick(QWidget* widget);

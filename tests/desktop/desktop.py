@@ -1,0 +1,472 @@
+"""A private desktop for end-to-end tests: an X server (Xvfb) with a window
+manager (openbox), a session bus and the accessibility bus, in a folder of
+its own. The programs under test run on a scratch copy of the sample CD and
+are driven as a person would: real key presses (xdotool, through XTEST),
+title bars read from the window manager (wmctrl, xprop) and the
+accessibility tree read through AT-SPI (pyatspi).
+
+Everything the session starts runs in a process group of its own and is
+stopped by that group's id when the session ends, so that tests running
+side by side on one machine never touch each other's processes.
+"""
+
+import ctypes
+import os
+import re
+import secrets
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN_WIDTH = 1280
+SCREEN_HEIGHT = 1024
+TOOLS = ["Xvfb", "xauth", "openbox", "xdotool", "wmctrl", "xprop", "xrdb", "xwininfo", "dbus-daemon"]
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class Failure(Exception):
+    pass
+
+
+def _end_with_parent():
+    """Runs in each child before it starts: it gets SIGTERM should this
+    driver die without stopping it (killed by a timeout, say)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=20.0, interval=0.05):
+    """Polls probe until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def missing_tools():
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if not os.path.exists(BUS_LAUNCHER):
+        missing.append(BUS_LAUNCHER)
+    try:
+        import gi  # noqa: F401
+        import pyatspi  # noqa: F401
+    except ImportError:
+        missing.append("python3-pyatspi")
+    return missing
+
+
+class Window:
+    def __init__(self, wid, pid, title):
+        self.wid = wid
+        self.pid = pid
+        self.title = title
+
+    def __repr__(self):
+        return "%s %r (pid %s)" % (self.wid, self.title, self.pid)
+
+
+class Desktop:
+    """with Desktop(build_dir, source_dir, dpi=96, scale=None) as desktop: ..."""
+
+    def __init__(self, build_dir, source_dir, dpi=96, scale=None):
+        self.build_dir = os.path.abspath(build_dir)
+        self.source_dir = os.path.abspath(source_dir)
+        self.dpi = dpi
+        self.scale = scale
+        self.groups = []  # the processes started, each leading its own group
+        self.folder = None
+        self.env = None
+
+    # --- the session ---------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def _spawn(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, start_new_session=True, preexec_fn=_end_with_parent,
+                                   **kwargs)
+        self.groups.append(process)
+        return process
+
+    def _start(self):
+        self.folder = tempfile.mkdtemp(prefix="orvwin-desktop-")
+        home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": home,
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "LANG": "C.UTF-8",
+            "XAUTHORITY": os.path.join(self.folder, "xauthority"),
+        }
+        self._start_x()
+        self._start_buses()
+        self._start_window_manager()
+        # This process reads the accessibility tree through the same buses.
+        for key in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[key] = self.env[key]
+
+    def _start_x(self):
+        cookie = secrets.token_hex(16)
+        auth = self.env["XAUTHORITY"]
+        # The server takes every cookie in its file, whatever the display.
+        open(auth, "wb").close()
+        subprocess.run(["xauth", "-q", "-f", auth, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie],
+                       check=True, env=self.env)
+        read_end, write_end = os.pipe()
+        # -noreset: the server keeps its resources (Xft.dpi) and takes new
+        # clients while none is connected, between the set-up's commands.
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-auth", auth, "-nolisten", "tcp", "-noreset",
+                     "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-dpi", str(self.dpi)],
+                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            check(time.monotonic() < deadline, "Xvfb reported no display")
+            chunk = os.read(read_end, 16)
+            check(chunk, "Xvfb ended before it reported its display")
+            number += chunk
+        os.close(read_end)
+        display = ":" + number.decode().strip()
+        subprocess.run(["xauth", "-q", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie],
+                       check=True, env=self.env)
+        self.env["DISPLAY"] = display
+        wait_for("the X server", lambda: self._quiet(["xprop", "-root", "-len", "0"]) is not None)
+        if self.dpi != 96:
+            subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: %d\n" % self.dpi, check=True, env=self.env)
+
+    def _start_buses(self):
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        address = bus.stdout.readline().decode().strip()
+        check(address, "the session bus reported no address")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        # The launcher owns org.a11y.Bus and starts the accessibility bus,
+        # whose registry starts on demand; all of them live in its group.
+        self._spawn([BUS_LAUNCHER, "--launch-immediately"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def accessibility_bus():
+            out = self._quiet(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                               "/org/a11y/bus", "org.a11y.Bus.GetAddress"])
+            return out if out and "unix:" in out else None
+        wait_for("the accessibility bus", accessibility_bus)
+
+    def _start_window_manager(self):
+        manager = self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def managed():
+            check(manager.poll() is None, "openbox ended with status %s" % manager.returncode)
+            out = self._quiet(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""
+            return "window id" in out
+        wait_for("the window manager", managed)
+
+    def stop(self):
+        # Programs that the companion started (the writer) run in groups of
+        # their own; while their windows are on this display, the process
+        # ids that the windows name are theirs.
+        if self.env and "DISPLAY" in self.env:
+            ours = {process.pid for process in self.groups}
+            for pid in {window.pid for window in self.windows()} - ours - {0}:
+                self._end_process(pid)
+        for process in reversed(self.groups):
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                process.wait(timeout=5)
+            if process.stdout:
+                process.stdout.close()
+        self.groups = []
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            self.folder = None
+
+    @staticmethod
+    def _end_process(pid):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except (ProcessLookupError, PermissionError):
+            return
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            try:
+                os.kill(pid, 0)
+            except ProcessLookupError:
+                return
+            try:
+                if os.waitpid(pid, os.WNOHANG)[0] == pid:
+                    return
+            except ChildProcessError:
+                pass
+            time.sleep(0.05)
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def _quiet(self, argv):
+        result = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+    def run(self, *argv):
+        out = self._quiet(list(argv))
+        check(out is not None, "%s failed" % " ".join(argv))
+        return out
+
+    # --- the programs --------------------------------------------------
+
+    def scratch_cd(self, writer=None):
+        """A copy of the sample CD in the session's folder. Its writer is
+        the built one (or the path given), by absolute path; the drives it
+        maps are files in the copy's own scratch folder."""
+        cd = os.path.join(self.folder, "cd")
+        shutil.copytree(os.path.join(self.source_dir, "demo"), cd)
+        writer = writer or os.path.join(self.build_dir, "diskwriter")
+        settings = os.path.join(cd, "orvwin.ini")
+        with open(settings, "rb") as file:
+            text = file.read()
+        text = re.sub(rb"(?m)^DISKWRITER=.*$", b"DISKWRITER=" + os.fsencode(writer), text)
+        with open(settings, "wb") as file:
+            file.write(text)
+        return cd
+
+    def start_companion(self, cd):
+        env = dict(self.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "QT_QPA_PLATFORMTHEME": "", "QT_ACCESSIBILITY": "1",
+                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        if self.scale:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
+        process = subprocess.Popen([os.path.join(self.build_dir, "orvwin")], cwd=cd, env=env,
+                                   start_new_session=True, preexec_fn=_end_with_parent)
+        self.groups.append(process)
+        return process
+
+    # --- windows, through the window manager ---------------------------
+
+    def windows(self):
+        found = []
+        for line in (self._quiet(["wmctrl", "-l", "-p"]) or "").splitlines():
+            parts = line.split(None, 4)
+            if len(parts) < 4:
+                continue
+            title = parts[4] if len(parts) == 5 else ""
+            pid = int(parts[2]) if parts[2].isdigit() else 0
+            found.append(Window(parts[0], pid, title))
+        return found
+
+    def window_of_another(self, pid, timeout=30.0):
+        """The first window of a program other than process pid."""
+        return wait_for("a window of another program", lambda: next(
+            (w for w in self.windows() if w.pid and w.pid != pid), None), timeout)
+
+    def window_titled(self, title, timeout=20.0):
+        return wait_for("a window titled %r (have %r)" % (title, [w.title for w in self.windows()]),
+                        lambda: next((w for w in self.windows() if w.title == title), None), timeout)
+
+    def wait_window_gone(self, title, timeout=20.0):
+        wait_for("the window %r to close" % title,
+                 lambda: all(w.title != title for w in self.windows()), timeout)
+
+    def title_bar(self, window):
+        """The title as the window manager shows it: _NET_WM_NAME."""
+        out = self.run("xprop", "-id", window.wid, "-notype", "_NET_WM_NAME")
+        start, end = out.find('= "'), out.rfind('"')
+        check(0 <= start < end, "no _NET_WM_NAME on %r: %s" % (window, out))
+        return re.sub(r'\\(.)', r'\1', out[start + 3:end])
+
+    def net_wm_state(self, window):
+        out = self._quiet(["xprop", "-id", window.wid, "-notype", "_NET_WM_STATE"]) or ""
+        return set(re.findall(r"_NET_WM_STATE_[A-Z_]+", out))
+
+    def wm_state(self, window):
+        out = self._quiet(["xprop", "-id", window.wid, "WM_STATE"]) or ""
+        match = re.search(r"window state: (\w+)", out)
+        return match.group(1) if match else None
+
+    def frame_rect(self, window):
+        """The window with its frame, in root coordinates: left, top, right, bottom."""
+        info = self.run("xwininfo", "-id", window.wid)
+        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        width = int(re.search(r"Width:\s+(\d+)", info).group(1))
+        height = int(re.search(r"Height:\s+(\d+)", info).group(1))
+        extents = self._quiet(["xprop", "-id", window.wid, "-notype", "_NET_FRAME_EXTENTS"]) or ""
+        numbers = [int(n) for n in re.findall(r"\d+", extents.split("=")[-1])] if "=" in extents else []
+        left, right, top, bottom = numbers if len(numbers) == 4 else (0, 0, 0, 0)
+        return (x - left, y - top, x + width + right, y + height + bottom)
+
+    def activate(self, window):
+        self.run("xdotool", "windowactivate", "--sync", window.wid)
+        wait_for("%r to be active" % window, lambda: self.active_window_id() == int(window.wid, 16))
+
+    def active_window_id(self):
+        out = self._quiet(["xprop", "-root", "_NET_ACTIVE_WINDOW"]) or ""
+        match = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return int(match.group(1), 16) if match else None
+
+    def tab_to(self, app, name, presses=20):
+        """Presses Tab until the control named name has the focus."""
+        for _ in range(presses):
+            if focus_name(app) == name:
+                return
+            before = focus_path(app)
+            self.keys("Tab")
+            wait_for("the focus to move on from %r" % focus_name(app), lambda: focus_path(app) != before, 5)
+        check(focus_name(app) == name, "Tab never reached %r" % name)
+
+    def minimise(self, window):
+        self.run("xdotool", "windowminimize", "--sync", window.wid)
+
+    def keys(self, *keys):
+        """Real key presses, to whichever window has the keyboard focus."""
+        for key in keys:
+            self.run("xdotool", "key", "--clearmodifiers", key)
+
+
+# --- the accessibility tree ----------------------------------------------
+
+def accessible_app(pid, timeout=20.0):
+    import pyatspi
+
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:
+                continue
+        return None
+    return wait_for("process %d on the accessibility bus" % pid, find, timeout)
+
+
+def walk(node, depth=0):
+    """Every accessible below node, read afresh (no cached children)."""
+    if node is None or depth > 40:
+        return
+    yield node
+    try:
+        node.clear_cache()
+        count = node.childCount
+    except Exception:
+        return
+    for index in range(count):
+        try:
+            child = node.getChildAtIndex(index)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def top_level(app, title):
+    app.clear_cache()
+    for index in range(app.childCount):
+        child = app.getChildAtIndex(index)
+        if child is not None and child.name == title:
+            return child
+    return None
+
+
+def wait_top_level(app, title, timeout=20.0):
+    return wait_for("the accessible window %r" % title, lambda: top_level(app, title), timeout)
+
+
+def find_accessible(root, name, role=None):
+    for node in walk(root):
+        try:
+            if node.name == name and (role is None or node.getRoleName() == role):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def showing(node):
+    import pyatspi
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def focused(root):
+    import pyatspi
+    for node in walk(root):
+        try:
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def focus_name(app):
+    node = focused(app)
+    return node.name if node is not None else None
+
+
+def focus_path(app):
+    node = focused(app)
+    return node.path if node is not None else None
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def main(test):
+    """Runs test(build_dir, source_dir, *rest) and turns the outcome into
+    an exit status: 0 passed, 1 failed."""
+    # A driver that is told to stop still stops what it started.
+    def stop_on_signal(number, frame):
+        raise SystemExit(128 + number)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, stop_on_signal)
+    missing = missing_tools()
+    if missing:
+        print("missing: %s (tools/install-deps.sh installs them)" % ", ".join(missing))
+        return 1
+    try:
+        test(*sys.argv[1:])
+    except Failure as failure:
+        print("FAIL: %s" % failure)
+        return 1
+    print("PASS")
+    return 0

@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Every window, opened from the keyboard, shows exactly its caption in its
+title bar and reports its role to a screen reader; the navigation bar's
+labels and pictures carry their section's name and an action that a
+screen reader can invoke."""
+
+import os
+
+import desktop as d
+
+SECTIONS = ["Welcome", "Orvanta overview", "CD contents", "Installation planning", "Volume management",
+            "Install Orvanta"]
+
+
+def expect_window(session, app, title, role):
+    window = session.window_titled(title)
+    d.check(session.title_bar(window) == title,
+            "title bar %r, caption %r" % (session.title_bar(window), title))
+    accessible = d.wait_top_level(app, title)
+    d.check(accessible.getRoleName() == role,
+            "%r has the role %r, not %r" % (title, accessible.getRoleName(), role))
+    return window, accessible
+
+
+def test(build_dir, source_dir):
+    with d.Desktop(build_dir, source_dir) as session:
+        # A writer that is not there, so that Continue ends in a message box.
+        cd = session.scratch_cd(writer=os.path.join(session.folder, "no-such-writer"))
+        companion = session.start_companion(cd)
+        app = d.accessible_app(companion.pid)
+        main, main_accessible = expect_window(session, app, "Orvanta", "frame")
+
+        for section in SECTIONS:
+            named = [node for node in d.walk(main_accessible) if node.name == section]
+            roles = sorted(node.getRoleName() for node in named)
+            d.check(len(named) == 2, "%r names %r, not a label and a picture" % (section, roles))
+            for node in named:
+                d.check("Press" in d.actions(node),
+                        "%s %r offers only %r" % (node.getRoleName(), section, d.actions(node)))
+        d.check(d.find_accessible(main_accessible, "A space station in orbit above the Earth", "image"),
+                "the welcome picture has no name")
+
+        # The Install picture's action shows the Install section.
+        install = [node for node in d.walk(main_accessible)
+                   if node.name == "Install Orvanta" and node.getRoleName() != "label"][0]
+        install.queryAction().doAction(d.actions(install).index("Press"))
+        button = d.find_accessible(main_accessible, "Create Diskettes", "push button")
+        d.wait_for("the Install section", lambda: d.showing(button))
+
+        session.activate(main)
+        session.keys("alt+h", "e")
+        viewer, viewer_accessible = expect_window(session, app, "Orvanta - ReadME.TXT", "frame")
+        d.check(d.find_accessible(viewer_accessible, "ReadME.TXT", "text"),
+                "the viewer's text box is not named after its document")
+
+        session.activate(main)
+        session.keys("alt+h", "p")
+        expect_window(session, app, "Orvanta - Product Information", "dialog")
+        session.keys("alt+o")
+        session.wait_window_gone("Orvanta - Product Information")
+
+        session.activate(main)
+        session.keys("alt+d")
+        expect_window(session, app, "Orvanta - Create installation diskettes", "dialog")
+        session.keys("Return")  # Disk #0, the first button, has the focus
+        write_dialog, _ = expect_window(session, app, "Orvanta - Create diskette: Disk #0", "dialog")
+        session.keys("Return")  # Continue: the writer cannot start
+        box = d.wait_for("the message box", lambda: next(
+            (w for w in session.windows()
+             if w.title == "Orvanta - Create diskette: Disk #0" and w.wid != write_dialog.wid), None))
+        d.check(session.title_bar(box) == "Orvanta - Create diskette: Disk #0",
+                "the message box's title bar reads %r" % session.title_bar(box))
+        roles = [node.getRoleName() for node in (app.getChildAtIndex(i) for i in range(app.childCount))
+                 if node.name == "Orvanta - Create diskette: Disk #0"]
+        d.check(roles == ["dialog", "dialog"], "the write dialog and its message box report %r" % roles)
+        session.keys("Return")
+        session.wait_window_gone("Orvanta - Create diskette: Disk #0")
+
+
+if __name__ == "__main__":
+    raise SystemExit(d.main(test))

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files for the tests of both programs.
+
+// A diskette image of `size` bytes whose bytes depend on `seed` and on
+// their position, so that a byte written to the wrong place, a misplaced
+// sector or a mix of two images shows. Its first sector ends with the boot
+// signature.
+QByteArray imageBytes(qint64 size, int seed = 0);
+
+// Writes `bytes` to `path`, replacing what was there; false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// The whole file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
