@@ -383,7 +383,9 @@ void registerAll()
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterationsFor(document, false));
         if (bareLoads(document))
             benchmark::RegisterBenchmark(("BareLoad/" + name).c_str(), BareLoad, document)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterationsFor(document, true));
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterationsFor(document, true));
     }
     for (const Document& document : documents) {
         // Scrolling does not depend on the document's length, and lines
@@ -399,9 +401,13 @@ void registerAll()
     // Finding: through the whole of the largest ordinary document.
     const Document& largest = documents[3];
     benchmark::RegisterBenchmark((std::string("ViewerFind/") + largest.name).c_str(), ViewerFind, largest)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark((std::string("BareFind/") + largest.name).c_str(), BareFind, largest)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 }
 
 std::string milliseconds(double seconds)
@@ -409,8 +415,7 @@ std::string milliseconds(double seconds)
     if (seconds < 0)
         return "-";
     char text[32];
-    std::snprintf(text, sizeof text, seconds < 0.01 ? "%.2f ms" : seconds < 10 ? "%.1f ms" : "%.0f ms",
-                  seconds * 1e3);
+    std::snprintf(text, sizeof text, seconds < 0.01 ? "%.2f ms" : seconds < 10 ? "%.1f ms" : "%.0f ms", seconds * 1e3);
     return text;
 }
 
@@ -433,10 +438,9 @@ void printTable()
     for (const Document& document : documents) {
         const Figures& viewer = figuresOf(document, "viewer");
         const Figures& bare = figuresOf(document, "bare");
-        std::printf("  %-20s %12s %12s %10s %12s %10s %10s\n", document.name,
-                    milliseconds(viewer.firstPage).c_str(), milliseconds(viewer.ready).c_str(),
-                    number(viewer.peakRatio, "%.2f").c_str(), milliseconds(bare.firstPage).c_str(),
-                    number(bare.peakRatio, "%.1f").c_str(),
+        std::printf("  %-20s %12s %12s %10s %12s %10s %10s\n", document.name, milliseconds(viewer.firstPage).c_str(),
+                    milliseconds(viewer.ready).c_str(), number(viewer.peakRatio, "%.2f").c_str(),
+                    milliseconds(bare.firstPage).c_str(), number(bare.peakRatio, "%.1f").c_str(),
                     bare.firstPage > 0 ? number(viewer.firstPage / bare.firstPage, "%.4f").c_str() : "-");
     }
     std::printf("\nA page down and a page right, painted; a search of the whole document:\n");

@@ -79,6 +79,6 @@ private:
     // k * Spacing up to measuredTo_, the text's end included.
     std::vector<TextUnits> checkpoints_;
     qsizetype measuredTo_ = 0; // a multiple of Spacing, or the text's end
-    TextUnits x_ = 0; // at measuredTo_
+    TextUnits x_ = 0;          // at measuredTo_
     TextUnits widest_ = 0;
 };

@@ -67,7 +67,11 @@ public:
     // previous) place after the selection where `needle` stands is selected
     // and scrolled into view. The search goes on from the other end of the
     // document when it reaches one.
-    enum class FindResult { Found, FoundAfterWrapping, NotFound };
+    enum class FindResult {
+        Found,
+        FoundAfterWrapping,
+        NotFound
+    };
     FindResult find(const QString& needle, bool backwards);
     // The find dialog, opened (Ctrl+F) or brought to the front.
     void showFindDialog();
@@ -109,6 +113,6 @@ private:
     qsizetype anchor_ = 0; // the selection runs from anchor_ to cursor_
     qsizetype cursor_ = 0;
     bool selecting_ = false;
-    QTimer measuring_; // the next step of measuring, between events
+    QTimer measuring_;                     // the next step of measuring, between events
     TextFindDialog* findDialog_ = nullptr; // a child of the view, made when first asked for
 };

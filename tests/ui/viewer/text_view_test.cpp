@@ -107,10 +107,11 @@ void TextViewTest::linesFollowLineEnds_data()
     QTest::newRow("break at the end") << QByteArray("a\r\n") << QStringList{a, QString()};
     QTest::newRow("lone CR at the end") << QByteArray("a\r") << QStringList{a, QString()};
     QTest::newRow("empty") << QByteArray() << QStringList{QString()};
-    QTest::newRow("tabs and controls stay") << QByteArray("\ta\x01\tb\f")
-                                            << QStringList{QStringLiteral("\ta\u0001\tb\f")};
+    QTest::newRow("tabs and controls stay")
+        << QByteArray("\ta\x01\tb\f") << QStringList{QStringLiteral("\ta\u0001\tb\f")};
     QTest::newRow("Windows-1252") << QByteArray("\x80 caf\xE9\r\n\x93\x81\x94")
-                                  << QStringList{QStringLiteral("\u20AC caf\u00E9"), QStringLiteral("\u201C\u0081\u201D")};
+                                  << QStringList{QStringLiteral("\u20AC caf\u00E9"),
+                                                 QStringLiteral("\u201C\u0081\u201D")};
 
     // Lines of every length around the blocks the line index counts in,
     // with CR LF breaks that straddle a block's edge.
@@ -267,18 +268,17 @@ void TextViewTest::findsWithoutRegardToCase_data()
     QTest::addColumn<QString>("needle");
     QTest::addColumn<QString>("found"); // empty: not found
 
-    QTest::newRow("ASCII") << QByteArray("The Orvanta CD") << QStringLiteral("orvANTA")
-                           << QStringLiteral("Orvanta");
+    QTest::newRow("ASCII") << QByteArray("The Orvanta CD") << QStringLiteral("orvANTA") << QStringLiteral("Orvanta");
     QTest::newRow("accented") << QByteArray("Le CAF\xC9 ferme") << QStringLiteral("caf\u00E9")
                               << QStringLiteral("CAF\u00C9");
-    QTest::newRow("y diaeresis, pair in two places") << QByteArray("\x9F and \xFF") << QStringLiteral("\u00FF")
-                                                     << QStringLiteral("\u0178");
-    QTest::newRow("s caron") << QByteArray("\x8A" "a") << QStringLiteral("\u0161A") << QStringLiteral("\u0160a");
+    QTest::newRow("y diaeresis, pair in two places")
+        << QByteArray("\x9F and \xFF") << QStringLiteral("\u00FF") << QStringLiteral("\u0178");
+    QTest::newRow("s caron") << QByteArray("\x8Ao") << QStringLiteral("\u0161O") << QStringLiteral("\u0160o");
     QTest::newRow("z caron") << QByteArray("x\x9E") << QStringLiteral("\u017D") << QStringLiteral("\u017E");
     QTest::newRow("oe ligature") << QByteArray("\x8Cuvre") << QStringLiteral("\u0153UVRE")
                                  << QStringLiteral("\u0152uvre");
-    QTest::newRow("micro sign, no pair in the code page") << QByteArray("M 5 \xB5m") << QStringLiteral("\u00B5")
-                                                          << QStringLiteral("\u00B5");
+    QTest::newRow("micro sign, no pair in the code page")
+        << QByteArray("M 5 \xB5m") << QStringLiteral("\u00B5") << QStringLiteral("\u00B5");
     QTest::newRow("euro") << QByteArray("49 \x80") << QStringLiteral("\u20AC") << QStringLiteral("\u20AC");
     QTest::newRow("not there") << QByteArray("CAFE") << QStringLiteral("caf\u00E9") << QString();
     QTest::newRow("not in the code page") << QByteArray("A ? B") << QStringLiteral("\u03A9") << QString();
