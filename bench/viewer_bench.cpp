@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -148,6 +150,7 @@ struct Figures {
     double peakRatio = -1; // peak memory ÷ the document's size
     double scroll = -1;    // seconds a step
     double find = -1;      // seconds a search of the whole document
+    double copy = -1;      // seconds to copy all of it and paste it back
 };
 
 std::map<std::string, Figures>& figures()
@@ -333,6 +336,40 @@ void BareScroll(benchmark::State& state, const Document& document)
     });
 }
 
+// Select all, copy, and read the text back from the clipboard as a paste
+// would (at least `expected` characters): what the copy costs, however it
+// is shared out between the two.
+template <typename Box>
+double copyAll(Box& box, qsizetype expected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    box.selectAll();
+    box.copy();
+    const qsizetype pasted = QGuiApplication::clipboard()->text().size();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (pasted < expected)
+        qFatal("the copy does not hold the whole document: %lld of %lld", (long long)pasted, (long long)expected);
+    QGuiApplication::clipboard()->clear();
+    return seconds;
+}
+
+void ViewerCopy(benchmark::State& state, const Document& document)
+{
+    withViewer(document, [&](TextView& view) {
+        figuresOf(document, "viewer").copy = timeSteps(state, [&] { return copyAll(view, document.bytes); });
+    });
+}
+
+void BareCopy(benchmark::State& state, const Document& document)
+{
+    withBareWidget(document, [&](QPlainTextEdit& box) {
+        // The plain widget hands out one character for each CR LF: nine
+        // tenths of the characters at least come back.
+        figuresOf(document, "bare").copy = timeSteps(state, [&] { return copyAll(box, document.bytes * 9 / 10); });
+    });
+}
+
 // A word that is not in the document: the search goes through all of it
 // (and, from the start, round to where it began).
 const QString Absent = QStringLiteral("Zubeh\u00F6r");
@@ -398,8 +435,19 @@ void registerAll()
         benchmark::RegisterBenchmark(("BareScroll/" + name).c_str(), BareScroll, document)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     }
-    // Finding: through the whole of the largest ordinary document.
+    // Copying everything: at 10 MB against the plain widget, and at the limit.
+    const Document& ordinary = documents[1];
     const Document& largest = documents[3];
+    for (const Document* document : {&ordinary, &largest})
+        benchmark::RegisterBenchmark((std::string("ViewerCopy/") + document->name).c_str(), ViewerCopy, *document)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("BareCopy/") + ordinary.name).c_str(), BareCopy, ordinary)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    // Finding: through the whole of the largest ordinary document.
     benchmark::RegisterBenchmark((std::string("ViewerFind/") + largest.name).c_str(), ViewerFind, largest)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
@@ -443,16 +491,19 @@ void printTable()
                     milliseconds(bare.firstPage).c_str(), number(bare.peakRatio, "%.1f").c_str(),
                     bare.firstPage > 0 ? number(viewer.firstPage / bare.firstPage, "%.4f").c_str() : "-");
     }
-    std::printf("\nA page down and a page right, painted; a search of the whole document:\n");
-    std::printf("  %-20s %12s %12s %12s %12s\n", "document", "scroll", "bare scroll", "find", "bare find");
+    std::printf("\nA page down and a page right, painted; a search of the whole document; copying\n"
+                "all of it and pasting it back:\n");
+    std::printf("  %-20s %12s %12s %12s %12s %12s %12s\n", "document", "scroll", "bare scroll", "find", "bare find",
+                "copy", "bare copy");
     for (const Document& document : documents) {
         const Figures& viewer = figuresOf(document, "viewer");
         const Figures& bare = figuresOf(document, "bare");
-        if (viewer.scroll < 0 && viewer.find < 0)
+        if (std::max({viewer.scroll, viewer.find, viewer.copy, bare.scroll, bare.find, bare.copy}) < 0)
             continue;
-        std::printf("  %-20s %12s %12s %12s %12s\n", document.name, milliseconds(viewer.scroll).c_str(),
+        std::printf("  %-20s %12s %12s %12s %12s %12s %12s\n", document.name, milliseconds(viewer.scroll).c_str(),
                     milliseconds(bare.scroll).c_str(), milliseconds(viewer.find).c_str(),
-                    milliseconds(bare.find).c_str());
+                    milliseconds(bare.find).c_str(), milliseconds(viewer.copy).c_str(),
+                    milliseconds(bare.copy).c_str());
     }
 }
 

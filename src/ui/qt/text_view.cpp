@@ -2,6 +2,7 @@
 
 #include "cd/ansi_text.h"
 #include "ui/qt/ansi_characters.h"
+#include "ui/qt/ansi_mime_data.h"
 #include "ui/qt/ansi_search.h"
 #include "ui/qt/text_find_dialog.h"
 #include "ui/qt/text_view_accessible.h"
@@ -108,14 +109,14 @@ void TextView::selectAll()
 void TextView::copy() const
 {
     if (anchor_ != cursor_)
-        QGuiApplication::clipboard()->setText(selectedText());
+        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(text_, selectionStart(), selectionEnd()));
 }
 
 void TextView::publishSelection() const
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && anchor_ != cursor_)
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(new AnsiMimeData(text_, selectionStart(), selectionEnd()), QClipboard::Selection);
 }
 
 void TextView::measure()
