@@ -18,7 +18,7 @@ class TextFindDialog;
 //
 // It keeps the document's Windows-1252 bytes as they are, one character a
 // byte, and decodes only what it draws or hands out: the lines, and the
-// part of each line, that are in view, and the text that is copied. So a
+// part of each line, that are in view, and copied text when it is pasted. So a
 // document of many megabytes opens at once, takes little more memory than
 // its bytes, and scrolls smoothly however long its lines are. One line of
 // the text is one line on screen, whether it ends with CR LF, LF or CR;
@@ -63,10 +63,10 @@ public:
     void selectAll();
     void copy() const;
 
-    // Finding text, without regard to case: the next (or, backwards, the
-    // previous) place after the selection where `needle` stands is selected
-    // and scrolled into view. The search goes on from the other end of the
-    // document when it reaches one.
+    // Finding text, without regard to case: the next place after the
+    // selection where `needle` stands (or, backwards, the last one before
+    // it) is selected and scrolled into view. At an end of the document the
+    // search goes on from the other end, up to where it began.
     enum class FindResult {
         Found,
         FoundAfterWrapping,
