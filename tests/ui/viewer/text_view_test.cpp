@@ -147,7 +147,7 @@ void TextViewTest::linesFollowLineEnds()
 
 void TextViewTest::selectsAndCopiesTheTextAsGiven()
 {
-    const QByteArray text = "first line\r\nsecond line\nthird";
+    const QByteArray text = "first line\r\nsecond line\nthird \x80 49";
     view_->setText(text);
     QWidget* area = view_->viewport();
 
@@ -166,7 +166,7 @@ void TextViewTest::selectsAndCopiesTheTextAsGiven()
     view_->setFocus();
     QTest::keySequence(view_.get(), QKeySequence::SelectAll);
     QTest::keySequence(view_.get(), QKeySequence::Copy);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(text));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\r\nsecond line\nthird \u20AC 49"));
 }
 
 void TextViewTest::reachesTheEndOfAVeryLongLine()
