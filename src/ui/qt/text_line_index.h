@@ -12,13 +12,13 @@
 // any part of any line without laying out the rest.
 //
 // Counting the lines is one fast pass that keeps, for each block of 4096
-// bytes, how many lines come before it: a line's start is then found by a
-// search over the blocks and a scan of one block, and the index takes two
-// eight bytes a block, whatever the lines are like. Measuring (the horizontal
-// position of every 4096th character, and the widest line) takes a table
-// look-up per byte, so it is done in steps: measureSome() goes on from
-// where the last step ended, and a position asked for before the steps
-// reach it is measured then.
+// bytes, how many line breaks come before it: a line's start is then found
+// by a search over the blocks and a scan of one block (the last few blocks
+// scanned are kept), and the index takes 16 bytes a block, whatever the
+// lines are like. Measuring (the horizontal position of every 4096th
+// character, and the widest line) takes a table look-up per byte, so it is
+// done in steps: measureSome() goes on from where the last step ended, and
+// a position asked for before the steps reach it is measured then.
 //
 // A line ends at CR LF, at LF or at a lone CR; the break itself belongs to
 // no line. A text that ends with a break has an empty last line after it.
