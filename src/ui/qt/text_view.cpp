@@ -402,20 +402,26 @@ TextView::FindResult TextView::find(const QString& needle, bool backwards)
         return FindResult::NotFound;
     const QByteArrayView haystack(text_);
     const qsizetype length = search.length();
-    // On from the selection: past it going forwards, before it going back;
-    // then from the other end of the document up to where this one began.
+    // On from the selection: past it going forwards, before it going back.
+    // With nothing selected out of view, on from the first line in view.
+    qsizetype after = selectionEnd();
+    qsizetype before = selectionStart();
+    const qsizetype caretLine = lines_.lineOf(cursor_);
+    if (anchor_ == cursor_ && (caretLine < firstVisibleLine() || caretLine >= firstVisibleLine() + visibleLines()))
+        after = before = lines_.lineStart(firstVisibleLine());
+    // Then from the other end of the document up to where this one began.
     qsizetype found = -1;
     bool wrapped = false;
     if (backwards) {
-        found = search.findBackward(haystack, 0, selectionStart());
+        found = search.findBackward(haystack, 0, before);
         if (found < 0) {
-            found = search.findBackward(haystack, std::max<qsizetype>(0, selectionStart() - length + 1), text_.size());
+            found = search.findBackward(haystack, std::max<qsizetype>(0, before - length + 1), text_.size());
             wrapped = true;
         }
     } else {
-        found = search.findForward(haystack, selectionEnd(), text_.size());
+        found = search.findForward(haystack, after, text_.size());
         if (found < 0) {
-            found = search.findForward(haystack, 0, std::min(text_.size(), selectionEnd() + length - 1));
+            found = search.findForward(haystack, 0, std::min(text_.size(), after + length - 1));
             wrapped = true;
         }
     }

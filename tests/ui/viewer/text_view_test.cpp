@@ -334,6 +334,12 @@ void TextViewTest::findScrollsTheMatchIntoView()
     QVERIFY(lineInView(*view_, 1500));
     QCOMPARE(view_->horizontalScrollBar()->value(), 0);
 
+    // With nothing selected, the search goes on from what is in view.
+    view_->select(0, 0);
+    view_->verticalScrollBar()->setValue(700);
+    QCOMPARE(view_->find(QStringLiteral("line 1"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->selectionStart(), text.indexOf("line 1000"));
+
     QCOMPARE(view_->find(QStringLiteral("needle"), false), TextView::FindResult::Found);
     QVERIFY(lineInView(*view_, 2000));
     // The match lies within the view, left to right.
