@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # The flags the build folder was configured with: a change reconfigures it.
 FLAGS_STAMP = $(BUILD_DIR)/.cmake-flags
 
-.PHONY: deps configure build run test screenshots bench clean
+.PHONY: deps configure build run test package screenshots bench clean
 
 deps:
 	@./tools/install-deps.sh
@@ -28,6 +28,10 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$$(nproc)
+
+# The Debian package, in a build of its own with Debian's flags.
+package: deps
+	./tools/build-package.sh $(BUILD_DIR)/package
 
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots

@@ -30,6 +30,10 @@ desktop-file-utils
 appstream
 dpkg-dev
 file
+lintian
+e2fsprogs
+mount
+fontconfig
 "
 
 missing=""

@@ -1,10 +1,13 @@
 #include "app/application.h"
 
+#include "app/start_folder.h"
+
 #include "ui/main/frm_main.h"
 #include "ui/qt/toolkit_session.h"
 
 int runApplication(int argc, char** argv)
 {
+    enterInstallationCdWhenStartedElsewhere();
     ToolkitSession session(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvwin"));
     // No display name: on X11 Qt appends it to every title bar that does

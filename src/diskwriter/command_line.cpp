@@ -1,6 +1,6 @@
 #include "diskwriter/command_line.h"
 
-#include "cd/ansi_text.h"
+#include "diskwriter/argument_text.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ CommandLine parseCommandLine(const QByteArrayList& arguments)
             result.error = usageText();
             return result;
         } else {
-            result.error = QStringLiteral("Unknown option \"%1\".\n\n%2").arg(ansiToDisplay(argument), usageText());
+            result.error = QStringLiteral("Unknown option \"%1\".\n\n%2").arg(argumentToDisplay(argument), usageText());
             return result;
         }
     }
@@ -52,20 +52,22 @@ CommandLine parseCommandLine(const QByteArrayList& arguments)
     if (drive == 0) {
         if (positional.size() == 1) {
             result.error = QStringLiteral("No drive was given after the image file \"%1\".\n\n%2")
-                               .arg(ansiToDisplay(last), usageText());
+                               .arg(argumentToDisplay(last), usageText());
         } else {
             result.error = QStringLiteral("\"%1\" is not a drive: the writer writes to drive A: or B:.\n\n%2")
-                               .arg(ansiToDisplay(last), usageText());
+                               .arg(argumentToDisplay(last), usageText());
         }
         return result;
     }
-    if (positional.size() == 1) {
+    result.image = positional.mid(0, positional.size() - 1).join(' ');
+    // An empty argument ("" from a script) is no image name either.
+    if (result.image.trimmed().isEmpty()) {
+        result.image.clear();
         result.error = QStringLiteral("No image file was given for drive %1 (the image name is empty).\n\n%2")
                            .arg(driveName(drive), usageText());
         return result;
     }
     result.drive = drive;
-    result.image = positional.mid(0, positional.size() - 1).join(' ');
     return result;
 }
 

@@ -17,7 +17,7 @@
 // passes it. Options are read only before the image name, and "--" ends
 // them, so an image may have any name.
 struct CommandLine {
-    QByteArray image;        // as given: bytes, Windows-1252, maybe with backslashes
+    QByteArray image;        // as given: bytes, maybe with backslashes (see argument_text.h)
     char drive = 0;          // 'A' or 'B'
     bool closeWhenDone = false;
     bool helpRequested = false;

@@ -3,7 +3,7 @@
 #include "cd/cd_path.h"
 #include "cd/raw_file.h"
 #include "diskwriter/diskette_capacity.h"
-#include "cd/ansi_text.h"
+#include "diskwriter/argument_text.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ QString imageDisplayName(const QByteArray& storedPath)
     path.replace('\\', '/');
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
-    return ansiToDisplay(path.mid(path.lastIndexOf('/') + 1));
+    return argumentToDisplay(path.mid(path.lastIndexOf('/') + 1));
 }
 
 DisketteImage loadDisketteImage(const QByteArray& storedPath)
 {
-    const QString name = ansiToDisplay(storedPath);
+    const QString name = argumentToDisplay(storedPath);
     const std::optional<QByteArray> path = resolveCdPath(storedPath);
     if (!path)
         return refused(QStringLiteral("The image file %1 does not exist. Nothing was written.").arg(name));

@@ -21,5 +21,5 @@ struct DisketteImage {
 DisketteImage loadDisketteImage(const QByteArray& storedPath);
 
 // The image's name for the user: its last path component, as displayed
-// text ("DISK0.DSK" for "disks\DISK0.DSK").
+// text ("DISK0.DSK" for "disks\DISK0.DSK"; see argument_text.h).
 QString imageDisplayName(const QByteArray& storedPath);

@@ -65,6 +65,7 @@ private:
     const qint64 size_;
     const DriveNames names_; // "drive A: (/dev/fd0)"
     bool touched_ = false; // some byte of the target has been changed
+    bool targetIsFile_ = false; // the target is a regular file, not a drive
 };
 
 std::optional<WriteResult> Run::checkBeforeOpening()
@@ -163,7 +164,7 @@ std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64
     while (done < length) {
         const IoResult written = io_.writeAt(data + done, length - done, offset + done);
         if (written.bytes < 0 || written.error != 0)
-            return writeFailure(written.error, positionOf(offset + done, size_), names_, aftermath());
+            return writeFailure(written.error, positionOf(offset + done, size_), names_, targetIsFile_, aftermath());
         if (written.bytes == 0) {
             // A device that takes no more bytes has reached its end.
             return result(Outcome::WriteError,
@@ -259,6 +260,12 @@ WriteResult Run::execute()
         return openFailure(opened.error, opened.info, names_);
     if (std::optional<WriteResult> refusal = checkOpened(opened.info))
         return *refusal;
+    targetIsFile_ = opened.info.kind == TargetKind::RegularFile;
+    // A new or empty file takes the image's whole size before its first
+    // byte, so that an interrupted run never leaves a file of a size that
+    // no diskette has.
+    if (const int error = io_.reserve(size_))
+        return reserveFailure(error, names_, diskette::capacityName(size_));
 
     const char* image = request_.image.constData();
     report(WritePhase::Writing, 0);

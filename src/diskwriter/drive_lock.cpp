@@ -1,5 +1,8 @@
 #include "diskwriter/drive_lock.h"
 
+#include "cd/ansi_text.h"
+#include "diskwriter/lock_folder.h"
+
 #include <QCryptographicHash>
 
 #include <cerrno>
@@ -14,6 +17,10 @@ namespace {
 
 // Longer than any image name the message shows.
 constexpr qsizetype maxRecordedName = 1024;
+
+// No link is followed, no open waits (a FIFO would wait for a writer),
+// and nothing leaks into the programs the writer starts.
+constexpr int safeOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 QByteArray currentFolder()
 {
@@ -49,14 +56,6 @@ QByteArray canonicalPath(const QByteArray& path)
     }
 }
 
-bool sameFile(int fd, const QByteArray& path)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
-}
-
 QByteArray recordedName(int fd)
 {
     QByteArray name(maxRecordedName, Qt::Uninitialized);
@@ -79,86 +78,152 @@ QByteArray DriveLock::keyFor(const QByteArray& targetPath)
 
 QByteArray DriveLock::defaultFolder()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode)
-        && ::access(runtime.constData(), W_OK) == 0)
-        return runtime;
-    return "/tmp";
+    return chooseLockFolder(qgetenv("XDG_RUNTIME_DIR"), "/tmp");
 }
 
 DriveLock::DriveLock(QByteArray folder, QByteArray key)
-    : path_((folder.endsWith('/') ? folder : folder + '/') + "orvwin-diskwriter-" + key + ".lock")
+    : folder_(std::move(folder)), name_("orvwin-diskwriter-" + key + ".lock"),
+      path_((folder_.endsWith('/') ? folder_ : folder_ + '/') + name_)
 {
 }
 
 DriveLock::~DriveLock()
 {
     release();
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+}
+
+DriveLock::State DriveLock::fail(const QString& why)
+{
+    closeLockFile();
+    failure_ = why;
+    state_ = State::Failed;
+    return state_;
+}
+
+bool DriveLock::openFolder()
+{
+    if (folderFd_ >= 0)
+        return true;
+    const QString folder = ansiToDisplay(folder_);
+    const int fd = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat named {};
+        if (error == ELOOP || (::lstat(folder_.constData(), &named) == 0 && S_ISLNK(named.st_mode)))
+            fail(QStringLiteral("the lock folder %1 is a symbolic link").arg(folder));
+        else
+            fail(QStringLiteral("the lock folder %1 cannot be opened (%2)").arg(folder, qt_error_string(error)));
+        return false;
+    }
+    if (const QString problem = lockFolderProblem(fd, folder_); !problem.isEmpty()) {
+        ::close(fd);
+        fail(problem);
+        return false;
+    }
+    folderFd_ = fd;
+    return true;
+}
+
+bool DriveLock::openLockFile()
+{
+    const QString file = ansiToDisplay(path_);
+    // A new lock file of this writer's own, or else the one already there,
+    // only to be locked: this writer writes only to a file it has made.
+    fd_ = ::openat(folderFd_, name_.constData(), O_RDWR | O_CREAT | O_EXCL | safeOpenFlags, 0600);
+    madeHere_ = fd_ >= 0;
+    if (fd_ < 0 && errno == EEXIST)
+        fd_ = ::openat(folderFd_, name_.constData(), O_RDONLY | safeOpenFlags);
+    if (fd_ < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            fail(QStringLiteral("the lock file %1 is a symbolic link").arg(file));
+        else
+            fail(QStringLiteral("the lock file %1 cannot be made (%2)").arg(file, qt_error_string(error)));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        fail(QStringLiteral("the lock file %1 cannot be examined (%2)").arg(file, qt_error_string(errno)));
+    else if (!S_ISREG(info.st_mode))
+        fail(QStringLiteral("the lock file %1 is not a regular file").arg(file));
+    else if (info.st_nlink != 1)
+        fail(QStringLiteral("the lock file %1 has other names as well (hard links)").arg(file));
+    else if (info.st_uid != ::geteuid())
+        fail(QStringLiteral("the lock file %1 belongs to another user").arg(file));
+    else
+        return true;
+    return false;
+}
+
+bool DriveLock::stillAtItsPath() const
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd_, &opened) == 0 && ::fstatat(folderFd_, name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+void DriveLock::closeLockFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    madeHere_ = false;
 }
 
 DriveLock::State DriveLock::tryAcquire(const QByteArray& imageName)
 {
     if (state_ == State::Acquired)
         return state_;
-    // A few rounds at most: only a lock file replaced under our feet (by
-    // someone else's cleaning) takes another round.
-    for (int round = 0; round < 3; ++round) {
-        if (fd_ < 0) {
-            fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
-            // Another user's lock file in a shared folder: it can still be
-            // locked, only not written.
-            if (fd_ < 0 && errno == EACCES)
-                fd_ = ::open(path_.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-            if (fd_ < 0) {
-                error_ = errno;
-                state_ = State::Failed;
-                return state_;
-            }
-        }
+    if (!openFolder())
+        return state_;
+    // A few rounds at most: a lock file that its holder removed, or one
+    // left behind that is replaced by a new one, takes another round.
+    for (int round = 0; round < 4; ++round) {
+        if (fd_ < 0 && !openLockFile())
+            return state_;
         int locked = 0;
         do {
             locked = ::flock(fd_, LOCK_EX | LOCK_NB);
         } while (locked != 0 && errno == EINTR);
         if (locked != 0) {
-            if (errno == EWOULDBLOCK) {
-                holderImage_ = recordedName(fd_);
-                state_ = State::Busy;
-                return state_;
-            }
-            error_ = errno;
-            state_ = State::Failed;
-            ::close(fd_);
-            fd_ = -1;
+            if (errno != EWOULDBLOCK)
+                return fail(QStringLiteral("the lock file %1 cannot be locked (%2)")
+                                .arg(ansiToDisplay(path_), qt_error_string(errno)));
+            holderImage_ = recordedName(fd_);
+            state_ = State::Busy;
             return state_;
         }
-        if (!sameFile(fd_, path_)) {
-            ::close(fd_);
-            fd_ = -1;
+        if (!stillAtItsPath()) {
+            // Its holder removed it while this writer waited.
+            closeLockFile();
+            continue;
+        }
+        if (!madeHere_) {
+            // Left behind by a writer that is gone. Locked, it is safe to
+            // remove; a new one takes its place.
+            ::unlinkat(folderFd_, name_.constData(), 0);
+            closeLockFile();
             continue;
         }
         const QByteArray name = imageName.left(maxRecordedName);
-        if (::ftruncate(fd_, 0) == 0)
-            (void)!::pwrite(fd_, name.constData(), size_t(name.size()), 0);
+        (void)!::pwrite(fd_, name.constData(), size_t(name.size()), 0);
         holderImage_.clear();
         state_ = State::Acquired;
         return state_;
     }
-    error_ = EAGAIN;
-    state_ = State::Failed;
-    return state_;
+    return fail(QStringLiteral("the lock file %1 keeps changing").arg(ansiToDisplay(path_)));
 }
 
 void DriveLock::release()
 {
-    if (fd_ >= 0) {
-        // The name goes first, so that nobody reads it as current while the
-        // lock is free.
-        if (state_ == State::Acquired)
-            (void)!::ftruncate(fd_, 0);
-        ::close(fd_);
-    }
-    fd_ = -1;
+    // The file goes while it is still locked, so that no other writer
+    // takes a lock on a file that is no longer there.
+    if (state_ == State::Acquired && stillAtItsPath())
+        ::unlinkat(folderFd_, name_.constData(), 0);
+    closeLockFile();
     state_ = State::Free;
     holderImage_.clear();
 }

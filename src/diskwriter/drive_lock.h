@@ -1,30 +1,38 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // One writer per drive at a time. A writer holds an exclusive lock (flock)
 // on a lock file for its target while it writes; the file also holds the
 // name of the image being written, for the message of a writer that waits.
 // The kernel drops the lock when its holder ends, however it ends, so a
 // lock left behind by a writer that is gone never blocks: only a live
-// holder does.
+// holder does. A writer removes the lock file it made when it lets go.
 //
 // The lock is keyed on the target itself, not on the drive letter: a block
 // device by its device number, a file by its real path. Two letters mapped
 // to one target exclude each other; two targets are written at once.
+//
+// The lock files lie in a folder of the user's own (see lock_folder.h), and
+// each is opened without following links and without blocking. Anything at
+// a lock's path that is not a regular file with one name, owned by the
+// user, is refused at once: it was not made by a writer. A writer writes
+// only to a lock file that it has just made itself.
 class DriveLock {
 public:
     enum class State {
         Free,     // not tried yet, or released
         Acquired, // this writer holds the lock
         Busy,     // another writer holds it
-        Failed,   // the lock file cannot be made; error() tells why
+        Failed,   // the lock cannot be used; failure() tells why
     };
 
     // The lock's key for a target path: "block-2-0", "file-<hash>".
     static QByteArray keyFor(const QByteArray& targetPath);
 
-    // $XDG_RUNTIME_DIR where it is set and is a folder, else /tmp.
+    // The user's own lock folder: $XDG_RUNTIME_DIR, or one of the user's
+    // own in /tmp (see chooseLockFolder()).
     static QByteArray defaultFolder();
 
     DriveLock(QByteArray folder, QByteArray key);
@@ -42,13 +50,25 @@ public:
     void release();
 
     State state() const { return state_; }
-    int error() const { return error_; }
+    // While Failed: why, as a clause for a sentence ("the lock file ... is
+    // a symbolic link").
+    QString failure() const { return failure_; }
     QByteArray path() const { return path_; }
 
 private:
+    bool openFolder();
+    bool openLockFile();
+    bool stillAtItsPath() const;
+    void closeLockFile();
+    State fail(const QString& why);
+
+    QByteArray folder_;
+    QByteArray name_;
     QByteArray path_;
+    int folderFd_ = -1;
     int fd_ = -1;
+    bool madeHere_ = false; // fd_ is a lock file that this writer has just made
     State state_ = State::Free;
-    int error_ = 0;
+    QString failure_;
     QByteArray holderImage_;
 };

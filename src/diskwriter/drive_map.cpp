@@ -7,6 +7,8 @@
 #include "diskwriter/kernel_file.h"
 #include "cd/ansi_text.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -41,6 +43,22 @@ std::optional<QByteArray> resolvedFolder(const QByteArray& folder)
     return resolveCdPath(folder);
 }
 
+// What `path` is, when that is neither a block device nor a regular file
+// ("a folder"); empty when it is one of those.
+QString unusableKindOf(const QByteArray& path)
+{
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))
+        return {};
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(info.st_mode))
+        return QStringLiteral("a character device");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a FIFO");
+    return QStringLiteral("a special file");
+}
+
 bool isUnder(const QByteArray& path, const QByteArray& root)
 {
     const QByteArray prefix = root.endsWith('/') ? root : root + '/';
@@ -62,6 +80,14 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
     const QByteArray path = absolute ? value : joinedPath(settingsFolder, value);
 
     if (const std::optional<QByteArray> found = resolveCdPath(path)) {
+        // Only a drive or a file can stand for a diskette. Anything else is
+        // a mistake in the mapping, not a reason to look for a real drive.
+        if (const QString kind = unusableKindOf(*found); !kind.isEmpty()) {
+            target.error = QStringLiteral("diskwriter.ini maps drive %1 to %2, which is %3, neither a block "
+                                          "device nor a regular file.")
+                               .arg(driveName(drive), ansiToDisplay(*found), kind);
+            return target;
+        }
         target.path = *found;
         return target;
     }
@@ -122,6 +148,16 @@ DriveTarget targetForDrive(char drive, const DriveSettings& settings, const Devi
         return fromSettings(drive, *value, settings.folder, devices);
 
     DriveTarget target;
+    if (settings.exists && !settings.driveA && !settings.driveB) {
+        // A file that is there but maps no drive at all (empty, or nothing
+        // under [DRIVES]) was still written for a reason: perhaps to keep
+        // the writer away from the real drives.
+        target.error = QStringLiteral("diskwriter.ini maps no drive at all (there is no A= or B= under [DRIVES]), "
+                                      "so it is not clear what drive %1 stands for. Map the drive in it, or "
+                                      "remove the file to use the floppy drives.")
+                           .arg(driveName(drive));
+        return target;
+    }
     const QByteArray builtIn = joinedPath(devices.devRoot, drive == 'A' ? "fd0" : "fd1");
     if (pathExists(builtIn)) {
         target.path = builtIn;

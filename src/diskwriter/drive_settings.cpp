@@ -52,11 +52,13 @@ DriveSettings readDriveSettings(const QByteArray& storedPath)
     const RawFile file = readWholeFile(*path, maxSettingsBytes);
     if (!file.ok()) {
         DriveSettings unreadable;
+        unreadable.exists = true;
         unreadable.error = QStringLiteral("The settings file %1 cannot be read (%2).")
                                .arg(ansiToDisplay(*path), reasonOf(file.error));
         return unreadable;
     }
     DriveSettings settings = parseDriveSettings(file.bytes);
     settings.folder = folderOf(*path);
+    settings.exists = true;
     return settings;
 }

@@ -18,11 +18,13 @@
 // byte-order mark skipped. A line that is not "key=value" in the section,
 // such as a comment, maps nothing. A drive named with an empty value is
 // mapped to nothing usable, which stops the writer: it is not the same as
-// a drive the file leaves out. Values stay bytes: they are paths.
+// a drive the file leaves out. A file that maps neither drive stops the
+// writer as well. Values stay bytes: they are paths.
 struct DriveSettings {
     std::optional<QByteArray> driveA; // none: the file does not map the drive
     std::optional<QByteArray> driveB;
     QByteArray folder; // where the file lies: relative values start there
+    bool exists = false; // there is a settings file, readable or not
     // Set when the file exists but cannot be read: the writer must then not
     // fall back to the real drives the user may have meant to avoid.
     QString error;

@@ -64,8 +64,15 @@ WriteResult openFailure(int error, const TargetInfo& info, const DriveNames& dri
     }
 }
 
-WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, const QString& aftermath)
+WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, bool file,
+                         const QString& aftermath)
 {
+    if (file && (error == ENOSPC || error == EDQUOT)) {
+        return { Outcome::WriteError,
+                 QStringLiteral("The file system that holds the file for %1 is full (at %2): %3. Make room on it "
+                                "and try again. %4")
+                     .arg(drive.inSentence, where, qt_error_string(error), aftermath) };
+    }
     switch (error) {
     case EROFS:
         return { Outcome::WriteProtected,
@@ -85,4 +92,17 @@ WriteResult writeFailure(int error, const QString& where, const DriveNames& driv
                                 "another one. %4")
                      .arg(drive.inSentence, where, qt_error_string(error), aftermath) };
     }
+}
+
+WriteResult reserveFailure(int error, const DriveNames& drive, const QString& imageSize)
+{
+    if (error == ENOSPC || error == EDQUOT) {
+        return { Outcome::TargetRefused,
+                 QStringLiteral("There is no room for the file for %1: the image needs %2, and the file system that "
+                                "would hold it is full (%3). Make room on it and try again. Nothing was written.")
+                     .arg(drive.inSentence, imageSize, qt_error_string(error)) };
+    }
+    return { Outcome::WriteError,
+             QStringLiteral("The file for %1 cannot be given the image's size (%2): %3. Nothing was written.")
+                 .arg(drive.inSentence, imageSize, qt_error_string(error)) };
 }

@@ -26,5 +26,10 @@ QString positionOf(qint64 offset, qint64 size);
 WriteResult openFailure(int error, const TargetInfo& info, const DriveNames& drive);
 
 // A write failed with `error` at `where`; `aftermath` tells what that
-// leaves on the diskette.
-WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, const QString& aftermath);
+// leaves on the diskette. `file` tells that the target is a regular file.
+WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, bool file,
+                         const QString& aftermath);
+
+// A new or empty file could not be given the image's size (`imageSize`,
+// "1.44 MB") before the write: nothing was written.
+WriteResult reserveFailure(int error, const DriveNames& drive, const QString& imageSize);

@@ -3,32 +3,59 @@
 // write_outcome.h).
 
 #include "diskwriter/command_line.h"
+#include "diskwriter/write_outcome.h"
 #include "diskwriter/writer_environment.h"
 #include "diskwriter/writer_window.h"
-
-#include <QApplication>
+#include "ui/qt/toolkit_session.h"
 
 #include <cstdio>
 
+namespace {
+
+// Whether the toolkit has a display to show the window on. Without one it
+// would abort, so a command line that is wrong is then only printed.
+bool hasDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-
-    // The arguments as bytes: the image name is a path in the CD's
-    // encoding, not text of the local one. QApplication has taken out the
-    // options that are its own.
+    // The command line is the writer's alone, read before the toolkit
+    // starts: the companion's line is fixed and can carry anything, so an
+    // image name such as "-platform offscreen DISKS\DISK1.DSK" stays an
+    // image name. The arguments stay bytes (see command_line.h).
     QByteArrayList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
     CommandLine commandLine = parseCommandLine(arguments);
+    if (commandLine.helpRequested) {
+        // Needs no display: nothing of the toolkit has started.
+        std::fprintf(stdout, "%s\n", commandLine.error.toLocal8Bit().constData());
+        return 0;
+    }
+    if (!commandLine.ok() && !hasDisplay()) {
+        std::fprintf(stderr, "diskwriter: %s\n", commandLine.error.toLocal8Bit().constData());
+        return exitCodeOf(Outcome::UsageError);
+    }
     // The same as --close-when-done, for a test that starts the writer
     // through the companion, which passes no options.
     if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
         commandLine.closeWhenDone = true;
-    if (commandLine.helpRequested) {
-        std::fprintf(stdout, "%s\n", commandLine.error.toLocal8Bit().constData());
-        return 0;
-    }
+
+    // The toolkit gets the program's name and nothing else. It still reads
+    // its environment (QT_QPA_PLATFORM and the like). The session gives the
+    // window the companion's look.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = { argv[0], nullptr };
+    ToolkitSession session(toolkitArgc, toolkitArgv);
 
     WriterWindow window(commandLine, WriterEnvironment {});
     QObject::connect(&window, &WriterWindow::finished, [](int exitCode, const QString& message) {
@@ -37,6 +64,6 @@ int main(int argc, char** argv)
     });
     window.show();
     window.start();
-    application.exec();
+    QApplication::exec();
     return window.exitCode();
 }

@@ -41,16 +41,28 @@ TargetInfo infoOf(const struct stat& status)
 }
 
 // Creates the folder of `path` when it is missing (its own folder must
-// exist): the one level that a mapped scratch file may need.
-int createFolderOf(const QByteArray& path)
+// exist): the one level that a mapped scratch file may need. `made` names
+// the folder when it was made here.
+int createFolderOf(const QByteArray& path, QByteArray& made)
 {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash <= 0)
         return 0;
     const QByteArray folder = path.left(slash);
-    if (::mkdir(folder.constData(), 0777) == 0 || errno == EEXIST)
+    if (::mkdir(folder.constData(), 0777) == 0) {
+        made = folder;
         return 0;
-    return errno;
+    }
+    return errno == EEXIST ? 0 : errno;
+}
+
+// Whether `path` still names the file open as `fd`.
+bool stillNames(const QByteArray& path, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -79,11 +91,13 @@ OpenResult PosixTargetIo::open(const QByteArray& path, bool create)
             result.error = errno;
             return result;
         }
-        if (const int error = createFolderOf(path)) {
+        if (const int error = createFolderOf(path, madeFolder_)) {
             result.error = error;
             return result;
         }
-        flags |= O_CREAT;
+        // Made here, or not at all: a file that appeared meanwhile is not
+        // this writer's to remove again.
+        flags |= O_CREAT | O_EXCL;
     } else if (S_ISBLK(named.st_mode)) {
         // Exclusive: fails with EBUSY while the device is mounted or held by
         // another exclusive user, and keeps others from mounting it meanwhile.
@@ -98,8 +112,11 @@ OpenResult PosixTargetIo::open(const QByteArray& path, bool create)
     if (fd < 0) {
         result.error = errno;
         result.info = infoOf(named);
+        removeMadeFile();
         return result;
     }
+    if (flags & O_CREAT)
+        madePath_ = path;
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
         result.error = errno;
@@ -122,6 +139,41 @@ OpenResult PosixTargetIo::open(const QByteArray& path, bool create)
     fd_ = fd;
     blockDevice_ = result.info.kind == TargetKind::BlockDevice;
     return result;
+}
+
+int PosixTargetIo::reserve(qint64 size)
+{
+    struct stat status {};
+    if (fd_ < 0 || blockDevice_ || ::fstat(fd_, &status) != 0 || status.st_size != 0)
+        return 0;
+    int error = ::posix_fallocate(fd_, 0, off_t(size));
+    if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+        // A file system that cannot allocate ahead: the size at least,
+        // checked, so that the file has a diskette's size from now on.
+        error = ::ftruncate(fd_, off_t(size)) == 0 ? 0 : errno;
+        if (error == 0 && (::fstat(fd_, &status) != 0 || status.st_size != size))
+            error = EIO;
+    }
+    if (error == 0)
+        return 0;
+    // Back to how it was: a file that was empty is empty again, and one
+    // made for this run goes, so that no file of a wrong size is left to
+    // refuse the next run.
+    if (madePath_.isEmpty())
+        (void)!::ftruncate(fd_, 0);
+    removeMadeFile();
+    close();
+    return error;
+}
+
+void PosixTargetIo::removeMadeFile()
+{
+    if (!madePath_.isEmpty() && fd_ >= 0 && stillNames(madePath_, fd_))
+        ::unlink(madePath_.constData());
+    if (!madeFolder_.isEmpty())
+        ::rmdir(madeFolder_.constData()); // only while it is empty
+    madePath_.clear();
+    madeFolder_.clear();
 }
 
 IoResult PosixTargetIo::writeAt(const char* data, qint64 length, qint64 offset)
@@ -166,4 +218,6 @@ void PosixTargetIo::close()
         ::close(fd_);
     fd_ = -1;
     blockDevice_ = false;
+    madePath_.clear();
+    madeFolder_.clear();
 }

@@ -12,6 +12,7 @@ public:
 
     TargetInfo inspect(const QByteArray& path) override;
     OpenResult open(const QByteArray& path, bool create) override;
+    int reserve(qint64 size) override;
     IoResult writeAt(const char* data, qint64 length, qint64 offset) override;
     IoResult readAt(char* data, qint64 length, qint64 offset) override;
     int flush() override;
@@ -19,6 +20,10 @@ public:
     void close() override;
 
 private:
+    void removeMadeFile();
+
     int fd_ = -1;
     bool blockDevice_ = false;
+    QByteArray madePath_;   // the file that open() made, while it is open
+    QByteArray madeFolder_; // and its folder, when open() made that too
 };

@@ -50,6 +50,18 @@ public:
     // opened, the size of a device taken from the device itself.
     virtual OpenResult open(const QByteArray& path, bool create) = 0;
 
+    // Gives the opened target `size` bytes before anything is written to
+    // it, where it is a regular file that is new or empty: from then on it
+    // has a diskette's size however the run ends, and a file system without
+    // room for it is found before the first byte is written. On failure
+    // the file is as it was (one that open() made is removed again) and
+    // the target is closed. A device has its size already.
+    virtual int reserve(qint64 size)
+    {
+        Q_UNUSED(size);
+        return 0;
+    }
+
     virtual IoResult writeAt(const char* data, qint64 length, qint64 offset) = 0;
     virtual IoResult readAt(char* data, qint64 length, qint64 offset) = 0;
 

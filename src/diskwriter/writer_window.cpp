@@ -94,21 +94,26 @@ void WriterWindow::start()
         return;
     case DriveLock::State::Free:
     case DriveLock::State::Failed:
-        finish({ Outcome::TargetRefused,
-                 QStringLiteral("The lock file %1 for drive %2 cannot be made (%3). Without it, two writers "
-                                "could write to the drive at once, so nothing was written.")
-                     .arg(ansiToDisplay(lock_->path()), prepared_.request.driveName,
-                          qt_error_string(lock_->error())) });
+        finish(lockRefused());
         return;
     }
+}
+
+WriteResult WriterWindow::lockRefused() const
+{
+    return { Outcome::TargetRefused,
+             QStringLiteral("Drive %1 cannot be locked: %2. Remove it, or set XDG_RUNTIME_DIR to a folder of "
+                            "your own, and try again. Without the lock, two writers could write to the drive at "
+                            "once, so nothing was written.")
+                 .arg(prepared_.request.driveName, lock_->failure()) };
 }
 
 void WriterWindow::showWaiting(const QByteArray& holderImage)
 {
     const QString holder = holderImage.isEmpty() ? QStringLiteral("another diskette") : QString::fromUtf8(holderImage);
-    message_->setText(QStringLiteral("Waiting for drive %1 to finish writing %2.\n\n"
-                                     "%3 will be written when the drive is free.")
-                          .arg(prepared_.request.driveName, holder, prepared_.request.imageName));
+    setMessage(QStringLiteral("Waiting for drive %1 to finish writing %2.\n\n"
+                              "%3 will be written when the drive is free.")
+                   .arg(prepared_.request.driveName, holder, prepared_.request.imageName));
     progress_->setRange(0, 0); // busy, with no end in sight yet
     showButtons(false, true, false);
     setStage(Stage::Waiting);
@@ -121,9 +126,9 @@ void WriterWindow::pollLock()
     switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
     case DriveLock::State::Acquired:
         pollTimer_.stop();
-        message_->setText(QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a "
-                                         "blank formatted diskette for %2 and click Start.")
-                              .arg(prepared_.request.driveName, prepared_.request.imageName));
+        setMessage(QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a "
+                                  "blank formatted diskette for %2 and click Start.")
+                       .arg(prepared_.request.driveName, prepared_.request.imageName));
         progress_->hide();
         showButtons(true, true, false);
         startButton_->setDefault(true);
@@ -136,11 +141,7 @@ void WriterWindow::pollLock()
     case DriveLock::State::Free:
     case DriveLock::State::Failed:
         pollTimer_.stop();
-        finish({ Outcome::TargetRefused,
-                 QStringLiteral("The lock file %1 for drive %2 cannot be used any more (%3). Nothing was "
-                                "written.")
-                     .arg(ansiToDisplay(lock_->path()), prepared_.request.driveName,
-                          qt_error_string(lock_->error())) });
+        finish(lockRefused());
         return;
     }
 }
@@ -149,9 +150,9 @@ void WriterWindow::beginWriting()
 {
     if (stage_ != Stage::NotStarted && stage_ != Stage::Asking)
         return;
-    message_->setText(QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
-                          .arg(prepared_.request.imageName, prepared_.request.driveName,
-                               ansiToDisplay(prepared_.request.targetPath)));
+    setMessage(QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
+                   .arg(prepared_.request.imageName, prepared_.request.driveName,
+                        ansiToDisplay(prepared_.request.targetPath)));
     progress_->setRange(0, int(2 * prepared_.request.image.size()));
     progress_->setValue(0);
     progress_->setFormat(QStringLiteral("%p%"));
@@ -185,8 +186,9 @@ void WriterWindow::showProgress(int phase, qint64 done, qint64 total)
     const bool verifying = phase == int(WritePhase::Verifying);
     progress_->setFormat(verifying ? QStringLiteral("Verifying: %p%") : QStringLiteral("Writing: %p%"));
     if (verifying && !cancelRequested_) {
-        message_->setText(QStringLiteral("Verifying %1 on drive %2: reading every byte back.")
-                              .arg(prepared_.request.imageName, prepared_.request.driveName));
+        setMessage(QStringLiteral("Verifying %1 on drive %2 (%3): reading every byte back.")
+                       .arg(prepared_.request.imageName, prepared_.request.driveName,
+                            ansiToDisplay(prepared_.request.targetPath)));
     }
 }
 
@@ -208,7 +210,7 @@ void WriterWindow::cancel()
     case Stage::Writing:
         cancelRequested_ = true;
         cancelButton_->setEnabled(false);
-        message_->setText(QStringLiteral("Cancelling..."));
+        setMessage(QStringLiteral("Cancelling..."));
         return;
     case Stage::Waiting:
     case Stage::Asking:
@@ -234,7 +236,7 @@ void WriterWindow::cancel()
 void WriterWindow::finish(const WriteResult& result)
 {
     result_ = result;
-    message_->setText(result.message);
+    setMessage(result.message);
     if (result.succeeded()) {
         progress_->setRange(0, 1);
         progress_->setValue(1);
@@ -271,6 +273,20 @@ void WriterWindow::closeEvent(QCloseEvent* event)
         break;
     }
     event->accept();
+}
+
+void WriterWindow::setMessage(const QString& text)
+{
+    message_->setText(text);
+    // A shown window keeps its size by itself: it grows here to show every
+    // line of a longer message (the usage is seven lines at 96 dpi). Before
+    // it is shown, showing it sizes it to its contents.
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int needed = heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void WriterWindow::setStage(Stage stage)

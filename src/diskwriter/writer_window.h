@@ -62,7 +62,9 @@ private:
     void writingDone();
     void showProgress(int phase, qint64 done, qint64 total);
     void showWaiting(const QByteArray& holderImage);
+    WriteResult lockRefused() const;
     void finish(const WriteResult& result);
+    void setMessage(const QString& text);
     void setStage(Stage stage);
     void showButtons(bool startButton, bool cancelButton, bool closeButton);
 

@@ -17,7 +17,10 @@
 // directory is ours. A program named with a folder is found as a CD's path
 // is (resolveCdPath: backslashes and any case); one named without a folder
 // is looked for in the current directory first, as the CD's own platform
-// does, then on the PATH.
+// does, then on the PATH. The arguments reach the program in the local
+// encoding (UTF-8), as every program here reads its arguments: a CD name in
+// Windows-1252 arrives as the text it stands for ("caf\xe9" as "café"). The
+// diskette writer shows its image name so.
 struct ProgramStart {
     enum class Outcome {
         Started,

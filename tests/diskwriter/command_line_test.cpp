@@ -1,5 +1,6 @@
 // The writer's command line, as the companion builds it: IMAGE DRIVE.
 
+#include "diskwriter/argument_text.h"
 #include "diskwriter/command_line.h"
 
 #include <QtTest>
@@ -10,6 +11,8 @@ class CommandLineTest : public QObject {
 private slots:
     void parses_data();
     void parses();
+    void showsArgumentsAsTheUserReadsThem_data();
+    void showsArgumentsAsTheUserReadsThem();
 };
 
 void CommandLineTest::parses_data()
@@ -39,6 +42,13 @@ void CommandLineTest::parses_data()
         << false << QString();
     QTest::newRow("empty image value") << QByteArrayList { "A:" } << QByteArray() << QString() << false
                                        << QStringLiteral("No image file was given for drive A:");
+    QTest::newRow("empty image argument") << QByteArrayList { "", "A:" } << QByteArray() << QString() << false
+                                          << QStringLiteral("No image file was given for drive A:");
+    QTest::newRow("blank image arguments") << QByteArrayList { "", " ", "B:" } << QByteArray() << QString() << false
+                                           << QStringLiteral("No image file was given for drive B:");
+    QTest::newRow("toolkit options are part of the name")
+        << QByteArrayList { "-platform", "offscreen", "DISKS\\DISK1.DSK", "A:" }
+        << QByteArray("-platform offscreen DISKS\\DISK1.DSK") << QStringLiteral("A:") << false << QString();
     QTest::newRow("no drive") << QByteArrayList { "x.dsk" } << QByteArray() << QString() << false
                               << QStringLiteral("No drive was given after the image file \"x.dsk\"");
     QTest::newRow("drive C:") << QByteArrayList { "x.dsk", "C:" } << QByteArray() << QString() << false
@@ -68,6 +78,27 @@ void CommandLineTest::parses()
     QCOMPARE(line.image, image);
     QCOMPARE(driveName(line.drive), drive);
     QCOMPARE(line.closeWhenDone, closeWhenDone);
+}
+
+void CommandLineTest::showsArgumentsAsTheUserReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("ASCII") << QByteArray("DISKS\\DISK0.DSK") << QStringLiteral("DISKS\\DISK0.DSK");
+    // What the companion passes: the CD's Windows-1252 name in the local
+    // encoding.
+    QTest::newRow("UTF-8") << QByteArray("\xc3\xbf\xc3\xbe\xc3\xa9.DSK") << QStringLiteral("\u00ff\u00fe\u00e9.DSK");
+    // What a script may pass: the CD's own bytes, not valid UTF-8.
+    QTest::newRow("Windows-1252") << QByteArray("\xff\xfe\xe9.DSK") << QStringLiteral("\u00ff\u00fe\u00e9.DSK");
+    QTest::newRow("Windows-1252 euro sign") << QByteArray("\x80.DSK") << QStringLiteral("\u20ac.DSK");
+}
+
+void CommandLineTest::showsArgumentsAsTheUserReadsThem()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(QString, shown);
+    QCOMPARE(argumentToDisplay(argument), shown);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

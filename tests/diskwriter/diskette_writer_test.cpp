@@ -1,7 +1,9 @@
 // The writing core against regular files standing for diskettes: a write
 // that is verified byte for byte, the checks that refuse a target before
 // anything is written, and the faults of a drive injected through the I/O
-// seam, none of which may ever end as a success.
+// seam, none of which may ever end as a success. A new file has its whole
+// size before its first byte, so that a run killed on the way can be run
+// again.
 
 #include "diskwriter/diskette_writer.h"
 #include "diskwriter/posix_target_io.h"
@@ -12,6 +14,11 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TargetInfo)
 
@@ -44,7 +51,7 @@ TargetInfo blockDevice(qint64 size, DeviceNumber number = { 2, 0 })
 }
 
 // The faults of the I/O table.
-enum class Fault { ShortWriteOnce, WritesStop, WriteFails, FlushFails, ReadFails, Corrupt, Cancel, CancelVerifying };
+enum class Fault { ShortWriteOnce, WritesStop, WriteFails, DeviceWriteFails, FlushFails, ReadFails, Corrupt, Cancel, CancelVerifying };
 
 } // namespace
 
@@ -61,6 +68,11 @@ private slots:
     void reportsIoFaults_data();
     void reportsIoFaults();
     void writesFirstSectorLast();
+    void killedFirstWriteCanBeRunAgain_data();
+    void killedFirstWriteCanBeRunAgain();
+    void fileWithoutRoomIsRefusedBeforeWriting();
+    void fileThatCannotGrowIsLeftAsItWas_data();
+    void fileThatCannotGrowIsLeftAsItWas();
 
 private:
     std::atomic_bool noCancel_ { false };
@@ -275,8 +287,12 @@ void DisketteWriterTest::reportsIoFaults_data()
         << int(Fault::WriteFails) << qint64(200000) << ENOMEDIUM << int(Outcome::NoDiskette)
         << QStringLiteral("taken out") << QStringLiteral("blank");
     QTest::newRow("diskette full")
+        << int(Fault::DeviceWriteFails) << qint64(200000) << ENOSPC << int(Outcome::WriteError)
+        << QStringLiteral("The diskette in drive A: (%1) ended at byte 184320") << QStringLiteral("blank");
+    QTest::newRow("file system of the file full")
         << int(Fault::WriteFails) << qint64(200000) << ENOSPC << int(Outcome::WriteError)
-        << QStringLiteral("ended at byte 184320") << QStringLiteral("blank");
+        << QStringLiteral("The file system that holds the file for drive A: (%1) is full (at byte 184320")
+        << QStringLiteral("blank");
     QTest::newRow("flush fails")
         << int(Fault::FlushFails) << qint64(0) << EIO << int(Outcome::WriteError) << QStringLiteral("flushing")
         << QStringLiteral("blank");
@@ -326,6 +342,9 @@ void DisketteWriterTest::reportsIoFaults()
     case Fault::WritesStop:
         io.writesStopAt = at;
         break;
+    case Fault::DeviceWriteFails:
+        io.pretend = blockDevice(mb144);
+        Q_FALLTHROUGH();
     case Fault::WriteFails:
         io.writeFailsAt = at;
         io.writeError = error;
@@ -424,6 +443,128 @@ void DisketteWriterTest::writesFirstSectorLast()
     QVERIFY(firstRead > writes.back());
     QVERIFY(flushedBetween(writes.back(), firstRead));
     QCOMPARE(operations[firstRead - 1].kind, Op::DropCache);
+}
+
+void DisketteWriterTest::killedFirstWriteCanBeRunAgain_data()
+{
+    QTest::addColumn<QString>("targetName");
+    QTest::addColumn<bool>("emptyBefore"); // an empty file; otherwise none
+    QTest::addColumn<qint64>("killAt");    // the first write at or after this byte
+
+    QTest::newRow("new file, at its first sector") << QStringLiteral("drive.img") << false << qint64(0);
+    QTest::newRow("new file, halfway") << QStringLiteral("drive.img") << false << qint64(700000);
+    QTest::newRow("new file in a new folder") << QStringLiteral("scratch/drive.img") << false << qint64(18944);
+    QTest::newRow("empty file") << QStringLiteral("drive.img") << true << qint64(700000);
+}
+
+void DisketteWriterTest::killedFirstWriteCanBeRunAgain()
+{
+    QFETCH(QString, targetName);
+    QFETCH(bool, emptyBefore);
+    QFETCH(qint64, killAt);
+
+    const WriterSandbox box;
+    const QByteArray target = box.nativePath(targetName);
+    const QByteArray image = imageBytes(mb144, 1);
+    if (emptyBefore)
+        QVERIFY(writeFile(box.path(targetName), {}));
+
+    // The first run is killed, as a user's kill or a crash would end it:
+    // in another process, with no chance to tidy up.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        FaultyTargetIo io;
+        io.beforeWrite = [killAt, &target](qint64 offset) {
+            struct stat info {};
+            // The file has the image's size before any byte is written.
+            if (::stat(target.constData(), &info) != 0 || info.st_size != mb144)
+                ::_exit(3);
+            if (offset >= killAt)
+                ::raise(SIGKILL);
+        };
+        const std::atomic_bool cancel { false };
+        DisketteWriter writer(io, box.environment().mounts);
+        writer.run(requestFor(image, target, !emptyBefore), {}, cancel);
+        ::_exit(4); // never reached: the run is killed first
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+             qPrintable(QStringLiteral("the first run ended with status %1").arg(WEXITSTATUS(status))));
+    QCOMPARE(QFileInfo(box.path(targetName)).size(), mb144);
+
+    // Run again, the file stands for a diskette of that size.
+    PosixTargetIo io;
+    DisketteWriter writer(io, box.environment().mounts);
+    const WriteResult again = writer.run(requestFor(image, target, true), {}, noCancel_);
+    QVERIFY2(again.succeeded(), qPrintable(again.message));
+    QVERIFY(fileBytes(box.path(targetName)) == image);
+}
+
+void DisketteWriterTest::fileWithoutRoomIsRefusedBeforeWriting()
+{
+    const WriterSandbox box;
+    const QByteArray target = box.nativePath(QStringLiteral("drive.img"));
+    FaultyTargetIo io;
+    io.reserveError = ENOSPC;
+    DisketteWriter writer(io, box.environment().mounts);
+    const WriteResult result = writer.run(requestFor(imageBytes(mb144, 1), target, true), {}, noCancel_);
+
+    QCOMPARE(result.outcome, Outcome::TargetRefused);
+    QVERIFY2(result.message.contains(QStringLiteral("There is no room for the file for drive A: (%1): the image "
+                                                    "needs 1.44 MB")
+                                         .arg(QString::fromUtf8(target))),
+             qPrintable(result.message));
+    QVERIFY(result.message.endsWith(QLatin1String("Nothing was written.")));
+    QVERIFY(!io.wroteAnything());
+}
+
+void DisketteWriterTest::fileThatCannotGrowIsLeftAsItWas_data()
+{
+    QTest::addColumn<QString>("targetName");
+    QTest::addColumn<bool>("emptyBefore");
+
+    QTest::newRow("new file") << QStringLiteral("drive.img") << false;
+    QTest::newRow("new file in a new folder") << QStringLiteral("scratch/drive.img") << false;
+    QTest::newRow("empty file") << QStringLiteral("drive.img") << true;
+}
+
+void DisketteWriterTest::fileThatCannotGrowIsLeftAsItWas()
+{
+    QFETCH(QString, targetName);
+    QFETCH(bool, emptyBefore);
+
+    const WriterSandbox box;
+    if (emptyBefore)
+        QVERIFY(writeFile(box.path(targetName), {}));
+    const QByteArray target = box.nativePath(targetName);
+
+    // The system's own refusal to give a file its size: a file size limit
+    // below the image's, which refuses as a full file system does, only
+    // without being one. Its signal would end the test.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit previous {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit limit = previous;
+    limit.rlim_cur = 1024 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    PosixTargetIo io;
+    DisketteWriter writer(io, box.environment().mounts);
+    const WriteResult result = writer.run(requestFor(imageBytes(mb144, 1), target, !emptyBefore), {}, noCancel_);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(result.outcome, Outcome::WriteError);
+    QVERIFY2(result.message.contains(QLatin1String("cannot be given the image's size (1.44 MB): ")
+                                     + qt_error_string(EFBIG)),
+             qPrintable(result.message));
+    QVERIFY(result.message.endsWith(QLatin1String("Nothing was written.")));
+    // Nothing of a wrong size is left to refuse the next run: the file made
+    // for the run is gone with its folder, an empty one is empty again.
+    QCOMPARE(QFileInfo::exists(box.path(targetName)), emptyBefore);
+    QCOMPARE(QFileInfo(box.path(targetName)).size(), 0);
+    QCOMPARE(QFileInfo::exists(box.path(QStringLiteral("scratch"))), false);
 }
 
 QTEST_GUILESS_MAIN(DisketteWriterTest)

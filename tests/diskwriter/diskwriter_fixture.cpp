@@ -10,6 +10,8 @@ WriterSandbox::WriterSandbox()
     root.mkpath(QStringLiteral("sys/block"));
     root.mkpath(QStringLiteral("sys/dev/block"));
     root.mkpath(QStringLiteral("locks"));
+    // A lock folder must be the user's own, as a runtime folder is.
+    QFile::setPermissions(path(QStringLiteral("locks")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writeFile(path(QStringLiteral("mountinfo")), {});
 }
 

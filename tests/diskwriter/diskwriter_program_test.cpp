@@ -1,14 +1,20 @@
 // The program itself, started as the companion starts it: `diskwriter
 // IMAGE DRIVE` in the CD's folder, with diskwriter.ini mapping the drives
 // to files. Its exit status tells the outcome; a refused run leaves the
-// target as it was.
+// target as it was. Its command line is its own: the toolkit reads none of
+// it, and --help needs no display.
 
+#include "diskwriter/drive_lock.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter_fixture.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,10 +35,14 @@ private slots:
     void staysOpenAfterSuccessUntilClosed();
     void refusesWithItsExitStatus_data();
     void refusesWithItsExitStatus();
+    void helpNeedsNoDisplay();
+    void usageErrorNeedsNoDisplay();
+    void lockPathTakenByAFifoIsRefusedAtOnce();
 
 private:
     // Starts the writer in the sandbox, locks in the sandbox too.
-    void start(QProcess& process, const QStringList& arguments, bool closeByEnvironment = false) const;
+    void start(QProcess& process, const QStringList& arguments, bool closeByEnvironment = false,
+               bool display = true) const;
 
     QString program_;
     std::unique_ptr<WriterSandbox> box_;
@@ -51,14 +61,30 @@ void DiskwriterProgramTest::init()
     QVERIFY(QDir(box_->root()).mkdir(QStringLiteral("DISKS")));
     QVERIFY(writeFile(box_->path(QStringLiteral("DISKS/DISK0.DSK")), image_));
     QVERIFY(writeFile(box_->path(QStringLiteral("DISKS/MY DISK.DSK")), image_));
+    // Names that the toolkit would once have read as its own options.
+    QVERIFY(writeFile(box_->path(QStringLiteral("-platform offscreen DISK0.DSK")), image_));
+    // A name beyond ASCII, as the file system spells it in UTF-8...
+    QVERIFY(writeFile(box_->path(QStringLiteral("DISKS/\u00ff\u00fe\u00e9.DSK")), image_));
+    // ...and one spelt in the CD's Windows-1252 bytes ("\u00c0\u00c9.DSK").
+    const QByteArray ansiName = box_->nativePath(QStringLiteral("DISKS/")) + "\xc0\xc9.DSK";
+    const int fd = ::open(ansiName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, image_.constData(), size_t(image_.size())), ssize_t(image_.size()));
+    ::close(fd);
     // The sample CD's mapping: a scratch folder that does not exist yet.
     QVERIFY(box_->writeSettings("A=scratch\\DRIVEA.IMG\nB=one\\two\\DRIVEB.IMG\n"));
 }
 
-void DiskwriterProgramTest::start(QProcess& process, const QStringList& arguments, bool closeByEnvironment) const
+void DiskwriterProgramTest::start(QProcess& process, const QStringList& arguments, bool closeByEnvironment,
+                                  bool display) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+            environment.remove(QString::fromLatin1(name));
+    }
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), box_->path(QStringLiteral("locks")));
     environment.remove(QStringLiteral("DISKWRITER_CLOSE_WHEN_DONE"));
     if (closeByEnvironment)
@@ -73,25 +99,40 @@ void DiskwriterProgramTest::writesVerifiesAndCloses_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("closeByEnvironment");
+    QTest::addColumn<QString>("shown"); // the image's name in the result line
 
     QTest::newRow("--close-when-done")
         << QStringList { QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") }
-        << false;
+        << false << QStringLiteral("DISK0.DSK");
     QTest::newRow("switch in the environment")
-        << QStringList { QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") } << true;
+        << QStringList { QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") } << true << QStringLiteral("DISK0.DSK");
     QTest::newRow("path in another case")
         << QStringList { QStringLiteral("--close-when-done"), QStringLiteral("disks\\disk0.dsk"), QStringLiteral("a:") }
-        << false;
+        << false << QStringLiteral("disk0.dsk");
     QTest::newRow("name with a space, split")
         << QStringList { QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\MY"), QStringLiteral("DISK.DSK"),
                          QStringLiteral("A:") }
-        << false;
+        << false << QStringLiteral("MY DISK.DSK");
+    // As the companion passes them, which never adds an option: the toolkit
+    // must not take "-platform offscreen" for its own.
+    QTest::newRow("toolkit options in the image name")
+        << QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("DISK0.DSK"),
+                         QStringLiteral("A:") }
+        << true << QStringLiteral("-platform offscreen DISK0.DSK");
+    // The companion passes text; on the way it becomes the local encoding.
+    QTest::newRow("name beyond ASCII")
+        << QStringList { QStringLiteral("DISKS\\\u00ff\u00fe\u00e9.DSK"), QStringLiteral("A:") } << true
+        << QStringLiteral("\u00ff\u00fe\u00e9.DSK");
+    QTest::newRow("name beyond ASCII, spelt in Windows-1252 on the disk")
+        << QStringList { QStringLiteral("DISKS\\\u00e0\u00e9.dsk"), QStringLiteral("A:") } << true
+        << QStringLiteral("\u00e0\u00e9.dsk");
 }
 
 void DiskwriterProgramTest::writesVerifiesAndCloses()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, closeByEnvironment);
+    QFETCH(QString, shown);
 
     QProcess process;
     start(process, arguments, closeByEnvironment);
@@ -99,7 +140,10 @@ void DiskwriterProgramTest::writesVerifiesAndCloses()
     const QByteArray errors = process.readAllStandardError();
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 0, errors.constData());
-    QVERIFY(process.readAllStandardOutput().contains("verified"));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(output.startsWith(QStringLiteral("diskwriter: %1 was written to drive A: (").arg(shown)),
+             qPrintable(output));
+    QVERIFY(output.contains(QLatin1String("verified")));
     QVERIFY(fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG"))) == image_);
 }
 
@@ -153,8 +197,10 @@ void DiskwriterProgramTest::refusesWithItsExitStatus_data()
                               << int(Outcome::UsageError) << QStringLiteral("No drive was given");
     QTest::newRow("drive C:") << QStringLiteral("DISK0.DSK") << QByteArray() << QStringLiteral("C:") << old
                               << int(Outcome::UsageError) << QStringLiteral("is not a drive");
-    QTest::newRow("empty image name") << QString() << QByteArray() << QStringLiteral("A:") << old
-                                      << int(Outcome::UsageError) << QStringLiteral("No image file was given");
+    QTest::newRow("no image name") << QString() << QByteArray() << QStringLiteral("A:") << old
+                                   << int(Outcome::UsageError) << QStringLiteral("No image file was given");
+    QTest::newRow("empty image argument") << QStringLiteral("\"\"") << QByteArray() << QStringLiteral("A:") << old
+                                          << int(Outcome::UsageError) << QStringLiteral("No image file was given");
     QTest::newRow("drive mapped into no folder")
         << QStringLiteral("DISK0.DSK") << QByteArray() << QStringLiteral("B:") << old << int(Outcome::NoDrive)
         << QStringLiteral("its folder does not exist");
@@ -179,7 +225,9 @@ void DiskwriterProgramTest::refusesWithItsExitStatus()
     QVERIFY(writeFile(targetPath, target));
 
     QStringList arguments { QStringLiteral("--close-when-done") };
-    if (!imageName.isEmpty())
+    if (imageName == QLatin1String("\"\""))
+        arguments << QString(); // an empty argument, as `diskwriter "" A:` passes
+    else if (!imageName.isEmpty())
         arguments << QStringLiteral("DISKS\\") + imageName;
     if (!drive.isEmpty())
         arguments << drive;
@@ -192,6 +240,52 @@ void DiskwriterProgramTest::refusesWithItsExitStatus()
     QVERIFY2(errors.contains(reason), qPrintable(errors));
     QVERIFY(fileBytes(targetPath) == target);
     QVERIFY(!QFileInfo::exists(box_->path(QStringLiteral("one"))));
+}
+
+void DiskwriterProgramTest::helpNeedsNoDisplay()
+{
+    QProcess process;
+    start(process, { QStringLiteral("--help") }, false, false);
+    QVERIFY(process.waitForFinished(timeout));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().startsWith("Usage: diskwriter [--close-when-done] IMAGE DRIVE"));
+}
+
+void DiskwriterProgramTest::usageErrorNeedsNoDisplay()
+{
+    // Started by hand where there is no display, a wrong command line is
+    // printed with its usage, not an abort of the toolkit.
+    QProcess process;
+    start(process, { QStringLiteral("DISK0.DSK") }, false, false);
+    QVERIFY(process.waitForFinished(timeout));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray printed = process.readAllStandardError();
+    QVERIFY2(printed.contains("No drive was given") && printed.contains("Usage: diskwriter"), printed.constData());
+}
+
+void DiskwriterProgramTest::lockPathTakenByAFifoIsRefusedAtOnce()
+{
+    // The drive's lock file replaced by a FIFO: an open that waited for its
+    // other end would hang the writer, Cancel and all.
+    QVERIFY(QDir(box_->root()).mkdir(QStringLiteral("scratch")));
+    const QString target = box_->path(QStringLiteral("scratch/DRIVEA.IMG"));
+    const QByteArray old = imageBytes(mb144, 6);
+    QVERIFY(writeFile(target, old));
+    const QByteArray lockPath =
+        DriveLock(box_->nativePath(QStringLiteral("locks")), DriveLock::keyFor(QFile::encodeName(target))).path();
+    QCOMPARE(::mkfifo(lockPath.constData(), 0600), 0);
+
+    QProcess process;
+    start(process, { QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") }, true);
+    QVERIFY(process.waitForFinished(timeout));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), int(Outcome::TargetRefused));
+    QVERIFY2(errors.contains(QLatin1String("Drive A: cannot be locked: the lock file ")) &&
+                 errors.contains(QLatin1String("is not a regular file")),
+             qPrintable(errors));
+    QVERIFY(fileBytes(target) == old);
 }
 
 QTEST_GUILESS_MAIN(DiskwriterProgramTest)

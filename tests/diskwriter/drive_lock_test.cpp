@@ -1,7 +1,10 @@
 // One writer per target: the lock that a second writer finds busy, that a
-// writer which is gone never keeps, and that two targets hold at once.
+// writer which is gone never keeps, and that two targets hold at once; the
+// lock folder of the user's own, and whatever else is planted at a lock's
+// path refused at once, with nothing written to it.
 
 #include "diskwriter/drive_lock.h"
+#include "diskwriter/lock_folder.h"
 #include "diskwriter_fixture.h"
 
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +29,12 @@ private slots:
     void keyNamesTheTarget_data();
     void keyNamesTheTarget();
     void keyOfADeviceIsItsNumber();
+    void plantedAtTheLockPathIsRefused_data();
+    void plantedAtTheLockPathIsRefused();
+    void folderNotOfTheUsersOwnIsRefused_data();
+    void folderNotOfTheUsersOwnIsRefused();
+    void runtimeFolderOrOneOfTheUsersOwn_data();
+    void runtimeFolderOrOneOfTheUsersOwn();
 };
 
 void DriveLockTest::secondWriterFindsTheDriveBusy()
@@ -44,6 +54,11 @@ void DriveLockTest::secondWriterFindsTheDriveBusy()
     QCOMPARE(second.tryAcquire("DISK1.DSK"), DriveLock::State::Acquired);
     QCOMPARE(first.tryAcquire("DISK2.DSK"), DriveLock::State::Busy);
     QCOMPARE(first.holderImage(), QByteArray("DISK1.DSK"));
+    // A writer that lets go leaves nothing behind.
+    second.release();
+    first.release();
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(second.path())));
+    QVERIFY(QDir(QFile::decodeName(folder)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
 }
 
 void DriveLockTest::lockFileLeftBehindDoesNotBlock()
@@ -169,6 +184,151 @@ void DriveLockTest::keyOfADeviceIsItsNumber()
                                   .trimmed()
                                   .replace(':', '-');
     QCOMPARE(DriveLock::keyFor(device), "block-" + number);
+}
+
+namespace {
+
+constexpr QFileDevice::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+} // namespace
+
+void DriveLockTest::plantedAtTheLockPathIsRefused_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("hard link to another file") << QStringLiteral("hard link") << QStringLiteral("hard links");
+    QTest::newRow("symbolic link to another file") << QStringLiteral("symlink") << QStringLiteral("symbolic link");
+    QTest::newRow("symbolic link to nothing yet")
+        << QStringLiteral("dangling symlink") << QStringLiteral("symbolic link");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("not a regular file");
+}
+
+void DriveLockTest::plantedAtTheLockPathIsRefused()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, reason);
+
+    const WriterSandbox box;
+    const QByteArray folder = box.nativePath(QStringLiteral("locks"));
+    const QByteArray victim = box.nativePath(QStringLiteral("victim"));
+    const QByteArray precious = "data that must survive";
+    QVERIFY(writeFile(QFile::decodeName(victim), precious));
+    const QByteArray missing = box.nativePath(QStringLiteral("never-made"));
+
+    DriveLock lock(folder, DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
+    const QByteArray path = lock.path();
+    if (planted == QLatin1String("hard link"))
+        QCOMPARE(::link(victim.constData(), path.constData()), 0);
+    else if (planted == QLatin1String("symlink"))
+        QCOMPARE(::symlink(victim.constData(), path.constData()), 0);
+    else if (planted == QLatin1String("dangling symlink"))
+        QCOMPARE(::symlink(missing.constData(), path.constData()), 0);
+    else if (planted == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else
+        QCOMPARE(::mkdir(path.constData(), 0700), 0);
+
+    // A FIFO would block an open that waits for its other end: the test
+    // would hang here rather than fail.
+    QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
+    QVERIFY2(lock.failure().contains(reason), qPrintable(lock.failure()));
+    QVERIFY2(lock.failure().contains(QFile::decodeName(path)), qPrintable(lock.failure()));
+    // Nothing was written, emptied or made through it, and it stays where
+    // it was for the user to look at.
+    QCOMPARE(fileBytes(QFile::decodeName(victim)), precious);
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(missing)));
+    struct stat info {};
+    QCOMPARE(::lstat(path.constData(), &info), 0);
+    // Asked again, it is refused again: it never turns into a wait.
+    QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
+}
+
+void DriveLockTest::folderNotOfTheUsersOwnIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("open to others") << QStringLiteral("mode 0755") << QStringLiteral("mode 0755");
+    QTest::newRow("shared like /tmp") << QStringLiteral("mode 1777") << QStringLiteral("mode 1777");
+    QTest::newRow("link to a folder of the user's own")
+        << QStringLiteral("symlink") << QStringLiteral("symbolic link");
+    QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("cannot be opened");
+}
+
+void DriveLockTest::folderNotOfTheUsersOwnIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    const WriterSandbox box;
+    const QString folder = box.path(QStringLiteral("shared"));
+    if (kind == QLatin1String("symlink")) {
+        QVERIFY(QFile::link(box.path(QStringLiteral("locks")), folder));
+    } else if (kind != QLatin1String("missing")) {
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), kind == QLatin1String("mode 0755") ? 0755 : 01777), 0);
+    }
+
+    DriveLock lock(QFile::encodeName(folder), DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
+    QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
+    QVERIFY2(lock.failure().contains(reason), qPrintable(lock.failure()));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(lock.path())));
+    QVERIFY(QDir(box.path(QStringLiteral("locks"))).isEmpty());
+}
+
+void DriveLockTest::runtimeFolderOrOneOfTheUsersOwn_data()
+{
+    QTest::addColumn<QString>("runtime"); // what XDG_RUNTIME_DIR names
+    QTest::addColumn<bool>("used");
+
+    QTest::newRow("a folder of the user's own") << QStringLiteral("own") << true;
+    QTest::newRow("unset") << QString() << false;
+    QTest::newRow("relative") << QStringLiteral("relative") << false;
+    QTest::newRow("open to others") << QStringLiteral("open") << false;
+    QTest::newRow("a link to a folder of the user's own") << QStringLiteral("link") << false;
+    QTest::newRow("missing") << QStringLiteral("missing") << false;
+}
+
+void DriveLockTest::runtimeFolderOrOneOfTheUsersOwn()
+{
+    QFETCH(QString, runtime);
+    QFETCH(bool, used);
+
+    const WriterSandbox box;
+    const QDir root(box.root());
+    QVERIFY(root.mkdir(QStringLiteral("own")) && root.mkdir(QStringLiteral("open")) && root.mkdir(QStringLiteral("tmp")));
+    QVERIFY(QFile::setPermissions(box.path(QStringLiteral("own")), ownerOnly));
+    QVERIFY(QFile::setPermissions(box.path(QStringLiteral("open")), ownerOnly | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::link(box.path(QStringLiteral("own")), box.path(QStringLiteral("link"))));
+    QCOMPARE(::chmod(box.nativePath(QStringLiteral("tmp")).constData(), 01777), 0);
+
+    QByteArray runtimeFolder;
+    if (runtime == QLatin1String("relative"))
+        runtimeFolder = "own";
+    else if (!runtime.isEmpty())
+        runtimeFolder = box.nativePath(runtime);
+    const QByteArray sharedTemp = box.nativePath(QStringLiteral("tmp"));
+    // A umask that would leave the new folder unusable, or open to others.
+    const mode_t previousMask = ::umask(0277);
+    const QByteArray chosen = chooseLockFolder(runtimeFolder, sharedTemp);
+    ::umask(previousMask);
+
+    if (used) {
+        QCOMPARE(chosen, runtimeFolder);
+    } else {
+        QCOMPARE(chosen, sharedTemp + "/orvwin-diskwriter-" + QByteArray::number(::geteuid()));
+        struct stat info {};
+        QCOMPARE(::lstat(chosen.constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    }
+    // Either way a lock works in it, and goes with its release.
+    DriveLock lock(chosen, DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
+    QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Acquired);
+    lock.release();
+    QVERIFY(QDir(QFile::decodeName(chosen)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(DriveLockTest)

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Nothing for a null value.
@@ -31,6 +33,8 @@ private slots:
     void unmappedDriveFallsBack();
     void emptyMappingNeverFallsBack();
     void unreadableSettingsNeverFallBack();
+    void nothingUsableInTheSettingsNeverFallsBack_data();
+    void nothingUsableInTheSettingsNeverFallsBack();
     void fallsBackToDevices_data();
     void fallsBackToDevices();
 };
@@ -172,6 +176,40 @@ void DriveMapTest::unreadableSettingsNeverFallBack()
     QVERIFY(!prepared.ok());
     QCOMPARE(prepared.refusal->outcome, Outcome::NoDrive);
     QVERIFY2(prepared.refusal->message.contains(QLatin1String("cannot be read")), qPrintable(prepared.refusal->message));
+}
+
+void DriveMapTest::nothingUsableInTheSettingsNeverFallsBack_data()
+{
+    QTest::addColumn<QByteArray>("text"); // of diskwriter.ini; "@" stands for the sandbox
+    QTest::addColumn<QString>("error");
+
+    const QString mapsNoDrive = QStringLiteral("diskwriter.ini maps no drive at all");
+    QTest::newRow("empty file") << QByteArray("") << mapsNoDrive;
+    QTest::newRow("only a comment") << QByteArray("; A=/dev/sdb\n") << mapsNoDrive;
+    QTest::newRow("no [DRIVES] section") << QByteArray("[DRIVE]\nA=drive.img\n") << mapsNoDrive;
+    QTest::newRow("a folder") << QByteArray("[DRIVES]\nA=scratch\n") << QStringLiteral("which is a folder");
+    QTest::newRow("a FIFO") << QByteArray("[DRIVES]\nA=fifo\n") << QStringLiteral("which is a FIFO");
+    QTest::newRow("a character device")
+        << QByteArray("[DRIVES]\nA=/dev/null\n") << QStringLiteral("which is a character device");
+}
+
+void DriveMapTest::nothingUsableInTheSettingsNeverFallsBack()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+
+    // The real drive is there to fall back to; the writer must not.
+    const WriterSandbox box;
+    QVERIFY(writeFile(box.path(QStringLiteral("dev/fd0")), {}));
+    QVERIFY(QDir(box.root()).mkdir(QStringLiteral("scratch")));
+    QCOMPARE(::mkfifo(box.nativePath(QStringLiteral("fifo")).constData(), 0600), 0);
+    QVERIFY(writeFile(box.path(QStringLiteral("diskwriter.ini")), text));
+    const WriterEnvironment environment = box.environment();
+
+    const DriveTarget a = targetForDrive('A', readDriveSettings(environment.settingsFile), environment.devices);
+    QVERIFY(!a.ok());
+    QVERIFY(a.path.isEmpty());
+    QVERIFY2(a.error.contains(error), qPrintable(a.error));
 }
 
 void DriveMapTest::fallsBackToDevices_data()

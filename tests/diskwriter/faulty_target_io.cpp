@@ -25,6 +25,14 @@ OpenResult FaultyTargetIo::open(const QByteArray& path, bool create)
     return opened;
 }
 
+int FaultyTargetIo::reserve(qint64 size)
+{
+    record(Operation::Reserve, size);
+    if (reserveError != 0)
+        return reserveError;
+    return file_.reserve(size);
+}
+
 IoResult FaultyTargetIo::writeAt(const char* data, qint64 length, qint64 offset)
 {
     if (beforeWrite)

@@ -20,7 +20,7 @@
 class FaultyTargetIo final : public TargetIo {
 public:
     struct Operation {
-        enum Kind { Inspect, Open, Write, Read, Flush, DropCache, Close } kind;
+        enum Kind { Inspect, Open, Reserve, Write, Read, Flush, DropCache, Close } kind;
         qint64 offset = 0;
         QByteArray data; // what a write passed
     };
@@ -28,6 +28,7 @@ public:
     // Faults and pretences, set before the run.
     std::optional<TargetInfo> pretend; // what inspect and open report instead of the file's info
     int openError = 0;                 // open fails with this errno
+    int reserveError = 0;              // reserve fails with this errno (and leaves the file alone)
     bool shortWriteOnce = false;       // the first write call takes only half its bytes
     qint64 writesStopAt = -1;          // from here on writes take no bytes (returns 0)
     qint64 writeFailsAt = -1;          // a write call covering this byte fails with writeError
@@ -41,6 +42,7 @@ public:
 
     TargetInfo inspect(const QByteArray& path) override;
     OpenResult open(const QByteArray& path, bool create) override;
+    int reserve(qint64 size) override;
     IoResult writeAt(const char* data, qint64 length, qint64 offset) override;
     IoResult readAt(char* data, qint64 length, qint64 offset) override;
     int flush() override;

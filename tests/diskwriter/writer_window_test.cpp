@@ -6,6 +6,7 @@
 #include "diskwriter/writer_window.h"
 #include "diskwriter_fixture.h"
 #include "faulty_target_io.h"
+#include "ui/qt/toolkit_session.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -38,15 +39,21 @@ struct Writer {
     }
 };
 
-std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, bool gated = false)
+enum class Gate { None, Writing, Verifying };
+
+std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments,
+                                    Gate gated = Gate::None)
 {
     auto writer = std::make_unique<Writer>();
     WriterEnvironment environment = box.environment();
-    if (gated) {
+    if (gated != Gate::None) {
         writer->gate = std::make_shared<WriteGate>();
-        environment.makeIo = [gate = writer->gate] {
+        environment.makeIo = [gate = writer->gate, gated] {
             auto io = std::make_unique<FaultyTargetIo>();
-            io->beforeWrite = [gate](qint64 offset) { gate->wait(offset); };
+            if (gated == Gate::Writing)
+                io->beforeWrite = [gate](qint64 offset) { gate->wait(offset); };
+            else
+                io->beforeRead = [gate](qint64 offset) { gate->wait(offset); };
             return io;
         };
     }
@@ -71,6 +78,9 @@ private slots:
     void cancelStopsTheWriting();
     void closingWhileWritingWaitsForTheWriterToStop();
     void twoDrivesWriteAtOnce();
+    void verifyingNamesTheDriveOnce();
+    void wholeMessageIsShown_data();
+    void wholeMessageIsShown();
 
 private:
     std::unique_ptr<WriterSandbox> box_;
@@ -139,7 +149,7 @@ void WriterWindowTest::refusalShowsItsReasonAndClose()
 
 void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
 {
-    const auto first = startWriter(*box_, { disk0_, "A:" }, true);
+    const auto first = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(first->gate->reached(), timeout);
 
     const auto second = startWriter(*box_, { disk1_, "B:" });
@@ -169,7 +179,7 @@ void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
 
 void WriterWindowTest::cancelWhileWaitingWritesNothing()
 {
-    const auto first = startWriter(*box_, { disk0_, "A:" }, true);
+    const auto first = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(first->gate->reached(), timeout);
     const auto second = startWriter(*box_, { disk1_, "A:" });
     QCOMPARE(second->stage(), WriterWindow::Stage::Waiting);
@@ -186,7 +196,7 @@ void WriterWindowTest::cancelWhileWaitingWritesNothing()
 
 void WriterWindowTest::cancelStopsTheWriting()
 {
-    const auto writer = startWriter(*box_, { disk0_, "A:" }, true);
+    const auto writer = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
     QCOMPARE(writer->stage(), WriterWindow::Stage::Writing);
 
@@ -202,7 +212,7 @@ void WriterWindowTest::cancelStopsTheWriting()
 
 void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
 {
-    const auto writer = startWriter(*box_, { disk0_, "A:" }, true);
+    const auto writer = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
 
     writer->window->close();
@@ -216,8 +226,8 @@ void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
 void WriterWindowTest::twoDrivesWriteAtOnce()
 {
     QVERIFY(box_->writeSettings("A=a.img\nB=b.img\n"));
-    const auto a = startWriter(*box_, { disk0_, "A:" }, true);
-    const auto b = startWriter(*box_, { disk1_, "B:" }, true);
+    const auto a = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    const auto b = startWriter(*box_, { disk1_, "B:" }, Gate::Writing);
     // Both are inside a write at the same time: neither waits for the other.
     QTRY_VERIFY_WITH_TIMEOUT(a->gate->reached() && b->gate->reached(), timeout);
     QCOMPARE(a->stage(), WriterWindow::Stage::Writing);
@@ -233,5 +243,54 @@ void WriterWindowTest::twoDrivesWriteAtOnce()
     QVERIFY(fileBytes(box_->path(QStringLiteral("b.img"))) == image1_);
 }
 
-QTEST_MAIN(WriterWindowTest)
+void WriterWindowTest::verifyingNamesTheDriveOnce()
+{
+    const auto writer = startWriter(*box_, { disk1_, "B:" }, Gate::Verifying);
+    QTRY_VERIFY_WITH_TIMEOUT(writer->message().startsWith(QLatin1String("Verifying")), timeout);
+    QCOMPARE(writer->message(), QStringLiteral("Verifying DISK1.DSK on drive B: (%1): reading every byte back.")
+                                    .arg(box_->path(QStringLiteral("drive.img"))));
+    writer->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+}
+
+void WriterWindowTest::wholeMessageIsShown_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("message"); // a part of it
+
+    QTest::newRow("usage, with no arguments") << QByteArrayList {} << QStringLiteral("Usage: diskwriter");
+    QTest::newRow("unknown option") << QByteArrayList { "--fast", "x", "A:" } << QStringLiteral("/dev/fd1");
+    QTest::newRow("result") << QByteArrayList { "DISK0.DSK", "A:" } << QStringLiteral("You can take the diskette out.");
+}
+
+void WriterWindowTest::wholeMessageIsShown()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, message);
+
+    for (QByteArray& argument : arguments) {
+        if (argument.endsWith(".DSK"))
+            argument = box_->nativePath(QString::fromLatin1(argument));
+    }
+    const auto writer = startWriter(*box_, arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY(QTest::qWaitForWindowExposed(writer->window.get()));
+    QVERIFY2(writer->message().contains(message), qPrintable(writer->message()));
+
+    // Every line of the message has room, at the screen's resolution and in
+    // the look the window has.
+    const auto* label = writer->window->findChild<QLabel*>(QStringLiteral("message"));
+    QTRY_VERIFY_WITH_TIMEOUT(label->height() >= label->heightForWidth(label->width()), timeout);
+    QVERIFY(writer->window->rect().contains(label->geometry()));
+    QVERIFY(writer->window->rect().contains(writer->button("close")->geometry()));
+}
+
+// The window in the companion's look, as the program shows it.
+int main(int argc, char** argv)
+{
+    ToolkitSession session(argc, argv);
+    WriterWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "writer_window_test.moc"

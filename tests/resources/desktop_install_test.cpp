@@ -90,7 +90,7 @@ void DesktopInstallTest::installsFiles_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("iconSize"); // 0: not an icon
     QTest::newRow("program") << QStringLiteral("bin/orvwin") << 0;
-    QTest::newRow("diskette writer") << QStringLiteral("bin/diskwriter") << 0;
+    QTest::newRow("diskette writer") << QStringLiteral("bin/orvwin-diskwriter") << 0;
     QTest::newRow("desktop entry") << QStringLiteral("share/applications/%1.desktop").arg(appId) << 0;
     QTest::newRow("metainfo") << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(appId) << 0;
     QTest::newRow("icon 16") << QStringLiteral("share/icons/hicolor/16x16/apps/%1.png").arg(appId) << 16;

@@ -1,6 +1,8 @@
 // End to end: Create Diskettes, Disk #0, Continue on drive A: starts the
 // real diskette writer, which writes the image to the file that stands for
-// drive A: and verifies it.
+// drive A: and verifies it, also for an image whose name goes beyond ASCII.
+// The writer's lock lies in the test's own folder and goes with the run.
+#include "diskwriter/drive_lock.h"
 #include "state/shared_state.h"
 #include "test_files.h"
 #include "test_support.h"
@@ -10,29 +12,54 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 class WriteEndToEndTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { testing::closeAllWindows(); }
+    void cleanup()
+    {
+        testing::closeAllWindows();
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    void continueWritesTheDisketteWithTheRealWriter_data();
     void continueWritesTheDisketteWithTheRealWriter();
 };
 
+void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter_data()
+{
+    QTest::addColumn<QString>("imageFile");  // as the mounted CD shows it
+    QTest::addColumn<QByteArray>("setting"); // DISK0 in orvwin.ini, Windows-1252
+
+    QTest::newRow("ASCII name") << QStringLiteral("DISKS/DISK0.DSK") << QByteArray("disks\\disk0.dsk");
+    QTest::newRow("name beyond ASCII")
+        << QStringLiteral("DISKS/DISK\u00c9\u00ff.DSK") << QByteArray("disks\\disk\xe9\xff.dsk");
+}
+
 void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter()
 {
+    QFETCH(QString, imageFile);
+    QFETCH(QByteArray, setting);
+
     const testing::ScratchCd cd;
     const QByteArray image = imageBytes(1474560);
-    cd.write(QStringLiteral("DISKS/DISK0.DSK"), image);
-    cd.write(QStringLiteral("orvwin.ini"), "[DISKETTES]\r\nDISK0=disks\\disk0.dsk\r\nDISKWRITER="
+    cd.write(imageFile, image);
+    cd.write(QStringLiteral("orvwin.ini"), "[DISKETTES]\r\nDISK0=" + setting + "\r\nDISKWRITER="
                                                + QFile::encodeName(QStringLiteral(ORVWIN_DISKWRITER)) + "\r\n");
     cd.write(QStringLiteral("diskwriter.ini"), "[DRIVES]\r\nA=scratch\\DRIVEA.IMG\r\n");
     QDir(cd.path()).mkdir(QStringLiteral("scratch"));
     const QString target = QDir(cd.path()).filePath(QStringLiteral("scratch/DRIVEA.IMG"));
 
     // The writer is a window program of its own: it runs headless here and
-    // closes by itself once it has finished.
+    // closes by itself once it has finished. Its lock goes into a runtime
+    // folder of the test's own.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("DISKWRITER_CLOSE_WHEN_DONE", "1");
+    QDir(cd.path()).mkdir(QStringLiteral("run"));
+    const QString runtimeFolder = QDir(cd.path()).filePath(QStringLiteral("run"));
+    QFile::setPermissions(runtimeFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
     clearSharedState();
 
     frmMain().show();
@@ -47,6 +74,14 @@ void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter()
     // The companion does not wait for the writer; the target fills in its
     // own time.
     QTRY_VERIFY_WITH_TIMEOUT(fileBytes(target) == image, 60000);
+    // The writer took its lock before it wrote; once it lets go, nothing of
+    // it is left, in the test's folder or in /tmp.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(runtimeFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                             60000);
+    const QString lockName =
+        QStringLiteral("orvwin-diskwriter-%1.lock").arg(QString::fromLatin1(DriveLock::keyFor(QFile::encodeName(target))));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/") + lockName));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/orvwin-diskwriter-%1/%2").arg(::geteuid()).arg(lockName)));
 }
 
 ORVWIN_TEST_MAIN(WriteEndToEndTest)

@@ -1,0 +1,60 @@
+#include "diskwriter/lock_folder.h"
+
+#include "cd/ansi_text.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr mode_t privateMode = 0700;
+
+bool isPrivateFolder(const struct stat& info)
+{
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == privateMode;
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+} // namespace
+
+QByteArray chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& sharedTemp)
+{
+    struct stat info {};
+    if (runtimeFolder.startsWith('/') && ::lstat(runtimeFolder.constData(), &info) == 0 && isPrivateFolder(info))
+        return runtimeFolder;
+
+    const QByteArray own = joined(sharedTemp, "orvwin-diskwriter-" + QByteArray::number(::geteuid()));
+    if (::mkdir(own.constData(), privateMode) == 0) {
+        // The umask may have taken bits away; the folder is ours, just made.
+        const int fd = ::open(own.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            (void)::fchmod(fd, privateMode);
+            ::close(fd);
+        }
+    }
+    return own;
+}
+
+QString lockFolderProblem(int folderFd, const QByteArray& path)
+{
+    struct stat info {};
+    if (::fstat(folderFd, &info) != 0)
+        return QStringLiteral("the lock folder %1 cannot be examined (%2)")
+            .arg(ansiToDisplay(path), qt_error_string(errno));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("the lock folder %1 is not a folder").arg(ansiToDisplay(path));
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("the lock folder %1 belongs to another user").arg(ansiToDisplay(path));
+    if ((info.st_mode & 07777) != privateMode) {
+        return QStringLiteral("the lock folder %1 has mode %2, where only its owner may use it (mode 0700)")
+            .arg(ansiToDisplay(path))
+            .arg(uint(info.st_mode & 07777), 4, 8, QLatin1Char('0'));
+    }
+    return {};
+}

@@ -1,0 +1,197 @@
+// What only root can set up: a second local user who plants things where
+// the writer keeps its locks, and a small file system that is full. Each
+// attack is refused at once with nothing written or emptied; a file system
+// without room for the image is found before the first byte, leaves no file
+// of a wrong size behind, and the run succeeds once there is room.
+//
+// Run as root (as CI does); elsewhere the program says why it skips.
+
+#include "diskwriter/drive_lock.h"
+#include "diskwriter/lock_folder.h"
+#include "diskwriter/write_outcome.h"
+#include "diskwriter_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+#include <cstdio>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 mb144 = 1474560;
+constexpr int timeout = 60000;     // generous: sanitizer builds are slow
+constexpr uid_t otherUser = 65534; // nobody
+constexpr int skipped = 77;        // SKIP_RETURN_CODE of this test
+
+// Runs a program as the other user, the way a second local user would act.
+bool runAsOtherUser(const QStringList& command)
+{
+    QProcess process;
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=%1").arg(otherUser), QStringLiteral("--regid=%1").arg(otherUser),
+                              QStringLiteral("--clear-groups"), QStringLiteral("--")}
+                      + command);
+    return process.waitForFinished(timeout) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A tmpfs of its own for one test, unmounted however the test ends.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString& folder, const QByteArray& size) : folder_(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + size + ",mode=0755";
+        mounted_ = ::mount("orvwin-writer-test", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
+        error_ = mounted_ ? 0 : errno;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+    int error() const { return error_; }
+    bool resize(const QByteArray& size) const
+    {
+        const QByteArray options = "size=" + size;
+        return ::mount("orvwin-writer-test", folder_.constData(), "tmpfs", MS_REMOUNT, options.constData()) == 0;
+    }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+} // namespace
+
+class WriterAsRootTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lockFileOfAnotherUserIsRefused();
+    void lockFolderPlantedByAnotherUserIsRefused_data();
+    void lockFolderPlantedByAnotherUserIsRefused();
+    void fullFileSystemIsFoundBeforeWriting();
+};
+
+void WriterAsRootTest::lockFileOfAnotherUserIsRefused()
+{
+    const WriterSandbox box;
+    DriveLock lock(box.nativePath(QStringLiteral("locks")),
+                   DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
+    const QByteArray words = "text of another user's choosing";
+    QVERIFY(writeFile(QFile::decodeName(lock.path()), words));
+    QCOMPARE(::chown(lock.path().constData(), otherUser, otherUser), 0);
+
+    QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
+    QVERIFY2(lock.failure().contains(QLatin1String("belongs to another user")), qPrintable(lock.failure()));
+    QVERIFY(!lock.failure().contains(QString::fromLatin1(words)));
+    QVERIFY(lock.holderImage().isEmpty());
+    QCOMPARE(fileBytes(QFile::decodeName(lock.path())), words);
+}
+
+void WriterAsRootTest::lockFolderPlantedByAnotherUserIsRefused_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder of theirs") << QStringLiteral("folder") << QStringLiteral("belongs to another user");
+    QTest::newRow("a link to a folder of theirs") << QStringLiteral("link") << QStringLiteral("symbolic link");
+}
+
+void WriterAsRootTest::lockFolderPlantedByAnotherUserIsRefused()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, reason);
+
+    // A shared temporary folder as /tmp is, with no runtime folder set: the
+    // other user was there first, under the name the writer would use.
+    const WriterSandbox box;
+    const QString shared = box.path(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkdir(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    QVERIFY(QFile::setPermissions(box.root(), QFile::permissions(box.root()) | QFile::ExeOther));
+    const QString own = shared + QStringLiteral("/orvwin-diskwriter-%1").arg(::geteuid());
+    const QString theirs = shared + QStringLiteral("/theirs");
+    QVERIFY(runAsOtherUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), theirs}));
+    if (planted == QLatin1String("folder"))
+        QVERIFY(runAsOtherUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), own}));
+    else
+        QVERIFY(runAsOtherUser({QStringLiteral("ln"), QStringLiteral("-s"), theirs, own}));
+
+    const QByteArray folder = chooseLockFolder({}, QFile::encodeName(shared));
+    QCOMPARE(folder, QFile::encodeName(own));
+    DriveLock lock(folder, DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
+    QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
+    QVERIFY2(lock.failure().contains(reason), qPrintable(lock.failure()));
+    // Nothing of the writer's went into the other user's folder.
+    QVERIFY(QDir(theirs).isEmpty());
+    QVERIFY(QDir(own).isEmpty());
+}
+
+void WriterAsRootTest::fullFileSystemIsFoundBeforeWriting()
+{
+    const WriterSandbox box;
+    QVERIFY(QDir(box.root()).mkdir(QStringLiteral("DISKS")));
+    const QByteArray image = imageBytes(mb144, 3);
+    QVERIFY(writeFile(box.path(QStringLiteral("DISKS/DISK0.DSK")), image));
+    QVERIFY(box.writeSettings("A=small\\DRIVEA.IMG\n"));
+    // 1 MB, of which the user's own data already holds a part: no room for
+    // a 1.44 MB diskette.
+    const SmallFileSystem small(box.path(QStringLiteral("small")), "1m");
+    QVERIFY2(small.mounted(), qPrintable(qt_error_string(small.error())));
+    const QByteArray precious = imageBytes(300000, 8);
+    QVERIFY(writeFile(box.path(QStringLiteral("small/other.dat")), precious));
+
+    const auto run = [&box](QString& errors) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.path(QStringLiteral("locks")));
+        environment.insert(QStringLiteral("DISKWRITER_CLOSE_WHEN_DONE"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(box.root());
+        process.start(qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/diskwriter"),
+                      {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")});
+        if (!process.waitForFinished(timeout))
+            return -1;
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitCode();
+    };
+
+    QString errors;
+    QCOMPARE(run(errors), int(Outcome::TargetRefused));
+    QVERIFY2(errors.contains(QLatin1String("There is no room for the file for drive A:")), qPrintable(errors));
+    QVERIFY2(errors.contains(QLatin1String("Nothing was written.")), qPrintable(errors));
+    QVERIFY(!QFileInfo::exists(box.path(QStringLiteral("small/DRIVEA.IMG"))));
+    QCOMPARE(fileBytes(box.path(QStringLiteral("small/other.dat"))), precious);
+
+    // With room made, the same run goes through.
+    QVERIFY(small.resize("4m"));
+    QCOMPARE(run(errors), 0);
+    QVERIFY(fileBytes(box.path(QStringLiteral("small/DRIVEA.IMG"))) == image);
+    QCOMPARE(fileBytes(box.path(QStringLiteral("small/other.dat"))), precious);
+}
+
+int main(int argc, char** argv)
+{
+    if (::geteuid() != 0) {
+        std::printf("SKIP: these tests need root: they mount a small tmpfs and act as a second user "
+                    "(uid %u). CI runs them as root.\n",
+                    unsigned(otherUser));
+        return skipped;
+    }
+    WriterAsRootTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "writer_as_root_test.moc"
