@@ -1,17 +1,21 @@
 // The text viewer's Load against a bare baseline, in the same run: the
 // baseline reads the same bytes, decodes them the same way and hands them
 // to a plain Qt text widget (a read-only, unwrapped QPlainTextEdit), which
-// it shows and paints once. Both also scroll a page at a time. Each case
-// records the peak memory it adds, as a multiple of the document's size,
-// and the run ends with the viewer-to-baseline ratios.
-#include "ui/qt/toolkit_session.h"
+// it shows and paints once. Load is timed to the first painted page; for
+// the viewer also until it has measured every line (the rest of its work,
+// done between events after the first page). Each case records the peak
+// memory it adds, as a multiple of the document's size. Both also scroll a
+// page at a time and find a word that is not in the document, which takes
+// a search of the whole of it. The run ends with a table of the figures.
 #include "state/shared_state.h"
-#include "ui/qt/standard_look.h"
+#include "ui/qt/text_view.h"
+#include "ui/qt/toolkit_session.h"
 #include "ui/viewer/frm_text.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -21,6 +25,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -34,15 +39,31 @@ struct Document {
     int lineLength; // characters between line ends; 0: one line; -1: nothing but line ends
 };
 
-// Ordinary text, and text whose lines are far longer than a screen.
+constexpr qsizetype Limit = MaxDocumentBytes;
+
+// Ordinary text, and text whose lines are far longer than a screen, or
+// nothing but line ends; each at 10 MB and at the largest size the viewer
+// opens.
 constexpr Document documents[] = {
     {"100KB", 100'000, 72},
     {"10MB", 10'000'000, 72},
     {"100MB", 100'000'000, 72},
+    {"128MiB", Limit, 72},
     {"10MB_lines100K", 10'000'000, 100'000},
+    {"128MiB_lines100K", Limit, 100'000},
     {"10MB_oneLine", 10'000'000, 0},
+    {"128MiB_oneLine", Limit, 0},
     {"10MB_lineEndsOnly", 10'000'000, -1},
+    {"128MiB_lineEndsOnly", Limit, -1},
 };
+
+// The plain widget takes minutes and tens of gigabytes over the largest
+// documents of long lines or line ends only (its figures at 10 MB show
+// why): it loads only ordinary text at that size.
+bool bareLoads(const Document& document)
+{
+    return document.bytes < Limit || document.lineLength == 72;
+}
 
 QTemporaryDir& folder()
 {
@@ -122,24 +143,57 @@ void flushDeletes()
     QApplication::processEvents();
 }
 
-std::map<std::string, double>& meanSeconds()
+// The figures of one document for one of the two widgets.
+struct Figures {
+    double firstPage = -1; // seconds, mean
+    double ready = -1;     // seconds until every line is measured, mean
+    double peakRatio = -1; // peak memory ÷ the document's size
+    double scroll = -1;    // seconds a step
+    double find = -1;      // seconds a search of the whole document
+    double copy = -1;      // seconds to copy all of it and paste it back
+};
+
+std::map<std::string, Figures>& figures()
 {
-    static std::map<std::string, double> means;
-    return means;
+    static std::map<std::string, Figures> all;
+    return all;
 }
 
-void record(benchmark::State& state, const std::string& key, double seconds, double peakBytes, qsizetype bytes)
+Figures& figuresOf(const Document& document, const char* widget)
 {
-    meanSeconds()[key] = seconds / double(state.iterations());
-    state.counters["peak_x_size"] = peakBytes / double(bytes);
+    return figures()[std::string(document.name) + "/" + widget];
+}
+
+void recordPeak(benchmark::State& state, Figures& figures, double peakBytes, qsizetype bytes)
+{
+    figures.peakRatio = peakBytes / double(bytes);
+    state.counters["peak_x_size"] = figures.peakRatio;
     state.counters["peak_MiB"] = peakBytes / (1024.0 * 1024.0);
 }
 
+TextView* shownTextView()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            if (auto* view = window->findChild<TextView*>(QStringLiteral("txtText")))
+                return view;
+    return nullptr;
+}
+
+// Runs the event loop until the text view has measured every line.
+void finishMeasuring(TextView& view)
+{
+    while (!view.isMeasured())
+        QApplication::processEvents(QEventLoop::AllEvents);
+}
+
 // The viewer, as a readme command opens it: Load reads and shows the
-// document, then the window is shown and painted.
+// document, then the window is shown and painted: the first page. Then
+// the events run until every line is measured.
 void ViewerLoad(benchmark::State& state, const Document& document)
 {
-    double total = 0;
+    double firstPage = 0;
+    double ready = 0;
     double peak = 0;
     for (auto _ : state) {
         gsTextFile = pathOf(document);
@@ -151,13 +205,21 @@ void ViewerLoad(benchmark::State& state, const Document& document)
         viewer.show();
         paintShownWindows();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        TextView* view = shownTextView();
+        if (!view)
+            qFatal("the viewer shows no text view");
+        finishMeasuring(*view);
+        ready += double(timer.nsecsElapsed()) / 1e9;
         peak = std::max(peak, memory.addedBytes());
         state.SetIterationTime(seconds);
-        total += seconds;
+        firstPage += seconds;
         viewer.unload();
         flushDeletes();
     }
-    record(state, std::string("load/") + document.name + "/viewer", total, peak, document.bytes);
+    Figures& figures = figuresOf(document, "viewer");
+    figures.firstPage = firstPage / double(state.iterations());
+    figures.ready = ready / double(state.iterations());
+    recordPeak(state, figures, peak, document.bytes);
 }
 
 QPlainTextEdit* bareWidget()
@@ -173,7 +235,7 @@ QPlainTextEdit* bareWidget()
 
 void BareLoad(benchmark::State& state, const Document& document)
 {
-    double total = 0;
+    double firstPage = 0;
     double peak = 0;
     for (auto _ : state) {
         const PeakMemory memory;
@@ -190,11 +252,13 @@ void BareLoad(benchmark::State& state, const Document& document)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         peak = std::max(peak, memory.addedBytes());
         state.SetIterationTime(seconds);
-        total += seconds;
+        firstPage += seconds;
         delete box;
         flushDeletes();
     }
-    record(state, std::string("load/") + document.name + "/bare", total, peak, document.bytes);
+    Figures& figures = figuresOf(document, "bare");
+    figures.firstPage = firstPage / double(state.iterations());
+    recordPeak(state, figures, peak, document.bytes);
 }
 
 // Scrolling: a page down and a page right, each followed by a paint, timed
@@ -213,29 +277,26 @@ double scrollSteps(QAbstractScrollArea& box)
     return double(timer.nsecsElapsed()) / 1e9 / ScrollSteps;
 }
 
-void ViewerScroll(benchmark::State& state, const Document& document)
+// The viewer shown on `document`, measured through, for `work` on its box.
+template <typename Work>
+void withViewer(const Document& document, Work work)
 {
     gsTextFile = pathOf(document);
     gsTextTitle = "ReadME.Orv";
     FrmText& viewer = frmText();
     viewer.show();
     paintShownWindows();
-    QAbstractScrollArea* box = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !box)
-            box = window->findChild<QAbstractScrollArea*>(QStringLiteral("txtText"));
-    double total = 0;
-    for (auto _ : state) {
-        const double seconds = scrollSteps(*box);
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    meanSeconds()[std::string("scroll/") + document.name + "/viewer"] = total / double(state.iterations());
+    TextView* view = shownTextView();
+    if (!view)
+        qFatal("the viewer shows no text view");
+    finishMeasuring(*view);
+    work(*view);
     viewer.unload();
     flushDeletes();
 }
 
-void BareScroll(benchmark::State& state, const Document& document)
+template <typename Work>
+void withBareWidget(const Document& document, Work work)
 {
     QFile file(QFile::decodeName(pathOf(document)));
     if (!file.open(QIODevice::ReadOnly))
@@ -244,15 +305,100 @@ void BareScroll(benchmark::State& state, const Document& document)
     box->setPlainText(QStringDecoder("windows-1252").decode(file.readAll()));
     box->show();
     paintShownWindows();
+    work(*box);
+    delete box;
+    flushDeletes();
+}
+
+template <typename Step>
+double timeSteps(benchmark::State& state, Step step)
+{
     double total = 0;
     for (auto _ : state) {
-        const double seconds = scrollSteps(*box);
+        const double seconds = step();
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    meanSeconds()[std::string("scroll/") + document.name + "/bare"] = total / double(state.iterations());
-    delete box;
-    flushDeletes();
+    return total / double(state.iterations());
+}
+
+void ViewerScroll(benchmark::State& state, const Document& document)
+{
+    withViewer(document, [&](TextView& view) {
+        figuresOf(document, "viewer").scroll = timeSteps(state, [&] { return scrollSteps(view); });
+    });
+}
+
+void BareScroll(benchmark::State& state, const Document& document)
+{
+    withBareWidget(document, [&](QPlainTextEdit& box) {
+        figuresOf(document, "bare").scroll = timeSteps(state, [&] { return scrollSteps(box); });
+    });
+}
+
+// Select all, copy, and read the text back from the clipboard as a paste
+// would (at least `expected` characters): what the copy costs, however it
+// is shared out between the two.
+template <typename Box>
+double copyAll(Box& box, qsizetype expected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    box.selectAll();
+    box.copy();
+    const qsizetype pasted = QGuiApplication::clipboard()->text().size();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (pasted < expected)
+        qFatal("the copy does not hold the whole document: %lld of %lld", (long long)pasted, (long long)expected);
+    QGuiApplication::clipboard()->clear();
+    return seconds;
+}
+
+void ViewerCopy(benchmark::State& state, const Document& document)
+{
+    withViewer(document, [&](TextView& view) {
+        figuresOf(document, "viewer").copy = timeSteps(state, [&] { return copyAll(view, document.bytes); });
+    });
+}
+
+void BareCopy(benchmark::State& state, const Document& document)
+{
+    withBareWidget(document, [&](QPlainTextEdit& box) {
+        // The plain widget hands out one character for each CR LF: nine
+        // tenths of the characters at least come back.
+        figuresOf(document, "bare").copy = timeSteps(state, [&] { return copyAll(box, document.bytes * 9 / 10); });
+    });
+}
+
+// A word that is not in the document: the search goes through all of it
+// (and, from the start, round to where it began).
+const QString Absent = QStringLiteral("Zubeh\u00F6r");
+
+void ViewerFind(benchmark::State& state, const Document& document)
+{
+    withViewer(document, [&](TextView& view) {
+        figuresOf(document, "viewer").find = timeSteps(state, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            if (view.find(Absent, false) != TextView::FindResult::NotFound)
+                qFatal("found a word that is not there");
+            return double(timer.nsecsElapsed()) / 1e9;
+        });
+    });
+}
+
+void BareFind(benchmark::State& state, const Document& document)
+{
+    withBareWidget(document, [&](QPlainTextEdit& box) {
+        figuresOf(document, "bare").find = timeSteps(state, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            box.moveCursor(QTextCursor::Start);
+            if (box.find(Absent))
+                qFatal("found a word that is not there");
+            return double(timer.nsecsElapsed()) / 1e9;
+        });
+    });
 }
 
 int iterationsFor(const Document& document, bool slowWidget)
@@ -261,7 +407,7 @@ int iterationsFor(const Document& document, bool slowWidget)
         return 40;
     if (slowWidget && document.lineLength < 0)
         return 1; // the plain widget takes most of a minute over it
-    if (document.bytes >= 100'000'000 || (slowWidget && document.lineLength != 72))
+    if (slowWidget && (document.bytes >= 100'000'000 || document.lineLength != 72))
         return 2;
     return 5;
 }
@@ -272,8 +418,11 @@ void registerAll()
         const std::string name = document.name;
         benchmark::RegisterBenchmark(("ViewerLoad/" + name).c_str(), ViewerLoad, document)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterationsFor(document, false));
-        benchmark::RegisterBenchmark(("BareLoad/" + name).c_str(), BareLoad, document)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterationsFor(document, true));
+        if (bareLoads(document))
+            benchmark::RegisterBenchmark(("BareLoad/" + name).c_str(), BareLoad, document)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterationsFor(document, true));
     }
     for (const Document& document : documents) {
         // Scrolling does not depend on the document's length, and lines
@@ -286,19 +435,75 @@ void registerAll()
         benchmark::RegisterBenchmark(("BareScroll/" + name).c_str(), BareScroll, document)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     }
+    // Copying everything: at 10 MB against the plain widget, and at the limit.
+    const Document& ordinary = documents[1];
+    const Document& largest = documents[3];
+    for (const Document* document : {&ordinary, &largest})
+        benchmark::RegisterBenchmark((std::string("ViewerCopy/") + document->name).c_str(), ViewerCopy, *document)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("BareCopy/") + ordinary.name).c_str(), BareCopy, ordinary)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    // Finding: through the whole of the largest ordinary document.
+    benchmark::RegisterBenchmark((std::string("ViewerFind/") + largest.name).c_str(), ViewerFind, largest)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("BareFind/") + largest.name).c_str(), BareFind, largest)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 }
 
-void printRatios()
+std::string milliseconds(double seconds)
 {
-    std::printf("\nViewer time as a fraction of the bare baseline's (lower is faster):\n");
-    for (const auto& [key, seconds] : meanSeconds()) {
-        if (!key.ends_with("/viewer"))
+    if (seconds < 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, seconds < 0.01 ? "%.2f ms" : seconds < 10 ? "%.1f ms" : "%.0f ms", seconds * 1e3);
+    return text;
+}
+
+std::string number(double value, const char* format)
+{
+    if (value < 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void printTable()
+{
+    std::printf("\nLoad: the first painted page; the viewer also until every line is measured;\n"
+                "peak memory as a multiple of the document's size; the viewer's first page as a\n"
+                "fraction of the plain widget's (lower is faster):\n");
+    std::printf("  %-20s %12s %12s %10s %12s %10s %10s\n", "document", "first page", "measured", "peak/size",
+                "bare page", "bare peak", "ratio");
+    for (const Document& document : documents) {
+        const Figures& viewer = figuresOf(document, "viewer");
+        const Figures& bare = figuresOf(document, "bare");
+        std::printf("  %-20s %12s %12s %10s %12s %10s %10s\n", document.name, milliseconds(viewer.firstPage).c_str(),
+                    milliseconds(viewer.ready).c_str(), number(viewer.peakRatio, "%.2f").c_str(),
+                    milliseconds(bare.firstPage).c_str(), number(bare.peakRatio, "%.1f").c_str(),
+                    bare.firstPage > 0 ? number(viewer.firstPage / bare.firstPage, "%.4f").c_str() : "-");
+    }
+    std::printf("\nA page down and a page right, painted; a search of the whole document; copying\n"
+                "all of it and pasting it back:\n");
+    std::printf("  %-20s %12s %12s %12s %12s %12s %12s\n", "document", "scroll", "bare scroll", "find", "bare find",
+                "copy", "bare copy");
+    for (const Document& document : documents) {
+        const Figures& viewer = figuresOf(document, "viewer");
+        const Figures& bare = figuresOf(document, "bare");
+        if (std::max({viewer.scroll, viewer.find, viewer.copy, bare.scroll, bare.find, bare.copy}) < 0)
             continue;
-        const std::string stem = key.substr(0, key.size() - std::string("/viewer").size());
-        const auto bare = meanSeconds().find(stem + "/bare");
-        if (bare != meanSeconds().end() && bare->second > 0)
-            std::printf("  %-26s viewer %9.2f ms  bare %9.2f ms  ratio %.3f\n", stem.c_str(), seconds * 1e3,
-                        bare->second * 1e3, seconds / bare->second);
+        std::printf("  %-20s %12s %12s %12s %12s %12s %12s\n", document.name, milliseconds(viewer.scroll).c_str(),
+                    milliseconds(bare.scroll).c_str(), milliseconds(viewer.find).c_str(),
+                    milliseconds(bare.find).c_str(), milliseconds(viewer.copy).c_str(),
+                    milliseconds(bare.copy).c_str());
     }
 }
 
@@ -318,6 +523,6 @@ int main(int argc, char** argv)
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printRatios();
+    printTable();
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <QRawFont>
 
-#include <vector>
+#include <array>
 
 // Horizontal positions and widths of text, in 1/64 of a pixel: whole
 // numbers, so that a line's positions add up exactly and quickly however
@@ -15,9 +15,9 @@ inline double toPixels(TextUnits units)
     return double(units) / UnitsPerPixel;
 }
 
-// The glyph and the advance width of every UTF-16 code unit in one font,
-// looked up once per character and then kept, so that measuring a line is
-// a table look-up per character. Text is laid out one glyph per code unit,
+// The glyph and the advance width of each of the 256 Windows-1252
+// characters in one font, looked up once, so that measuring a line is a
+// table look-up per byte. Text is laid out one glyph per character,
 // without kerning or shaping: right for the Windows-1252 documents the
 // program shows, which the standard font covers entirely; a character that
 // the font lacks shows as the font's missing-glyph box.
@@ -28,38 +28,28 @@ public:
 
     const QRawFont& font() const { return font_; }
 
-    TextUnits width(char16_t unit)
-    {
-        const qint32 known = widths_[unit];
-        return known >= 0 ? known : lookUp(unit);
-    }
-    quint32 glyph(char16_t unit)
-    {
-        if (widths_[unit] < 0)
-            lookUp(unit);
-        return glyphs_[unit];
-    }
+    TextUnits width(char byte) const { return widths_[quint8(byte)]; }
+    quint32 glyph(char byte) const { return glyphs_[quint8(byte)]; }
 
-    // Where the character after `unit` starts, when `unit` starts at `x`
+    // Where the character after `byte` starts, when `byte` starts at `x`
     // (from the start of its line): a tab reaches the next stop.
-    TextUnits advance(char16_t unit, TextUnits x)
+    TextUnits advance(char byte, TextUnits x) const
     {
-        if (unit == u'\t')
+        if (byte == '\t')
             return nextTabStop(x);
-        return x + width(unit);
+        return x + width(byte);
     }
     TextUnits nextTabStop(TextUnits x) const { return (x / tabStop_ + 1) * tabStop_; }
     TextUnits tabStop() const { return tabStop_; }
 
-    // The widths by code unit, for a fast pass over a long text; an entry
-    // below 0 is not looked up yet (width() does it).
-    const qint32* widths() const { return widths_.data(); }
+    // The widths by byte for a fast pass over a long text, with -1 for the
+    // bytes that take the slow way: tab, CR and LF.
+    const std::array<qint32, 256>& passWidths() const { return passWidths_; }
 
 private:
-    TextUnits lookUp(char16_t unit);
-
     QRawFont font_;
     TextUnits tabStop_;
-    std::vector<qint32> widths_; // < 0: not looked up yet
-    std::vector<quint32> glyphs_;
+    std::array<qint32, 256> widths_{};
+    std::array<qint32, 256> passWidths_{};
+    std::array<quint32, 256> glyphs_{};
 };

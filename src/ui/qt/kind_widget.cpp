@@ -84,15 +84,9 @@ public:
     }
     QWidget* widget() const override { return view_; }
     bool holdsText() const override { return true; }
-    void setText(QByteArray text) override
-    {
-        // The document's bytes go as soon as they are decoded, so a large
-        // one is held twice over only while it is being decoded.
-        QString decoded = ansiToDisplay(text);
-        text = QByteArray();
-        view_->setText(std::move(decoded));
-    }
-    QByteArray text() const override { return displayToAnsi(view_->text()); }
+    // The view keeps the document's bytes themselves: moved in, never copied.
+    void setText(QByteArray text) override { view_->setText(std::move(text)); }
+    QByteArray text() const override { return view_->bytes(); }
 
 private:
     TextView* view_;

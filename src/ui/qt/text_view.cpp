@@ -1,5 +1,10 @@
 #include "ui/qt/text_view.h"
 
+#include "cd/ansi_text.h"
+#include "ui/qt/ansi_characters.h"
+#include "ui/qt/ansi_mime_data.h"
+#include "ui/qt/ansi_search.h"
+#include "ui/qt/text_find_dialog.h"
 #include "ui/qt/text_view_accessible.h"
 
 #include <QApplication>
@@ -21,9 +26,14 @@ namespace {
 // Room between the box's edge and the text, in pixels.
 constexpr int Margin = 2;
 constexpr int TabColumns = 8;
+// How much of the text one step of measuring takes on, between events: a
+// few milliseconds' work. The first step runs at once, so a text of up to
+// this size is measured before it is first shown.
+constexpr qsizetype MeasuringStep = 4 * 1024 * 1024;
 
-bool isWordCharacter(QChar character)
+bool isWordCharacter(char byte)
 {
+    const QChar character = ansiCharacter(byte);
     return character.isLetterOrNumber() || character == u'_';
 }
 } // namespace
@@ -35,28 +45,42 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    measuring_.setSingleShot(true);
+    measuring_.setInterval(0);
+    connect(&measuring_, &QTimer::timeout, this, &TextView::measureSome);
     measure();
 }
 
 TextView::~TextView() = default;
 
-void TextView::setText(QString text)
+void TextView::setText(QByteArray text)
 {
     text_ = std::move(text);
     anchor_ = cursor_ = 0;
-    lines_.build(text_, *glyphs_);
-    updateScrollBars();
+    lines_.build(text_);
+    measureSome();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
 }
 
-QStringView TextView::line(qsizetype index) const
+QString TextView::text() const
+{
+    return ansiToDisplay(text_);
+}
+
+QString TextView::text(qsizetype from, qsizetype to) const
+{
+    from = std::clamp<qsizetype>(from, 0, text_.size());
+    to = std::clamp<qsizetype>(to, from, text_.size());
+    return ansiToDisplay(QByteArrayView(text_).sliced(from, to - from));
+}
+
+QString TextView::line(qsizetype index) const
 {
     if (index < 0 || index >= lineCount())
         return {};
-    const qsizetype start = lines_.lineStart(index);
-    return QStringView(text_).mid(start, lines_.lineEnd(index) - start);
+    return text(lines_.lineStart(index), lines_.lineEnd(index));
 }
 
 qsizetype TextView::firstVisibleLine() const
@@ -66,8 +90,7 @@ qsizetype TextView::firstVisibleLine() const
 
 QString TextView::selectedText() const
 {
-    const auto [from, to] = std::minmax(anchor_, cursor_);
-    return text_.mid(from, to - from);
+    return text(selectionStart(), selectionEnd());
 }
 
 void TextView::select(qsizetype from, qsizetype to)
@@ -86,14 +109,14 @@ void TextView::selectAll()
 void TextView::copy() const
 {
     if (anchor_ != cursor_)
-        QGuiApplication::clipboard()->setText(selectedText());
+        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(text_, selectionStart(), selectionEnd()));
 }
 
 void TextView::publishSelection() const
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && anchor_ != cursor_)
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(new AnsiMimeData(text_, selectionStart(), selectionEnd()), QClipboard::Selection);
 }
 
 void TextView::measure()
@@ -102,7 +125,16 @@ void TextView::measure()
     glyphs_.emplace(QRawFont::fromFont(font()), metrics.averageCharWidth(), TabColumns);
     lineHeight_ = std::max(1, int(std::ceil(metrics.lineSpacing())));
     ascent_ = metrics.ascent();
-    lines_.build(text_, *glyphs_);
+    lines_.restartMeasuring();
+    measureSome();
+}
+
+void TextView::measureSome()
+{
+    if (!lines_.measureSome(*glyphs_, MeasuringStep))
+        measuring_.start();
+    else
+        measuring_.stop();
     updateScrollBars();
 }
 
@@ -125,7 +157,7 @@ void TextView::updateScrollBars()
     vertical->setSingleStep(1);
 
     QScrollBar* horizontal = horizontalScrollBar();
-    const double contentWidth = toPixels(lines_.widest() + glyphs_->width(u' ')) + 2 * Margin;
+    const double contentWidth = toPixels(lines_.widest() + glyphs_->width(' ')) + 2 * Margin;
     const int width = viewport()->width();
     horizontal->setRange(0, int(std::clamp(std::ceil(contentWidth) - width, 0.0, double(INT_MAX))));
     horizontal->setPageStep(std::max(1, width));
@@ -180,7 +212,7 @@ void TextView::paintLine(QPainter& painter, qsizetype line, int top)
         const TextUnits left = lines_.xOf(line, highlightFrom, *glyphs_);
         TextUnits right = highlightFrom < highlightTo ? lines_.xOf(line, highlightTo, *glyphs_) : left;
         if (takesBreak)
-            right += glyphs_->width(u' ');
+            right += glyphs_->width(' ');
         const double clippedLeft = toPixels(std::max(left, viewLeft) - viewLeft);
         const double clippedRight = toPixels(std::min(right, viewRight) - viewLeft);
         if (clippedRight > clippedLeft)
@@ -195,7 +227,7 @@ void TextView::paintLine(QPainter& painter, qsizetype line, int top)
     const QColor normal = palette().color(QPalette::Text);
     const QColor selected = palette().color(QPalette::HighlightedText);
     while (position < end && x < viewRight) {
-        if (text_[position] == u'\t') {
+        if (text_[position] == '\t') {
             x = glyphs_->nextTabStop(x);
             ++position;
             continue;
@@ -203,9 +235,9 @@ void TextView::paintLine(QPainter& painter, qsizetype line, int top)
         const bool inSelection = position >= selectFrom && position < selectTo;
         qsizetype runEnd = position;
         TextUnits runRight = x;
-        while (runEnd < end && runRight < viewRight && text_[runEnd] != u'\t'
+        while (runEnd < end && runRight < viewRight && text_[runEnd] != '\t'
                && (runEnd >= selectFrom && runEnd < selectTo) == inSelection) {
-            runRight += glyphs_->width(text_[runEnd].unicode());
+            runRight += glyphs_->width(text_[runEnd]);
             ++runEnd;
         }
         drawRun(painter, position, runEnd, x - viewLeft, baseline, inSelection ? selected : normal);
@@ -222,10 +254,10 @@ void TextView::drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnit
     glyphs.reserve(to - from);
     positions.reserve(to - from);
     for (qsizetype i = from; i < to; ++i) {
-        const char16_t unit = text_[i].unicode();
-        glyphs.append(glyphs_->glyph(unit));
+        const char byte = text_[i];
+        glyphs.append(glyphs_->glyph(byte));
         positions.append(QPointF(toPixels(x), baseline));
-        x += glyphs_->width(unit);
+        x += glyphs_->width(byte);
     }
     QGlyphRun run;
     run.setRawFont(glyphs_->font());
@@ -312,6 +344,14 @@ void TextView::keyPressEvent(QKeyEvent* event)
         selectAll();
         return;
     }
+    if (event == QKeySequence::Find) {
+        showFindDialog();
+        return;
+    }
+    if (event == QKeySequence::FindNext || event == QKeySequence::FindPrevious) {
+        findAgain(event == QKeySequence::FindPrevious);
+        return;
+    }
     QScrollBar* vertical = verticalScrollBar();
     QScrollBar* horizontal = horizontalScrollBar();
     const bool control = event->modifiers() & Qt::ControlModifier;
@@ -353,4 +393,82 @@ void TextView::contextMenuEvent(QContextMenuEvent* event)
     copyAction->setEnabled(anchor_ != cursor_);
     menu.addAction(tr("Select &All"), this, &TextView::selectAll);
     menu.exec(event->globalPos());
+}
+
+TextView::FindResult TextView::find(const QString& needle, bool backwards)
+{
+    const AnsiSearch search(needle);
+    if (!search.canMatch())
+        return FindResult::NotFound;
+    const QByteArrayView haystack(text_);
+    const qsizetype length = search.length();
+    // On from the selection: past it going forwards, before it going back.
+    // With nothing selected out of view, on from the first line in view.
+    qsizetype after = selectionEnd();
+    qsizetype before = selectionStart();
+    const qsizetype caretLine = lines_.lineOf(cursor_);
+    if (anchor_ == cursor_ && (caretLine < firstVisibleLine() || caretLine >= firstVisibleLine() + visibleLines()))
+        after = before = lines_.lineStart(firstVisibleLine());
+    // Then from the other end of the document up to where this one began.
+    qsizetype found = -1;
+    bool wrapped = false;
+    if (backwards) {
+        found = search.findBackward(haystack, 0, before);
+        if (found < 0) {
+            found = search.findBackward(haystack, std::max<qsizetype>(0, before - length + 1), text_.size());
+            wrapped = true;
+        }
+    } else {
+        found = search.findForward(haystack, after, text_.size());
+        if (found < 0) {
+            found = search.findForward(haystack, 0, std::min(text_.size(), after + length - 1));
+            wrapped = true;
+        }
+    }
+    if (found < 0)
+        return FindResult::NotFound;
+    select(found, found + length);
+    publishSelection();
+    scrollIntoView(found, found + length);
+    return wrapped ? FindResult::FoundAfterWrapping : FindResult::Found;
+}
+
+void TextView::scrollIntoView(qsizetype from, qsizetype to)
+{
+    const qsizetype line = lines_.lineOf(from);
+    QScrollBar* vertical = verticalScrollBar();
+    const qsizetype first = firstVisibleLine();
+    if (line < first || line >= first + visibleLines())
+        vertical->setValue(int(std::clamp<qsizetype>(line - visibleLines() / 3, 0, vertical->maximum())));
+
+    // Horizontally, the whole match where it fits, else its start.
+    QScrollBar* horizontal = horizontalScrollBar();
+    const double left = toPixels(lines_.xOf(line, from, *glyphs_)) + Margin;
+    const double right = toPixels(lines_.xOf(line, std::min(to, lines_.lineEnd(line)), *glyphs_)) + Margin;
+    // (The match is found on one line: the needle has no line break.)
+    const int width = viewport()->width();
+    const int shown = horizontal->value();
+    if (left < shown || right > shown + width) {
+        // A quarter of the width in from the left edge.
+        const double wanted = std::max(0.0, std::floor(left - width / 4.0));
+        // The widest line may lie further on than measured yet.
+        if (wanted > horizontal->maximum())
+            lines_.measureSome(*glyphs_, text_.size());
+        updateScrollBars();
+        horizontal->setValue(int(std::min(wanted, double(horizontal->maximum()))));
+    }
+}
+
+void TextView::showFindDialog()
+{
+    if (!findDialog_)
+        findDialog_ = new TextFindDialog(this);
+    findDialog_->open();
+}
+
+void TextView::findAgain(bool backwards)
+{
+    if (!findDialog_ || findDialog_->needle().isEmpty())
+        return showFindDialog();
+    findDialog_->findFrom(backwards);
 }

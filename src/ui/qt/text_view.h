@@ -4,35 +4,53 @@
 #include "ui/qt/text_line_index.h"
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
 
+class TextFindDialog;
+
 // A read-only plain-text box that does not wrap: the text box of the
 // control model when it is Locked with a horizontal scroll bar.
 //
-// It holds the text in one piece and draws only the lines, and the part of
-// each line, that are in view, so a document of many megabytes opens at
-// once and scrolls smoothly however long its lines are. One line of the
-// text is one line on screen, whether it ends with CR LF, LF or CR; tabs
-// reach the next stop every eight average character widths. The user
+// It keeps the document's Windows-1252 bytes as they are, one character a
+// byte, and decodes only what it draws or hands out: the lines, and the
+// part of each line, that are in view, and copied text when it is pasted. So a
+// document of many megabytes opens at once, takes little more memory than
+// its bytes, and scrolls smoothly however long its lines are. One line of
+// the text is one line on screen, whether it ends with CR LF, LF or CR;
+// tabs reach the next stop every eight average character widths. The user
 // scrolls with the bars, the wheel and the keys, selects with the mouse
-// (double-click: a word) or Ctrl+A, and copies with Ctrl+C or the context
-// menu; the copy holds the text exactly as given, line ends included.
+// (double-click: a word) or Ctrl+A, copies with Ctrl+C or the context
+// menu (the copy holds the text exactly as given, line ends included), and
+// finds text with Ctrl+F, F3 and Shift+F3.
 class TextView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TextView(QWidget* parent = nullptr);
     ~TextView() override;
 
-    // Replaces the text and shows it from its first line.
-    void setText(QString text);
-    const QString& text() const { return text_; }
+    // Replaces the text, Windows-1252 bytes, and shows it from its first
+    // line. The lines are counted at once; their widths are measured in
+    // steps between events, so that the first page shows without waiting
+    // for a long document's last line.
+    void setText(QByteArray text);
+    const QByteArray& bytes() const { return text_; }
+    // The whole text, decoded.
+    QString text() const;
+    // Characters [from, to) of the text, decoded.
+    QString text(qsizetype from, qsizetype to) const;
+    qsizetype characterCount() const { return text_.size(); }
+    // Whether every line has been measured, so the horizontal scroll bar
+    // reaches the end of the widest one.
+    bool isMeasured() const { return lines_.measured(); }
 
     qsizetype lineCount() const { return lines_.lineCount(); }
     // The text of one line, without its line end.
-    QStringView line(qsizetype index) const;
+    QString line(qsizetype index) const;
     // The first line in view.
     qsizetype firstVisibleLine() const;
 
@@ -44,6 +62,22 @@ public:
     void select(qsizetype from, qsizetype to);
     void selectAll();
     void copy() const;
+
+    // Finding text, without regard to case: the next place after the
+    // selection where `needle` stands (or, backwards, the last one before
+    // it) is selected and scrolled into view. At an end of the document the
+    // search goes on from the other end, up to where it began.
+    enum class FindResult {
+        Found,
+        FoundAfterWrapping,
+        NotFound
+    };
+    FindResult find(const QString& needle, bool backwards);
+    // The find dialog, opened (Ctrl+F) or brought to the front.
+    void showFindDialog();
+    // F3 and Shift+F3: the dialog's text again, or the dialog if it has none.
+    void findAgain(bool backwards);
+    TextFindDialog* findDialog() const { return findDialog_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,7 +93,9 @@ protected:
 
 private:
     void measure();
+    void measureSome();
     void updateScrollBars();
+    void scrollIntoView(qsizetype from, qsizetype to);
     int lineHeight() const { return lineHeight_; }
     int visibleLines() const;
     TextUnits scrollX() const; // the text's position at the view's left edge
@@ -69,7 +105,7 @@ private:
     void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
 
-    QString text_;
+    QByteArray text_;
     std::optional<GlyphTable> glyphs_; // for the current font
     TextLineIndex lines_;
     int lineHeight_ = 1;
@@ -77,4 +113,6 @@ private:
     qsizetype anchor_ = 0; // the selection runs from anchor_ to cursor_
     qsizetype cursor_ = 0;
     bool selecting_ = false;
+    QTimer measuring_;                     // the next step of measuring, between events
+    TextFindDialog* findDialog_ = nullptr; // a child of the view, made when first asked for
 };

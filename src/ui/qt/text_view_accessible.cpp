@@ -55,14 +55,8 @@ public:
     void setSelection(int, int start, int end) override { view()->select(start, end); }
     int cursorPosition() const override { return clampedOffset(view()->selectionEnd()); }
     void setCursorPosition(int position) override { view()->select(position, position); }
-    QString text(int start, int end) const override
-    {
-        const QString& all = view()->text();
-        const qsizetype from = std::clamp<qsizetype>(start, 0, all.size());
-        const qsizetype to = std::clamp<qsizetype>(end, from, all.size());
-        return all.mid(from, to - from);
-    }
-    int characterCount() const override { return clampedOffset(view()->text().size()); }
+    QString text(int start, int end) const override { return view()->text(start, end); }
+    int characterCount() const override { return clampedOffset(view()->characterCount()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}

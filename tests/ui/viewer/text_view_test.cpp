@@ -3,9 +3,13 @@
 #include "test_support.h"
 #include "ui/qt/text_view.h"
 
+#include "ui/qt/text_find_dialog.h"
+
 #include <QAccessible>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 
 namespace {
@@ -14,7 +18,7 @@ QStringList linesOf(const TextView& view)
 {
     QStringList lines;
     for (qsizetype i = 0; i < view.lineCount(); ++i)
-        lines.append(view.line(i).toString());
+        lines.append(view.line(i));
     return lines;
 }
 
@@ -27,6 +31,12 @@ int lineHeight(const TextView& view)
 QPoint pointAt(const TextView& view, int line, int x)
 {
     return QPoint(x, line * lineHeight(view) + lineHeight(view) / 2);
+}
+
+bool lineInView(const TextView& view, qsizetype line)
+{
+    const qsizetype first = view.firstVisibleLine();
+    return line >= first && line < first + view.viewport()->height() / lineHeight(view);
 }
 
 // Pixels darker than mid grey in rows [top, bottom) of what the view shows.
@@ -53,7 +63,15 @@ private slots:
     void linesFollowLineEnds();
     void selectsAndCopiesTheTextAsGiven();
     void reachesTheEndOfAVeryLongLine();
+    void clicksLandOnTheLastLine_data();
+    void clicksLandOnTheLastLine();
+    void measuresALongDocumentInSteps();
     void drawsTheLinesInView();
+    void findsWithoutRegardToCase_data();
+    void findsWithoutRegardToCase();
+    void findsNextAndPreviousAndGoesRound();
+    void findScrollsTheMatchIntoView();
+    void findDialogFromTheKeyboard();
     void readableByAssistiveTechnology();
 
 private:
@@ -76,34 +94,60 @@ void TextViewTest::cleanup()
 
 void TextViewTest::linesFollowLineEnds_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("LF") << QStringLiteral("a\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("lone CR") << QStringLiteral("a\rb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("CR then CR LF") << QStringLiteral("a\r\r\nb")
-                                   << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
-    QTest::newRow("LF then CR") << QStringLiteral("a\n\rb")
-                                << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
-    QTest::newRow("break at the end") << QStringLiteral("a\r\n") << QStringList{QStringLiteral("a"), QString()};
-    QTest::newRow("empty") << QString() << QStringList{QString()};
-    QTest::newRow("tabs and controls stay") << QStringLiteral("\ta\u0001\tb\f")
-                                            << QStringList{QStringLiteral("\ta\u0001\tb\f")};
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb") << QStringList{a, b};
+    QTest::newRow("LF") << QByteArray("a\nb") << QStringList{a, b};
+    QTest::newRow("lone CR") << QByteArray("a\rb") << QStringList{a, b};
+    QTest::newRow("CR then CR LF") << QByteArray("a\r\r\nb") << QStringList{a, QString(), b};
+    QTest::newRow("LF then CR") << QByteArray("a\n\rb") << QStringList{a, QString(), b};
+    QTest::newRow("break at the end") << QByteArray("a\r\n") << QStringList{a, QString()};
+    QTest::newRow("lone CR at the end") << QByteArray("a\r") << QStringList{a, QString()};
+    QTest::newRow("empty") << QByteArray() << QStringList{QString()};
+    QTest::newRow("tabs and controls stay")
+        << QByteArray("\ta\x01\tb\f") << QStringList{QStringLiteral("\ta\u0001\tb\f")};
+    QTest::newRow("Windows-1252") << QByteArray("\x80 caf\xE9\r\n\x93\x81\x94")
+                                  << QStringList{QStringLiteral("\u20AC caf\u00E9"),
+                                                 QStringLiteral("\u201C\u0081\u201D")};
+
+    // Lines of every length around the blocks the line index counts in,
+    // with CR LF breaks that straddle a block's edge.
+    for (const int length : {4093, 4094, 4095, 4096}) {
+        QByteArray text;
+        QStringList lines;
+        for (int line = 0; line < 5; ++line) {
+            const QByteArray content(length - line, char('a' + line));
+            text += content + "\r\n";
+            lines.append(QString::fromLatin1(content));
+        }
+        lines.append(QString());
+        QTest::newRow(qPrintable(QStringLiteral("lines of about %1").arg(length))) << text << lines;
+    }
+    QByteArray breaks;
+    QStringList empty;
+    for (int line = 0; line < 3 * 4096; ++line) {
+        breaks += line % 3 == 0 ? "\r\n" : line % 3 == 1 ? "\n" : "\r";
+        empty.append(QString());
+    }
+    empty.append(QString());
+    QTest::newRow("nothing but line ends") << breaks << empty;
 }
 
 void TextViewTest::linesFollowLineEnds()
 {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, text);
     QFETCH(QStringList, lines);
     view_->setText(text);
     QCOMPARE(linesOf(*view_), lines);
-    QCOMPARE(view_->text(), text);
+    QCOMPARE(view_->bytes(), text);
 }
 
 void TextViewTest::selectsAndCopiesTheTextAsGiven()
 {
-    const QString text = QStringLiteral("first line\r\nsecond line\nthird");
+    const QByteArray text = "first line\r\nsecond line\nthird \x80 49";
     view_->setText(text);
     QWidget* area = view_->viewport();
 
@@ -122,17 +166,17 @@ void TextViewTest::selectsAndCopiesTheTextAsGiven()
     view_->setFocus();
     QTest::keySequence(view_.get(), QKeySequence::SelectAll);
     QTest::keySequence(view_.get(), QKeySequence::Copy);
-    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\r\nsecond line\nthird \u20AC 49"));
 }
 
 void TextViewTest::reachesTheEndOfAVeryLongLine()
 {
     // Far wider than any pixel coordinate Qt's own text layout can reach.
-    QString line;
+    QByteArray line;
     for (int i = 0; i < 1'000'000; ++i)
-        line += QStringLiteral("ab ");
-    line += QStringLiteral("END");
-    view_->setText(line + QStringLiteral("\r\nnext"));
+        line += "ab ";
+    line += "END";
+    view_->setText(line + "\r\nnext");
     QCOMPARE(view_->lineCount(), 2);
 
     QScrollBar* horizontal = view_->horizontalScrollBar();
@@ -147,9 +191,64 @@ void TextViewTest::reachesTheEndOfAVeryLongLine()
     QCOMPARE(view_->selectedText(), QStringLiteral("END"));
 }
 
+void TextViewTest::clicksLandOnTheLastLine_data()
+{
+    // Texts that end, without a line break, just before, at and just after
+    // the edge of one of the line index's blocks of 4096 characters.
+    QTest::addColumn<int>("size");
+    for (const int size : {4095, 4096, 4097, 2 * 4096 - 1, 2 * 4096, 3 * 4096})
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+void TextViewTest::clicksLandOnTheLastLine()
+{
+    QFETCH(int, size);
+    const QByteArray last = "first second";
+    QByteArray text(size - last.size() - 2, 'x');
+    text += "\r\n" + last;
+    QCOMPARE(text.size(), size);
+    view_->setText(text);
+
+    const QFontMetricsF metrics(view_->font());
+    const int insideFirst = 2 + int(metrics.horizontalAdvance(QStringLiteral("fi")));
+    QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, pointAt(*view_, 1, insideFirst));
+    QCOMPARE(view_->selectedText(), QStringLiteral("first"));
+
+    // Shift+click past the line's end reaches the text's last character.
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::ShiftModifier, pointAt(*view_, 1, 380));
+    QCOMPARE(view_->selectedText(), QStringLiteral("first second"));
+}
+
+void TextViewTest::measuresALongDocumentInSteps()
+{
+    // Short lines first, the widest line last: more than one step of
+    // measuring has to reach it.
+    QByteArray text;
+    while (text.size() < 9 * 1024 * 1024)
+        text += "short line\r\n";
+    text += QByteArray(100'000, 'w') + " END";
+    view_->setText(text);
+    QVERIFY(!view_->isMeasured());
+    QCOMPARE(view_->lineCount(), text.count('\n') + 1);
+
+    // What is asked for before the steps get there is measured at once.
+    QCOMPARE(view_->find(QStringLiteral("end"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->selectedText(), QStringLiteral("END"));
+    QVERIFY(lineInView(*view_, view_->lineCount() - 1));
+    QVERIFY(view_->horizontalScrollBar()->value() > 0);
+
+    // The rest is measured between events.
+    view_->setText(text);
+    const int partial = view_->horizontalScrollBar()->maximum();
+    QTRY_VERIFY(view_->isMeasured());
+    const double w = QFontMetricsF(view_->font()).horizontalAdvance(u'w');
+    QVERIFY(partial < 1000);
+    QVERIFY(view_->horizontalScrollBar()->maximum() > int(100'000 * w * 0.9));
+}
+
 void TextViewTest::drawsTheLinesInView()
 {
-    view_->setText(QStringLiteral("MMMMMMMM\r\n\r\nWWWWWWWW"));
+    view_->setText("MMMMMMMM\r\n\r\nWWWWWWWW");
     const int height = lineHeight(*view_);
     QVERIFY(inkBetween(*view_, 0, height) > 0);
     QCOMPARE(inkBetween(*view_, height, 2 * height), 0);
@@ -163,10 +262,143 @@ void TextViewTest::drawsTheLinesInView()
     QVERIFY(inkBetween(*view_, height, 2 * height) > 0);
 }
 
+void TextViewTest::findsWithoutRegardToCase_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("found"); // empty: not found
+
+    QTest::newRow("ASCII") << QByteArray("The Orvanta CD") << QStringLiteral("orvANTA") << QStringLiteral("Orvanta");
+    QTest::newRow("accented") << QByteArray("Le CAF\xC9 ferme") << QStringLiteral("caf\u00E9")
+                              << QStringLiteral("CAF\u00C9");
+    QTest::newRow("y diaeresis, pair in two places")
+        << QByteArray("\x9F and \xFF") << QStringLiteral("\u00FF") << QStringLiteral("\u0178");
+    QTest::newRow("s caron") << QByteArray("\x8Ao") << QStringLiteral("\u0161O") << QStringLiteral("\u0160o");
+    QTest::newRow("z caron") << QByteArray("x\x9E") << QStringLiteral("\u017D") << QStringLiteral("\u017E");
+    QTest::newRow("oe ligature") << QByteArray("\x8Cuvre") << QStringLiteral("\u0153UVRE")
+                                 << QStringLiteral("\u0152uvre");
+    QTest::newRow("micro sign, no pair in the code page")
+        << QByteArray("M 5 \xB5m") << QStringLiteral("\u00B5") << QStringLiteral("\u00B5");
+    QTest::newRow("euro") << QByteArray("49 \x80") << QStringLiteral("\u20AC") << QStringLiteral("\u20AC");
+    QTest::newRow("not there") << QByteArray("CAFE") << QStringLiteral("caf\u00E9") << QString();
+    QTest::newRow("not in the code page") << QByteArray("A ? B") << QStringLiteral("\u03A9") << QString();
+    QTest::newRow("tab") << QByteArray("1.\tBackup") << QStringLiteral("\tb") << QStringLiteral("\tB");
+}
+
+void TextViewTest::findsWithoutRegardToCase()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, needle);
+    QFETCH(QString, found);
+    view_->setText(text);
+    const TextView::FindResult result = view_->find(needle, false);
+    if (found.isEmpty()) {
+        QCOMPARE(result, TextView::FindResult::NotFound);
+        QCOMPARE(view_->selectedText(), QString());
+    } else {
+        QCOMPARE(result, TextView::FindResult::Found);
+        QCOMPARE(view_->selectedText(), found);
+    }
+}
+
+void TextViewTest::findsNextAndPreviousAndGoesRound()
+{
+    view_->setText("one ONE\r\nOne");
+    using enum TextView::FindResult;
+    const auto findAt = [this](bool backwards) {
+        const TextView::FindResult result = view_->find(QStringLiteral("one"), backwards);
+        return std::pair(result, view_->selectionStart());
+    };
+    QCOMPARE(findAt(false), std::pair(Found, qsizetype(0)));
+    QCOMPARE(findAt(false), std::pair(Found, qsizetype(4)));
+    QCOMPARE(findAt(false), std::pair(Found, qsizetype(9)));
+    QCOMPARE(findAt(false), std::pair(FoundAfterWrapping, qsizetype(0)));
+    QCOMPARE(findAt(true), std::pair(FoundAfterWrapping, qsizetype(9)));
+    QCOMPARE(findAt(true), std::pair(Found, qsizetype(4)));
+
+    // The one match there is: found again, from the other end.
+    view_->setText("just one here");
+    QCOMPARE(findAt(false), std::pair(Found, qsizetype(5)));
+    QCOMPARE(findAt(false), std::pair(FoundAfterWrapping, qsizetype(5)));
+    QCOMPARE(findAt(true), std::pair(FoundAfterWrapping, qsizetype(5)));
+}
+
+void TextViewTest::findScrollsTheMatchIntoView()
+{
+    QByteArray text;
+    for (int line = 0; line < 2000; ++line)
+        text += "line " + QByteArray::number(line) + "\r\n";
+    text += QByteArray(5000, '-') + "needle";
+    view_->setText(text);
+    QCOMPARE(view_->find(QStringLiteral("line 1500"), false), TextView::FindResult::Found);
+    QVERIFY(lineInView(*view_, 1500));
+    QCOMPARE(view_->horizontalScrollBar()->value(), 0);
+
+    // With nothing selected, the search goes on from what is in view.
+    view_->select(0, 0);
+    view_->verticalScrollBar()->setValue(700);
+    QCOMPARE(view_->find(QStringLiteral("line 1"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->selectionStart(), text.indexOf("line 1000"));
+
+    QCOMPARE(view_->find(QStringLiteral("needle"), false), TextView::FindResult::Found);
+    QVERIFY(lineInView(*view_, 2000));
+    // The match lies within the view, left to right.
+    const int shown = view_->horizontalScrollBar()->value();
+    const double dash = QFontMetricsF(view_->font()).horizontalAdvance(u'-');
+    QVERIFY(shown <= 5000 * dash);
+    QVERIFY(5006 * dash <= shown + view_->viewport()->width());
+}
+
+void TextViewTest::findDialogFromTheKeyboard()
+{
+    view_->setText("first line\r\nthe Caf\xE9 and the CAF\xC9");
+    view_->setFocus();
+    QTest::keySequence(view_.get(), QKeySequence::Find);
+    TextFindDialog* dialog = view_->findDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isWindow()); // a window of its own, beside the view's
+    QVERIFY(!dialog->isModal());
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("findText"));
+    QVERIFY(field);
+
+    // Typed, then Enter: the first place, selected.
+    QTest::keyClicks(field, QStringLiteral("caf"));
+    field->insert(QStringLiteral("\u00E9")); // not on the test's keyboard
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(view_->selectionStart(), qsizetype(16));
+    QCOMPARE(dialog->status(), QString());
+    QVERIFY(dialog->isVisible());
+
+    // F3 in the view: the next; Shift+F3 the previous, going round.
+    QTest::keySequence(view_.get(), QKeySequence(Qt::Key_F3));
+    QCOMPARE(view_->selectedText(), QStringLiteral("CAF\u00C9"));
+    QTest::keySequence(view_.get(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    QCOMPARE(view_->selectedText(), QStringLiteral("Caf\u00E9"));
+    QTest::keySequence(view_.get(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    QCOMPARE(view_->selectedText(), QStringLiteral("CAF\u00C9"));
+    QCOMPARE(dialog->status(), QStringLiteral("Reached the start of the document; continued from the end."));
+
+    // A text that is not there: said in the dialog, no message box.
+    field->setText(QStringLiteral("zebra"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(dialog->status(), QStringLiteral("Cannot find \u201Czebra\u201D."));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(view_->selectedText(), QStringLiteral("CAF\u00C9")); // left as it was
+
+    // Escape closes it; Ctrl+F brings it back with its text.
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QTest::keySequence(view_.get(), QKeySequence::Find);
+    QCOMPARE(view_->findDialog(), dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(field->selectedText(), QStringLiteral("zebra"));
+}
+
 void TextViewTest::readableByAssistiveTechnology()
 {
     const QString text = QStringLiteral("first line\r\nsecond \u20ac line");
-    view_->setText(text);
+    view_->setText("first line\r\nsecond \x80 line");
     view_->select(6, 10);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view_.get());
     QVERIFY(accessible);

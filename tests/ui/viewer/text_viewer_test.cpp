@@ -3,12 +3,15 @@
 #include "clicks.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
+#include "ui/qt/text_find_dialog.h"
 #include "ui/qt/text_view.h"
 #include "ui/viewer/frm_text.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <linux/capability.h>
@@ -37,7 +40,7 @@ QStringList shownLines()
     QStringList lines;
     if (const TextView* box = textBox())
         for (qsizetype i = 0; i < box->lineCount(); ++i)
-            lines.append(box->line(i).toString());
+            lines.append(box->line(i));
     return lines;
 }
 
@@ -108,6 +111,7 @@ private slots:
     void textBoxCoversTheClientArea_data();
     void textBoxCoversTheClientArea();
     void textBoxIsReadOnlyAndUnwrapped();
+    void findsInTheDocument();
 
 private:
     std::unique_ptr<testing::ScratchCd> cd_;
@@ -368,6 +372,39 @@ void TextViewerTest::textBoxIsReadOnlyAndUnwrapped()
     QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(frmText().control("txtText").text(), longLine + "\r\nshort\r\n");
+}
+
+void TextViewerTest::findsInTheDocument()
+{
+    cd_->write(QStringLiteral("DOC.TXT"), "Orvanta\r\nLe CAF\xC9 est ouvert.\r\n");
+    showDocument("DOC.TXT");
+    TextView* box = textBox();
+    QVERIFY(box);
+    box->setFocus();
+    QTest::keySequence(box, QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    // The dialog is a window of its own: the viewer still holds only its
+    // text box, over the whole client area.
+    TextFindDialog* dialog = box->findDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(dialog->isWindow());
+    QWidget* client = testing::windowOf("frmText")->findChild<QWidget*>(QStringLiteral("clientArea"));
+    QVERIFY(client);
+    QCOMPARE(box->geometry(), client->rect());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("findText"));
+    QVERIFY(field);
+    field->setText(QStringLiteral("caf\u00E9"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(box->selectedText(), QStringLiteral("CAF\u00C9"));
+    QCOMPARE(box->selectionStart(), qsizetype(12));
+
+    // Closing the viewer takes its dialog with it.
+    QPointer<TextFindDialog> watched(dialog);
+    testing::windowOf("frmText")->close();
+    QTRY_VERIFY(!watched || !watched->isVisible());
 }
 
 ORVWIN_TEST_MAIN(TextViewerTest)

@@ -1,0 +1,92 @@
+#include "ui/qt/text_find_dialog.h"
+
+#include "ui/qt/text_view.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TextFindDialog::TextFindDialog(TextView* view)
+    : QDialog(view), view_(view), needle_(new QLineEdit(this)), status_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("findDialog"));
+    setWindowTitle(tr("Find"));
+    setModal(false);
+    needle_->setObjectName(QStringLiteral("findText"));
+    status_->setObjectName(QStringLiteral("findStatus"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+
+    auto* buttons = new QDialogButtonBox(Qt::Horizontal, this);
+    next_ = buttons->addButton(tr("Find &Next"), QDialogButtonBox::ActionRole);
+    previous_ = buttons->addButton(tr("Find &Previous"), QDialogButtonBox::ActionRole);
+    buttons->addButton(QDialogButtonBox::Close);
+    next_->setDefault(true); // Enter in the text field finds the next place
+    connect(next_, &QPushButton::clicked, this, [this] { findFrom(false); });
+    connect(previous_, &QPushButton::clicked, this, [this] { findFrom(true); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(needle_, &QLineEdit::textChanged, status_, &QLabel::clear);
+
+    // F3 and Shift+F3 here as in the view.
+    auto* again = new QAction(this);
+    again->setShortcuts(QKeySequence::FindNext);
+    connect(again, &QAction::triggered, this, [this] { findFrom(false); });
+    auto* back = new QAction(this);
+    back->setShortcuts(QKeySequence::FindPrevious);
+    connect(back, &QAction::triggered, this, [this] { findFrom(true); });
+    addActions({again, back});
+
+    auto* form = new QFormLayout;
+    auto* label = new QLabel(tr("Fi&nd what:"), this);
+    label->setBuddy(needle_);
+    form->addRow(label, needle_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(status_);
+    layout->addWidget(buttons);
+    setMinimumWidth(360);
+}
+
+void TextFindDialog::open()
+{
+    show();
+    raise();
+    activateWindow();
+    needle_->setFocus();
+    needle_->selectAll();
+}
+
+QString TextFindDialog::needle() const
+{
+    return needle_->text();
+}
+
+QString TextFindDialog::status() const
+{
+    return status_->text();
+}
+
+void TextFindDialog::findFrom(bool backwards)
+{
+    const QString text = needle();
+    if (text.isEmpty()) {
+        status_->clear();
+        return;
+    }
+    switch (view_->find(text, backwards)) {
+    case TextView::FindResult::Found:
+        status_->clear();
+        break;
+    case TextView::FindResult::FoundAfterWrapping:
+        status_->setText(backwards ? tr("Reached the start of the document; continued from the end.")
+                                   : tr("Reached the end of the document; continued from the start."));
+        break;
+    case TextView::FindResult::NotFound:
+        status_->setText(tr("Cannot find \u201C%1\u201D.").arg(text));
+        break;
+    }
+}
