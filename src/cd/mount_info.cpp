@@ -7,8 +7,9 @@ bool isOctalDigit(char c)
     return c >= '0' && c <= '7';
 }
 
-// "\ooo" back to the byte it stands for; any other backslash stays as it is.
-QByteArray unescaped(const QByteArray& field)
+} // namespace
+
+QByteArray unescapedMountField(const QByteArray& field)
 {
     QByteArray out;
     out.reserve(field.size());
@@ -27,8 +28,6 @@ QByteArray unescaped(const QByteArray& field)
     return out;
 }
 
-} // namespace
-
 QList<MountEntry> parseMountInfo(const QByteArray& text)
 {
     // Fields before the optional ones: ID, parent, device, root, mount
@@ -40,7 +39,7 @@ QList<MountEntry> parseMountInfo(const QByteArray& text)
         const qsizetype separator = fields.indexOf(QByteArray("-"), fixedFields);
         if (separator < 0 || separator + 1 >= fields.size())
             continue;
-        entries.append(MountEntry{unescaped(fields.at(4)), unescaped(fields.at(separator + 1))});
+        entries.append(MountEntry{unescapedMountField(fields.at(4)), unescapedMountField(fields.at(separator + 1))});
     }
     return entries;
 }

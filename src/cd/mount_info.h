@@ -18,3 +18,7 @@ struct MountEntry {
 // path as a backslash and three octal digits ("\040"). A line without the
 // "-" separator or with too few fields is skipped.
 QList<MountEntry> parseMountInfo(const QByteArray& text);
+
+// A path field of the mount table with its octal escapes decoded; any other
+// backslash stays as it is.
+QByteArray unescapedMountField(const QByteArray& field);

@@ -1,5 +1,6 @@
 #include "diskwriter/mount_table.h"
 
+#include "cd/mount_info.h"
 #include "cd/native_files.h"
 #include "diskwriter/kernel_file.h"
 
@@ -22,26 +23,6 @@ std::optional<DeviceNumber> parseDeviceNumber(const QByteArray& text)
     return DeviceNumber { major, minor };
 }
 
-// mountinfo writes space, tab, newline and backslash in paths as \ooo.
-QByteArray unescaped(const QByteArray& field)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = false;
-            const int code = digits.toInt(&ok, 8);
-            if (ok && code >= 0 && code < 256) {
-                out.append(char(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field.at(i));
-    }
-    return out;
-}
-
 } // namespace
 
 std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<DeviceNumber>& devices)
@@ -53,7 +34,7 @@ std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<
             continue;
         const std::optional<DeviceNumber> number = parseDeviceNumber(fields.at(2));
         if (number && devices.contains(*number))
-            return unescaped(fields.at(4));
+            return unescapedMountField(fields.at(4));
     }
     return std::nullopt;
 }
