@@ -51,11 +51,11 @@ void writeAndVerify(benchmark::State& state)
         state.SkipWithError("cannot make the bench files");
         return;
     }
-    const std::atomic_bool cancel { false };
+    const std::atomic_bool cancel{false};
     for (auto _ : state) {
         const DisketteImage image = loadDisketteImage(files.image());
         PosixTargetIo io;
-        DisketteWriter writer(io, MountSources {});
+        DisketteWriter writer(io, MountSources{});
         WriteRequest request;
         request.image = image.bytes;
         request.targetPath = files.target();

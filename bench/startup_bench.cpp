@@ -1,10 +1,10 @@
 // Start-up cost: building the main window from its definition and running
 // its Load (nine settings reads and the Welcome section) on the sample CD,
 // against building a bare Qt window with the same number of plain widgets.
-#include "ui/qt/toolkit_session.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/frm_main_definition.h"
 #include "ui/qt/standard_look.h"
+#include "ui/qt/toolkit_session.h"
 
 #include <QApplication>
 #include <QDir>

@@ -79,8 +79,9 @@ QByteArray pathOf(const Document& document)
 // Windows-1252 prose with CR LF line ends, accents and a tab now and then.
 void writeDocument(const Document& document)
 {
-    static const QByteArray words[] = {"Orvanta ", "installation ", "caf\xE9 ", "\x93quoted\x94 ", "\x80 49 ",
-                                       "volume ",  "diskette\t",     "na\xEFve ", "the ",          "system "};
+    static const QByteArray words[] = {"Orvanta ", "installation ", "caf\xE9 ",   "\x93quoted\x94 ",
+                                       "\x80 49 ", "volume ",       "diskette\t", "na\xEFve ",
+                                       "the ",     "system "};
     QByteArray text;
     if (document.lineLength < 0)
         text = QByteArray(document.bytes, '\n');
@@ -417,7 +418,9 @@ void registerAll()
     for (const Document& document : documents) {
         const std::string name = document.name;
         benchmark::RegisterBenchmark(("ViewerLoad/" + name).c_str(), ViewerLoad, document)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterationsFor(document, false));
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterationsFor(document, false));
         if (bareLoads(document))
             benchmark::RegisterBenchmark(("BareLoad/" + name).c_str(), BareLoad, document)
                 ->UseManualTime()
@@ -431,9 +434,13 @@ void registerAll()
             continue;
         const std::string name = document.name;
         benchmark::RegisterBenchmark(("ViewerScroll/" + name).c_str(), ViewerScroll, document)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
         benchmark::RegisterBenchmark(("BareScroll/" + name).c_str(), BareScroll, document)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     // Copying everything: at 10 MB against the plain widget, and at the limit.
     const Document& ordinary = documents[1];

@@ -4,7 +4,6 @@
 #include "cd/ini_file.h"
 #include "cd/raw_file.h"
 
-
 #include <cstring>
 #include <map>
 #include <memory>

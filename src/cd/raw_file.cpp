@@ -137,8 +137,7 @@ RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes)
         result.error = file.error() == QFileDevice::PermissionsError ? ReadError::NoPermission : ReadError::ReadFailed;
         return result;
     }
-    return readExactly(file.size(), maxBytes,
-                       [&file](char* into, qint64 count) { return file.read(into, count); });
+    return readExactly(file.size(), maxBytes, [&file](char* into, qint64 count) { return file.read(into, count); });
 #endif
 }
 

@@ -8,12 +8,12 @@
 // before anything is allocated for it.
 enum class ReadError {
     None,
-    NotFound,     // no such file, or an empty path
-    NotRegular,   // a directory, FIFO, socket or device
+    NotFound,   // no such file, or an empty path
+    NotRegular, // a directory, FIFO, socket or device
     NoPermission,
-    TooLarge,     // larger than the caller's limit
-    ReadFailed,   // the system reported an error while reading
-    ShortRead,    // the file ended before its stated length
+    TooLarge,   // larger than the caller's limit
+    ReadFailed, // the system reported an error while reading
+    ShortRead,  // the file ended before its stated length
 };
 
 struct RawFile {

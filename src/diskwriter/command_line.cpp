@@ -73,12 +73,11 @@ CommandLine parseCommandLine(const QByteArrayList& arguments)
 
 QString usageText()
 {
-    return QStringLiteral(
-        "Usage: diskwriter [--close-when-done] IMAGE DRIVE\n"
-        "Writes the diskette image IMAGE to DRIVE (A: or B:) and verifies it. "
-        "The drives are mapped in diskwriter.ini in the current folder "
-        "(section DRIVES, keys A and B); without it, A: is /dev/fd0, B: is "
-        "/dev/fd1, or else the one USB floppy drive.");
+    return QStringLiteral("Usage: diskwriter [--close-when-done] IMAGE DRIVE\n"
+                          "Writes the diskette image IMAGE to DRIVE (A: or B:) and verifies it. "
+                          "The drives are mapped in diskwriter.ini in the current folder "
+                          "(section DRIVES, keys A and B); without it, A: is /dev/fd0, B: is "
+                          "/dev/fd1, or else the one USB floppy drive.");
 }
 
 QString driveName(char drive)

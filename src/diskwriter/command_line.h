@@ -17,11 +17,11 @@
 // passes it. Options are read only before the image name, and "--" ends
 // them, so an image may have any name.
 struct CommandLine {
-    QByteArray image;        // as given: bytes, maybe with backslashes (see argument_text.h)
-    char drive = 0;          // 'A' or 'B'
+    QByteArray image; // as given: bytes, maybe with backslashes (see argument_text.h)
+    char drive = 0;   // 'A' or 'B'
     bool closeWhenDone = false;
     bool helpRequested = false;
-    QString error;           // set when the command line cannot be used
+    QString error; // set when the command line cannot be used
 
     bool ok() const { return error.isEmpty(); }
 };

@@ -12,13 +12,13 @@ struct Format {
     const char16_t* name;
 };
 
-constexpr std::array<Format, 5> standardFormats { {
-    { 368640, u"360 KB" },
-    { 737280, u"720 KB" },
-    { 1228800, u"1.2 MB" },
-    { 1474560, u"1.44 MB" },
-    { 2949120, u"2.88 MB" },
-} };
+constexpr std::array<Format, 5> standardFormats{{
+    {368640, u"360 KB"},
+    {737280, u"720 KB"},
+    {1228800, u"1.2 MB"},
+    {1474560, u"1.44 MB"},
+    {2949120, u"2.88 MB"},
+}};
 
 } // namespace
 

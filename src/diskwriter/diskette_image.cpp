@@ -2,15 +2,15 @@
 
 #include "cd/cd_path.h"
 #include "cd/raw_file.h"
-#include "diskwriter/diskette_capacity.h"
 #include "diskwriter/argument_text.h"
+#include "diskwriter/diskette_capacity.h"
 
 namespace {
 
 DisketteImage refused(const QString& message)
 {
     DisketteImage image;
-    image.refusal = WriteResult { Outcome::ImageRefused, message };
+    image.refusal = WriteResult{Outcome::ImageRefused, message};
     return image;
 }
 
@@ -41,11 +41,11 @@ DisketteImage loadDisketteImage(const QByteArray& storedPath)
     case ReadError::NotFound:
         return refused(QStringLiteral("The image file %1 does not exist. Nothing was written.").arg(name));
     case ReadError::NotRegular:
-        return refused(QStringLiteral("%1 is not a file, so it cannot be a diskette image. Nothing was written.")
-                           .arg(name));
+        return refused(
+            QStringLiteral("%1 is not a file, so it cannot be a diskette image. Nothing was written.").arg(name));
     case ReadError::NoPermission:
-        return refused(QStringLiteral("The image file %1 cannot be read: permission denied. Nothing was written.")
-                           .arg(name));
+        return refused(
+            QStringLiteral("The image file %1 cannot be read: permission denied. Nothing was written.").arg(name));
     case ReadError::TooLarge:
         return refused(QStringLiteral("The image file %1 is larger than any diskette (at most %2). "
                                       "Nothing was written.")

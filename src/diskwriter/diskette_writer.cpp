@@ -54,7 +54,7 @@ private:
     WriteResult cancelled() const;
     WriteResult mounted(const QByteArray& mountPoint) const;
     WriteResult notADiskette() const;
-    WriteResult result(Outcome outcome, const QString& message) const { return { outcome, message }; }
+    WriteResult result(Outcome outcome, const QString& message) const { return {outcome, message}; }
     void report(WritePhase phase, qint64 done) const
     {
         if (progress_)
@@ -75,8 +75,8 @@ private:
     const NoticeCallback& notice_;
     QString unmounted_; // "The diskette ... was unmounted from ... ", to start the result with
     const qint64 size_;
-    const DriveNames names_; // "drive A: (/dev/fd0)"
-    bool touched_ = false; // some byte of the target has been changed
+    const DriveNames names_;    // "drive A: (/dev/fd0)"
+    bool touched_ = false;      // some byte of the target has been changed
     bool targetIsFile_ = false; // the target is a regular file, not a drive
 };
 
@@ -144,10 +144,9 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
     switch (info.kind) {
     case TargetKind::BlockDevice:
         if (info.size == 0) {
-            return result(Outcome::NoDiskette,
-                          QStringLiteral("There is no diskette in %1. Insert one and try again. "
-                                         "Nothing was written.")
-                              .arg(names_.inSentence));
+            return result(Outcome::NoDiskette, QStringLiteral("There is no diskette in %1. Insert one and try again. "
+                                                              "Nothing was written.")
+                                                   .arg(names_.inSentence));
         }
         if (info.size > diskette::largestCapacity)
             return tooLarge(info.size);
@@ -212,9 +211,9 @@ WriteResult Run::notADiskette() const
 
 WriteResult Run::cancelled() const
 {
-    return result(Outcome::Cancelled,
-                  QStringLiteral("Writing %1 to %2 was cancelled. %3")
-                      .arg(request_.imageName, names_.inSentence, aftermath()));
+    return result(
+        Outcome::Cancelled,
+        QStringLiteral("Writing %1 to %2 was cancelled. %3").arg(request_.imageName, names_.inSentence, aftermath()));
 }
 
 std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64 offset)
@@ -269,15 +268,15 @@ std::optional<WriteResult> Run::verify()
                                                  "at %2. It may be incomplete.")
                                       .arg(names_.inSentence, positionOf(offset + done, size_)));
                 }
-                return result(Outcome::ReadError,
-                              QStringLiteral("Reading back from %1 failed at %2: %3. The diskette may be damaged; "
-                                             "try another one.")
-                                  .arg(names_.inSentence, positionOf(offset + done, size_), qt_error_string(got.error)));
+                return result(
+                    Outcome::ReadError,
+                    QStringLiteral("Reading back from %1 failed at %2: %3. The diskette may be damaged; "
+                                   "try another one.")
+                        .arg(names_.inSentence, positionOf(offset + done, size_), qt_error_string(got.error)));
             }
             if (got.bytes == 0) {
-                return result(Outcome::ReadError,
-                              QStringLiteral("Reading back from %1 ended early, at %2.")
-                                  .arg(names_.inSentence, positionOf(offset + done, size_)));
+                return result(Outcome::ReadError, QStringLiteral("Reading back from %1 ended early, at %2.")
+                                                      .arg(names_.inSentence, positionOf(offset + done, size_)));
             }
             done += qMin(got.bytes, length - done);
         }

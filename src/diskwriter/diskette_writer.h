@@ -13,15 +13,18 @@
 
 // What to write where, and the names the user knows them by.
 struct WriteRequest {
-    QByteArray image;      // the checked image's bytes
-    QByteArray targetPath; // device node or file
-    bool mayCreate = false; // the target is a file that may be created
-    QString imageName;     // "DISK0.DSK"
-    QString driveName;     // "A:"
+    QByteArray image;          // the checked image's bytes
+    QByteArray targetPath;     // device node or file
+    bool mayCreate = false;    // the target is a file that may be created
+    QString imageName;         // "DISK0.DSK"
+    QString driveName;         // "A:"
     QString targetDescription; // "TEAC FD-05PUB, /dev/sdb, 1.44 MB", where known
 };
 
-enum class WritePhase { Writing, Verifying };
+enum class WritePhase {
+    Writing,
+    Verifying
+};
 
 // Called between chunks; `done` counts up to `total` over both phases.
 using ProgressCallback = std::function<void(WritePhase phase, qint64 done, qint64 total)>;

@@ -70,8 +70,7 @@ QByteArray DriveLock::keyFor(const QByteArray& targetPath)
 {
     struct stat named {};
     if (::stat(targetPath.constData(), &named) == 0 && S_ISBLK(named.st_mode))
-        return "block-" + QByteArray::number(::major(named.st_rdev)) + '-'
-            + QByteArray::number(::minor(named.st_rdev));
+        return "block-" + QByteArray::number(::major(named.st_rdev)) + '-' + QByteArray::number(::minor(named.st_rdev));
     const QByteArray hash = QCryptographicHash::hash(canonicalPath(targetPath), QCryptographicHash::Sha256);
     return "file-" + hash.toHex().left(24);
 }
@@ -82,7 +81,8 @@ QByteArray DriveLock::defaultFolder()
 }
 
 DriveLock::DriveLock(QByteArray folder, QByteArray key)
-    : folder_(std::move(folder)), name_("orvwin-diskwriter-" + key + ".lock"),
+    : folder_(std::move(folder)),
+      name_("orvwin-diskwriter-" + key + ".lock"),
       path_((folder_.endsWith('/') ? folder_ : folder_ + '/') + name_)
 {
 }
@@ -162,7 +162,7 @@ bool DriveLock::stillAtItsPath() const
     struct stat opened {};
     struct stat named {};
     return ::fstat(fd_, &opened) == 0 && ::fstatat(folderFd_, name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 void DriveLock::closeLockFile()

@@ -1,11 +1,11 @@
 #include "diskwriter/drive_map.h"
 
+#include "cd/ansi_text.h"
 #include "cd/cd_path.h"
 #include "cd/native_files.h"
 #include "diskwriter/command_line.h"
 #include "diskwriter/diskette_capacity.h"
 #include "diskwriter/kernel_file.h"
-#include "cd/ansi_text.h"
 
 #include <sys/stat.h>
 
@@ -30,8 +30,8 @@ std::pair<QByteArray, QByteArray> splitLast(const QByteArray& path)
         clean.chop(1);
     const qsizetype slash = clean.lastIndexOf('/');
     if (slash < 0)
-        return { {}, clean };
-    return { slash == 0 ? QByteArray("/") : clean.left(slash), clean.mid(slash + 1) };
+        return {{}, clean};
+    return {slash == 0 ? QByteArray("/") : clean.left(slash), clean.mid(slash + 1)};
 }
 
 // The folder of a path, found the way CD paths are; the current folder for
@@ -72,8 +72,8 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
     if (value.isEmpty()) {
         // The user named the drive in order to map it: never fall back to
         // the real drive that the mapping may have been written to avoid.
-        target.error = QStringLiteral("diskwriter.ini maps drive %1 to nothing (its value is empty).")
-                           .arg(driveName(drive));
+        target.error =
+            QStringLiteral("diskwriter.ini maps drive %1 to nothing (its value is empty).").arg(driveName(drive));
         return target;
     }
     const bool absolute = value.startsWith('/') || value.startsWith('\\');
@@ -200,10 +200,9 @@ DriveTarget fallbackTarget(char drive, const DriveSettings& settings, const Devi
         return target;
     }
     if (usb.isEmpty()) {
-        target.error = QStringLiteral(
-                           "No floppy drive was found for drive %1 (there is no %2 and no USB floppy drive "
-                           "with a diskette in it). Insert the diskette first, or map the drive in "
-                           "diskwriter.ini.")
+        target.error = QStringLiteral("No floppy drive was found for drive %1 (there is no %2 and no USB floppy drive "
+                                      "with a diskette in it). Insert the diskette first, or map the drive in "
+                                      "diskwriter.ini.")
                            .arg(driveName(drive), ansiToDisplay(builtIn));
         return target;
     }

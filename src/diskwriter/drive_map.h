@@ -9,15 +9,15 @@
 
 // Where the system's devices are listed; tests point these at fake folders.
 struct DeviceSources {
-    QByteArray devRoot = "/dev";             // device nodes
-    QByteArray sysBlockRoot = "/sys/block";  // one folder per whole disk
+    QByteArray devRoot = "/dev";            // device nodes
+    QByteArray sysBlockRoot = "/sys/block"; // one folder per whole disk
 };
 
 // What a drive letter writes to.
 struct DriveTarget {
-    QByteArray path;       // device node or regular file, native bytes
+    QByteArray path;        // device node or regular file, native bytes
     bool mayCreate = false; // a file named in the settings that does not exist yet
-    QString error;         // why the drive maps to nothing
+    QString error;          // why the drive maps to nothing
     // The drive as a person knows it ("TEAC FD-05PUB, /dev/sdb, 1.44 MB"),
     // where the disk service knows it; empty otherwise.
     QString description;

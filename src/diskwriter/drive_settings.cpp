@@ -1,9 +1,9 @@
 #include "diskwriter/drive_settings.h"
 
-#include "cd/cd_path.h"
-#include "cd/raw_file.h"
 #include "cd/ansi_text.h"
+#include "cd/cd_path.h"
 #include "cd/ini_file.h"
+#include "cd/raw_file.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ DriveSettings readDriveSettings(const QByteArray& storedPath)
     if (!file.ok()) {
         DriveSettings unreadable;
         unreadable.exists = true;
-        unreadable.error = QStringLiteral("The settings file %1 cannot be read (%2).")
-                               .arg(ansiToDisplay(*path), reasonOf(file.error));
+        unreadable.error =
+            QStringLiteral("The settings file %1 cannot be read (%2).").arg(ansiToDisplay(*path), reasonOf(file.error));
         return unreadable;
     }
     DriveSettings settings = parseDriveSettings(file.bytes);

@@ -23,7 +23,7 @@
 struct DriveSettings {
     std::optional<QByteArray> driveA; // none: the file does not map the drive
     std::optional<QByteArray> driveB;
-    QByteArray folder; // where the file lies: relative values start there
+    QByteArray folder;   // where the file lies: relative values start there
     bool exists = false; // there is a settings file, readable or not
     // Set when the file exists but cannot be read: the writer must then not
     // fall back to the real drives the user may have meant to avoid.

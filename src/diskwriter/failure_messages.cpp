@@ -7,7 +7,8 @@
 DriveNames DriveNames::of(const QString& driveName, const QByteArray& targetPath, const QString& description)
 {
     const QString target = description.isEmpty() ? ansiToDisplay(targetPath) : description;
-    return { QStringLiteral("drive %1 (%2)").arg(driveName, target), QStringLiteral("Drive %1 (%2)").arg(driveName, target) };
+    return {QStringLiteral("drive %1 (%2)").arg(driveName, target),
+            QStringLiteral("Drive %1 (%2)").arg(driveName, target)};
 }
 
 QString positionOf(qint64 offset, qint64 size)
@@ -58,22 +59,22 @@ WriteResult openFailure(const OpenResult& opened, const DriveNames& drive)
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return { Outcome::NoDrive, QStringLiteral("There is no %1. Nothing was written.").arg(drive.inSentence) };
+        return {Outcome::NoDrive, QStringLiteral("There is no %1. Nothing was written.").arg(drive.inSentence)};
     case ENOMEDIUM:
     case ENXIO:
-        return { Outcome::NoDiskette,
-                 QStringLiteral("There is no diskette in %1, or the drive does not answer. Insert a diskette and "
-                                "try again. Nothing was written.")
-                     .arg(drive.inSentence) };
+        return {Outcome::NoDiskette,
+                QStringLiteral("There is no diskette in %1, or the drive does not answer. Insert a diskette and "
+                               "try again. Nothing was written.")
+                    .arg(drive.inSentence)};
     case EROFS:
         if (device) {
-            return { Outcome::WriteProtected,
-                     QStringLiteral("The diskette in %1 is write-protected. Slide its write-protect tab to close "
-                                    "the window, insert it again and retry. Nothing was written.")
-                         .arg(drive.inSentence) };
+            return {Outcome::WriteProtected,
+                    QStringLiteral("The diskette in %1 is write-protected. Slide its write-protect tab to close "
+                                   "the window, insert it again and retry. Nothing was written.")
+                        .arg(drive.inSentence)};
         }
-        return { Outcome::WriteProtected,
-                 QStringLiteral("%1 is on a read-only file system. Nothing was written.").arg(drive.atStart) };
+        return {Outcome::WriteProtected,
+                QStringLiteral("%1 is on a read-only file system. Nothing was written.").arg(drive.atStart)};
     case EACCES:
     case EPERM: {
         QString message = QStringLiteral("You may not write to %1: permission denied.").arg(drive.inSentence);
@@ -87,58 +88,57 @@ WriteResult openFailure(const OpenResult& opened, const DriveNames& drive)
         if (!opened.serviceDetail.isEmpty()) {
             message += QStringLiteral(" The disk service could not open it either: %1.").arg(opened.serviceDetail);
         }
-        return { Outcome::PermissionDenied, message + QStringLiteral(" Nothing was written.") };
+        return {Outcome::PermissionDenied, message + QStringLiteral(" Nothing was written.")};
     }
     case EBUSY:
-        return { Outcome::DeviceBusy,
-                 QStringLiteral("%1 is busy: another program has it open or mounted. Close that program or "
-                                "unmount the diskette, then try again. Nothing was written.")
-                     .arg(drive.atStart) };
+        return {Outcome::DeviceBusy,
+                QStringLiteral("%1 is busy: another program has it open or mounted. Close that program or "
+                               "unmount the diskette, then try again. Nothing was written.")
+                    .arg(drive.atStart)};
     default:
-        return { Outcome::WriteError, QStringLiteral("%1 cannot be opened for writing: %2. Nothing was written.")
-                                          .arg(drive.atStart, qt_error_string(error)) };
+        return {Outcome::WriteError, QStringLiteral("%1 cannot be opened for writing: %2. Nothing was written.")
+                                         .arg(drive.atStart, qt_error_string(error))};
     }
 }
 
-WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, bool file,
-                         const QString& aftermath)
+WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, bool file, const QString& aftermath)
 {
     if (file && (error == ENOSPC || error == EDQUOT)) {
-        return { Outcome::WriteError,
-                 QStringLiteral("The file system that holds the file for %1 is full (at %2): %3. Make room on it "
-                                "and try again. %4")
-                     .arg(drive.inSentence, where, qt_error_string(error), aftermath) };
+        return {Outcome::WriteError,
+                QStringLiteral("The file system that holds the file for %1 is full (at %2): %3. Make room on it "
+                               "and try again. %4")
+                    .arg(drive.inSentence, where, qt_error_string(error), aftermath)};
     }
     switch (error) {
     case EROFS:
-        return { Outcome::WriteProtected,
-                 QStringLiteral("The diskette in %1 is write-protected (found at %2). Slide its write-protect "
-                                "tab to close the window and retry. %3")
-                     .arg(drive.inSentence, where, aftermath) };
+        return {Outcome::WriteProtected,
+                QStringLiteral("The diskette in %1 is write-protected (found at %2). Slide its write-protect "
+                               "tab to close the window and retry. %3")
+                    .arg(drive.inSentence, where, aftermath)};
     case ENOMEDIUM:
     case ENXIO:
-        return { Outcome::NoDiskette,
-                 QStringLiteral("The diskette was taken out of %1 at %2. %3").arg(drive.inSentence, where, aftermath) };
+        return {Outcome::NoDiskette,
+                QStringLiteral("The diskette was taken out of %1 at %2. %3").arg(drive.inSentence, where, aftermath)};
     case ENOSPC:
-        return { Outcome::WriteError, QStringLiteral("The diskette in %1 ended at %2, before the image did. %3")
-                                          .arg(drive.inSentence, where, aftermath) };
+        return {Outcome::WriteError, QStringLiteral("The diskette in %1 ended at %2, before the image did. %3")
+                                         .arg(drive.inSentence, where, aftermath)};
     default:
-        return { Outcome::WriteError,
-                 QStringLiteral("Writing to %1 failed at %2: %3. The diskette may be damaged or not formatted; try "
-                                "another one. %4")
-                     .arg(drive.inSentence, where, qt_error_string(error), aftermath) };
+        return {Outcome::WriteError,
+                QStringLiteral("Writing to %1 failed at %2: %3. The diskette may be damaged or not formatted; try "
+                               "another one. %4")
+                    .arg(drive.inSentence, where, qt_error_string(error), aftermath)};
     }
 }
 
 WriteResult reserveFailure(int error, const DriveNames& drive, const QString& imageSize)
 {
     if (error == ENOSPC || error == EDQUOT) {
-        return { Outcome::TargetRefused,
-                 QStringLiteral("There is no room for the file for %1: the image needs %2, and the file system that "
-                                "would hold it is full (%3). Make room on it and try again. Nothing was written.")
-                     .arg(drive.inSentence, imageSize, qt_error_string(error)) };
+        return {Outcome::TargetRefused,
+                QStringLiteral("There is no room for the file for %1: the image needs %2, and the file system that "
+                               "would hold it is full (%3). Make room on it and try again. Nothing was written.")
+                    .arg(drive.inSentence, imageSize, qt_error_string(error))};
     }
-    return { Outcome::WriteError,
-             QStringLiteral("The file for %1 cannot be given the image's size (%2): %3. Nothing was written.")
-                 .arg(drive.inSentence, imageSize, qt_error_string(error)) };
+    return {Outcome::WriteError,
+            QStringLiteral("The file for %1 cannot be given the image's size (%2): %3. Nothing was written.")
+                .arg(drive.inSentence, imageSize, qt_error_string(error))};
 }

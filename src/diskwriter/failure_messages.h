@@ -29,8 +29,7 @@ WriteResult openFailure(const OpenResult& opened, const DriveNames& drive);
 
 // A write failed with `error` at `where`; `aftermath` tells what that
 // leaves on the diskette. `file` tells that the target is a regular file.
-WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, bool file,
-                         const QString& aftermath);
+WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, bool file, const QString& aftermath);
 
 // A new or empty file could not be given the image's size (`imageSize`,
 // "1.44 MB") before the write: nothing was written.

@@ -19,7 +19,7 @@ bool hasDisplay()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
     return true;
 #endif
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     // its environment (QT_QPA_PLATFORM and the like). The session gives the
     // window the companion's look.
     int toolkitArgc = 1;
-    char* toolkitArgv[] = { argv[0], nullptr };
+    char* toolkitArgv[] = {argv[0], nullptr};
     ToolkitSession session(toolkitArgc, toolkitArgv);
 
     WriterEnvironment environment;

@@ -20,7 +20,7 @@ std::optional<DeviceNumber> parseDeviceNumber(const QByteArray& text)
     const unsigned minor = text.mid(colon + 1).toUInt(&minorOk);
     if (!majorOk || !minorOk)
         return std::nullopt;
-    return DeviceNumber { major, minor };
+    return DeviceNumber{major, minor};
 }
 
 } // namespace
@@ -42,8 +42,8 @@ std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<
 QList<DeviceNumber> partitionsOf(DeviceNumber disk, const QByteArray& sysRoot)
 {
     QList<DeviceNumber> partitions;
-    const QByteArray folder = joinedPath(sysRoot, "dev/block/" + QByteArray::number(disk.major) + ':'
-                                                  + QByteArray::number(disk.minor));
+    const QByteArray folder =
+        joinedPath(sysRoot, "dev/block/" + QByteArray::number(disk.major) + ':' + QByteArray::number(disk.minor));
     // A partition is a subfolder of its disk's folder with a "partition"
     // attribute; its "dev" attribute holds its number.
     for (const QByteArray& name : folderEntries(folder)) {

@@ -32,7 +32,7 @@ TargetInfo infoOf(const struct stat& status)
         info.size = status.st_size;
     } else if (S_ISBLK(status.st_mode)) {
         info.kind = TargetKind::BlockDevice;
-        info.device = { ::major(status.st_rdev), ::minor(status.st_rdev) };
+        info.device = {::major(status.st_rdev), ::minor(status.st_rdev)};
     } else {
         info.kind = TargetKind::Other;
     }
@@ -62,7 +62,7 @@ bool stillNames(const QByteArray& path, int fd)
     struct stat opened {};
     struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
+           && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -195,9 +195,9 @@ IoResult PosixTargetIo::writeAt(const char* data, qint64 length, qint64 offset)
     for (;;) {
         const ssize_t done = ::pwrite(fd_, data, size_t(length), off_t(offset));
         if (done >= 0)
-            return { qint64(done), 0 };
+            return {qint64(done), 0};
         if (errno != EINTR)
-            return { -1, errno };
+            return {-1, errno};
     }
 }
 
@@ -206,9 +206,9 @@ IoResult PosixTargetIo::readAt(char* data, qint64 length, qint64 offset)
     for (;;) {
         const ssize_t done = ::pread(fd_, data, size_t(length), off_t(offset));
         if (done >= 0)
-            return { qint64(done), 0 };
+            return {qint64(done), 0};
         if (errno != EINTR)
-            return { -1, errno };
+            return {-1, errno};
     }
 }
 

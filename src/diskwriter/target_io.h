@@ -19,9 +19,9 @@ enum class TargetKind {
 
 struct TargetInfo {
     TargetKind kind = TargetKind::Missing;
-    qint64 size = 0;       // a file's length, a device's capacity (0 when not known)
-    DeviceNumber device;   // a block device's number
-    QByteArray groupName;  // the group that owns the file or node
+    qint64 size = 0;      // a file's length, a device's capacity (0 when not known)
+    DeviceNumber device;  // a block device's number
+    QByteArray groupName; // the group that owns the file or node
 };
 
 // An open that failed carries the errno value; one that succeeded, what it

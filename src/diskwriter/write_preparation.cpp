@@ -9,7 +9,7 @@ namespace {
 
 PreparedWrite refused(PreparedWrite prepared, Outcome outcome, const QString& message)
 {
-    prepared.refusal = WriteResult { outcome, message };
+    prepared.refusal = WriteResult{outcome, message};
     return prepared;
 }
 

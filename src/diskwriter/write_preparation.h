@@ -2,8 +2,8 @@
 
 #include "diskwriter/command_line.h"
 #include "diskwriter/diskette_writer.h"
-#include "diskwriter/writer_environment.h"
 #include "diskwriter/write_outcome.h"
+#include "diskwriter/writer_environment.h"
 
 #include <optional>
 

@@ -17,9 +17,9 @@ struct WriterEnvironment {
     QByteArray settingsFile = "diskwriter.ini"; // found the way CD paths are
     DeviceSources devices;
     MountSources mounts;
-    QByteArray lockFolder;                      // empty: DriveLock::defaultFolder()
+    QByteArray lockFolder;                             // empty: DriveLock::defaultFolder()
     std::function<std::unique_ptr<TargetIo>()> makeIo; // empty: PosixTargetIo
-    int lockPollMilliseconds = 500;             // how often a waiting writer looks again
+    int lockPollMilliseconds = 500;                    // how often a waiting writer looks again
     // The system's disk service (udisks2), where there is one: it finds the
     // floppy drives, opens them for a user who may not, and unmounts them.
     std::shared_ptr<DriveService> driveService;

@@ -16,8 +16,11 @@
 #include <cstring>
 
 WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environment, QWidget* parent)
-    : QWidget(parent), commandLine_(std::move(commandLine)), environment_(std::move(environment)),
-      message_(new QLabel(this)), progress_(new QProgressBar(this)),
+    : QWidget(parent),
+      commandLine_(std::move(commandLine)),
+      environment_(std::move(environment)),
+      message_(new QLabel(this)),
+      progress_(new QProgressBar(this)),
       startButton_(new QPushButton(QStringLiteral("&Start"), this)),
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
       closeButton_(new QPushButton(QStringLiteral("&Close"), this))
@@ -128,11 +131,11 @@ void WriterWindow::lookForDrive()
 
 WriteResult WriterWindow::lockRefused() const
 {
-    return { Outcome::TargetRefused,
-             QStringLiteral("Drive %1 cannot be locked: %2. Remove it, or set XDG_RUNTIME_DIR to a folder of "
-                            "your own, and try again. Without the lock, two writers could write to the drive at "
-                            "once, so nothing was written.")
-                 .arg(prepared_.request.driveName, lock_->failure()) };
+    return {Outcome::TargetRefused,
+            QStringLiteral("Drive %1 cannot be locked: %2. Remove it, or set XDG_RUNTIME_DIR to a folder of "
+                           "your own, and try again. Without the lock, two writers could write to the drive at "
+                           "once, so nothing was written.")
+                .arg(prepared_.request.driveName, lock_->failure())};
 }
 
 void WriterWindow::showWaiting(const QByteArray& holderImage)
@@ -196,8 +199,7 @@ void WriterWindow::beginWriting()
             prepared_.request,
             [this](WritePhase phase, qint64 done, qint64 total) {
                 QMetaObject::invokeMethod(
-                    this, [this, phase, done, total] { showProgress(int(phase), done, total); },
-                    Qt::QueuedConnection);
+                    this, [this, phase, done, total] { showProgress(int(phase), done, total); }, Qt::QueuedConnection);
             },
             cancelRequested_,
             [this](const QString& notice) {
@@ -275,13 +277,13 @@ void WriterWindow::cancel()
         if (lock_)
             lock_->release();
         if (stage_ == Stage::NotStarted) {
-            finish({ Outcome::Cancelled, QStringLiteral("Cancelled before anything was written.") });
+            finish({Outcome::Cancelled, QStringLiteral("Cancelled before anything was written.")});
         } else if (stage_ == Stage::Waiting) {
-            finish({ Outcome::Cancelled, QStringLiteral("Cancelled while waiting for drive %1. Nothing was written.")
-                                             .arg(prepared_.request.driveName) });
+            finish({Outcome::Cancelled, QStringLiteral("Cancelled while waiting for drive %1. Nothing was written.")
+                                            .arg(prepared_.request.driveName)});
         } else {
-            finish({ Outcome::Cancelled,
-                     QStringLiteral("Cancelled. Nothing was written to drive %1.").arg(prepared_.request.driveName) });
+            finish({Outcome::Cancelled,
+                    QStringLiteral("Cancelled. Nothing was written to drive %1.").arg(prepared_.request.driveName)});
         }
         return;
     case Stage::Finished:

@@ -92,7 +92,7 @@ private:
     QTimer pollTimer_;
     std::unique_ptr<TargetIo> io_;
     QThread* worker_ = nullptr;
-    std::atomic_bool cancelRequested_ { false };
+    std::atomic_bool cancelRequested_{false};
     WriteResult workerResult_;
     std::optional<WriteResult> result_;
     Stage stage_ = Stage::NotStarted;

@@ -1,8 +1,8 @@
 #include "platform/start_program.h"
 
+#include "cd/ansi_text.h"
 #include "cd/cd_path.h"
 #include "platform/command_line_parts.h"
-#include "cd/ansi_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/start_program.h"
 
-#include "platform/command_line_parts.h"
 #include "cd/ansi_text.h"
+#include "platform/command_line_parts.h"
 
 #include <string>
 

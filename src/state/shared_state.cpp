@@ -16,8 +16,8 @@ QByteArray gsDiskWriter;
 
 void clearSharedState()
 {
-    for (QByteArray* variable : {&gsTextFile, &gsTextTitle, &gsDiskImage, &gsDiskTitle, &gsReadmeOrv, &gsReadmeTxt,
-                                 &gsReadmeAdd, &gsPlanningGuide, &gsUsingLVM, &gsDisk0, &gsDisk1, &gsDisk2,
-                                 &gsDiskWriter})
+    for (QByteArray* variable :
+         {&gsTextFile, &gsTextTitle, &gsDiskImage, &gsDiskTitle, &gsReadmeOrv, &gsReadmeTxt, &gsReadmeAdd,
+          &gsPlanningGuide, &gsUsingLVM, &gsDisk0, &gsDisk1, &gsDisk2, &gsDiskWriter})
         variable->clear();
 }

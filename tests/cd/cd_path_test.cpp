@@ -67,9 +67,8 @@ void CdPathTest::resolves_data()
         << QList<QByteArray>{"readme.txt", "README.TXT"} << QByteArray("readme.txt") << QByteArray("readme.txt");
     QTest::newRow("else the first in byte order")
         << QList<QByteArray>{"readme.txt", "README.TXT"} << QByteArray("Readme.txt") << QByteArray("README.TXT");
-    QTest::newRow("a folder where more follows")
-        << QList<QByteArray>{"DOCS", "docs/README.ORV"} << QByteArray("Docs\\readme.orv")
-        << QByteArray("docs/README.ORV");
+    QTest::newRow("a folder where more follows") << QList<QByteArray>{"DOCS", "docs/README.ORV"}
+                                                 << QByteArray("Docs\\readme.orv") << QByteArray("docs/README.ORV");
     QTest::newRow("exact spelling but a file where a folder is needed")
         << QList<QByteArray>{"DOCS", "docs/README.ORV"} << QByteArray("DOCS\\readme.orv")
         << QByteArray("docs/README.ORV");

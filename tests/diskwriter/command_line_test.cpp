@@ -23,40 +23,40 @@ void CommandLineTest::parses_data()
     QTest::addColumn<bool>("closeWhenDone");
     QTest::addColumn<QString>("error"); // a part of the message; empty when the line is good
 
-    QTest::newRow("image and drive") << QByteArrayList { "DISKS\\DISK0.DSK", "A:" } << QByteArray("DISKS\\DISK0.DSK")
+    QTest::newRow("image and drive") << QByteArrayList{"DISKS\\DISK0.DSK", "A:"} << QByteArray("DISKS\\DISK0.DSK")
                                      << QStringLiteral("A:") << false << QString();
-    QTest::newRow("lower case, no colon") << QByteArrayList { "disk1.dsk", "b" } << QByteArray("disk1.dsk")
-                                          << QStringLiteral("B:") << false << QString();
+    QTest::newRow("lower case, no colon")
+        << QByteArrayList{"disk1.dsk", "b"} << QByteArray("disk1.dsk") << QStringLiteral("B:") << false << QString();
     QTest::newRow("image name split at its spaces")
-        << QByteArrayList { "MY", "DISK.DSK", "B:" } << QByteArray("MY DISK.DSK") << QStringLiteral("B:") << false
+        << QByteArrayList{"MY", "DISK.DSK", "B:"} << QByteArray("MY DISK.DSK") << QStringLiteral("B:") << false
         << QString();
-    QTest::newRow("Windows-1252 bytes kept") << QByteArrayList { "DISK\xe9.DSK", "A:" } << QByteArray("DISK\xe9.DSK")
+    QTest::newRow("Windows-1252 bytes kept") << QByteArrayList{"DISK\xe9.DSK", "A:"} << QByteArray("DISK\xe9.DSK")
                                              << QStringLiteral("A:") << false << QString();
-    QTest::newRow("close when done") << QByteArrayList { "--close-when-done", "x.dsk", "A:" } << QByteArray("x.dsk")
+    QTest::newRow("close when done") << QByteArrayList{"--close-when-done", "x.dsk", "A:"} << QByteArray("x.dsk")
                                      << QStringLiteral("A:") << true << QString();
     QTest::newRow("options only before the image")
-        << QByteArrayList { "x.dsk", "--close-when-done", "A:" } << QByteArray("x.dsk --close-when-done")
+        << QByteArrayList{"x.dsk", "--close-when-done", "A:"} << QByteArray("x.dsk --close-when-done")
         << QStringLiteral("A:") << false << QString();
     QTest::newRow("double dash ends the options")
-        << QByteArrayList { "--", "--close-when-done", "A:" } << QByteArray("--close-when-done") << QStringLiteral("A:")
+        << QByteArrayList{"--", "--close-when-done", "A:"} << QByteArray("--close-when-done") << QStringLiteral("A:")
         << false << QString();
-    QTest::newRow("empty image value") << QByteArrayList { "A:" } << QByteArray() << QString() << false
+    QTest::newRow("empty image value") << QByteArrayList{"A:"} << QByteArray() << QString() << false
                                        << QStringLiteral("No image file was given for drive A:");
-    QTest::newRow("empty image argument") << QByteArrayList { "", "A:" } << QByteArray() << QString() << false
+    QTest::newRow("empty image argument") << QByteArrayList{"", "A:"} << QByteArray() << QString() << false
                                           << QStringLiteral("No image file was given for drive A:");
-    QTest::newRow("blank image arguments") << QByteArrayList { "", " ", "B:" } << QByteArray() << QString() << false
+    QTest::newRow("blank image arguments") << QByteArrayList{"", " ", "B:"} << QByteArray() << QString() << false
                                            << QStringLiteral("No image file was given for drive B:");
     QTest::newRow("toolkit options are part of the name")
-        << QByteArrayList { "-platform", "offscreen", "DISKS\\DISK1.DSK", "A:" }
+        << QByteArrayList{"-platform", "offscreen", "DISKS\\DISK1.DSK", "A:"}
         << QByteArray("-platform offscreen DISKS\\DISK1.DSK") << QStringLiteral("A:") << false << QString();
-    QTest::newRow("no drive") << QByteArrayList { "x.dsk" } << QByteArray() << QString() << false
+    QTest::newRow("no drive") << QByteArrayList{"x.dsk"} << QByteArray() << QString() << false
                               << QStringLiteral("No drive was given after the image file \"x.dsk\"");
-    QTest::newRow("drive C:") << QByteArrayList { "x.dsk", "C:" } << QByteArray() << QString() << false
+    QTest::newRow("drive C:") << QByteArrayList{"x.dsk", "C:"} << QByteArray() << QString() << false
                               << QStringLiteral("\"C:\" is not a drive");
-    QTest::newRow("nothing") << QByteArrayList {} << QByteArray() << QString() << false
+    QTest::newRow("nothing") << QByteArrayList{} << QByteArray() << QString() << false
                              << QStringLiteral("No image file and no drive");
-    QTest::newRow("unknown option") << QByteArrayList { "--fast", "x.dsk", "A:" } << QByteArray() << QString()
-                                    << false << QStringLiteral("Unknown option \"--fast\"");
+    QTest::newRow("unknown option") << QByteArrayList{"--fast", "x.dsk", "A:"} << QByteArray() << QString() << false
+                                    << QStringLiteral("Unknown option \"--fast\"");
 }
 
 void CommandLineTest::parses()

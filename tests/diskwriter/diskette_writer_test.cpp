@@ -42,7 +42,7 @@ WriteRequest requestFor(const QByteArray& image, const QByteArray& targetPath, b
     return request;
 }
 
-TargetInfo blockDevice(qint64 size, DeviceNumber number = { 2, 0 })
+TargetInfo blockDevice(qint64 size, DeviceNumber number = {2, 0})
 {
     TargetInfo info;
     info.kind = TargetKind::BlockDevice;
@@ -53,7 +53,17 @@ TargetInfo blockDevice(qint64 size, DeviceNumber number = { 2, 0 })
 }
 
 // The faults of the I/O table.
-enum class Fault { ShortWriteOnce, WritesStop, WriteFails, DeviceWriteFails, FlushFails, ReadFails, Corrupt, Cancel, CancelVerifying };
+enum class Fault {
+    ShortWriteOnce,
+    WritesStop,
+    WriteFails,
+    DeviceWriteFails,
+    FlushFails,
+    ReadFails,
+    Corrupt,
+    Cancel,
+    CancelVerifying
+};
 
 } // namespace
 
@@ -81,7 +91,7 @@ private slots:
     void fileThatCannotGrowIsLeftAsItWas();
 
 private:
-    std::atomic_bool noCancel_ { false };
+    std::atomic_bool noCancel_{false};
 };
 
 void DisketteWriterTest::writesAndVerifiesByteForByte_data()
@@ -149,32 +159,26 @@ void DisketteWriterTest::refusesUnsafeTargetsBeforeWriting_data()
     TargetInfo other;
     other.kind = TargetKind::Other;
 
-    QTest::newRow("disk larger than a diskette")
-        << mb144 << oldImage << true << blockDevice(8LL << 30) << QByteArray() << refused
-        << QStringLiteral("more than any diskette");
+    QTest::newRow("disk larger than a diskette") << mb144 << oldImage << true << blockDevice(8LL << 30) << QByteArray()
+                                                 << refused << QStringLiteral("more than any diskette");
     QTest::newRow("mounted diskette")
-        << mb144 << oldImage << true << blockDevice(mb144, { 2, 0 })
+        << mb144 << oldImage << true << blockDevice(mb144, {2, 0})
         << QByteArray("22 28 0:21 / /proc rw - proc proc rw\n36 25 2:0 / /media/floppy rw - vfat /dev/fd0 rw\n")
         << refused << QStringLiteral("mounted at /media/floppy");
     QTest::newRow("mounted partition of the device")
-        << mb144 << oldImage << true << blockDevice(mb144, { 8, 16 })
+        << mb144 << oldImage << true << blockDevice(mb144, {8, 16})
         << QByteArray("40 25 8:17 / /media/usb\\040stick rw - vfat /dev/sdb1 rw\n") << refused
         << QStringLiteral("mounted at /media/usb stick");
     QTest::newRow("device smaller than the image")
-        << mb144 << oldImage << true << blockDevice(kb720) << QByteArray() << refused
-        << QStringLiteral("does not fit");
-    QTest::newRow("device with no capacity")
-        << mb144 << oldImage << true << blockDevice(0) << QByteArray() << int(Outcome::NoDiskette)
-        << QStringLiteral("no diskette");
-    QTest::newRow("neither a device nor a file")
-        << mb144 << oldImage << true << other << QByteArray() << refused
-        << QStringLiteral("neither a drive nor a regular file");
-    QTest::newRow("file of another size")
-        << mb144 << QByteArray(5000, 'x') << false << TargetInfo() << QByteArray() << refused
-        << QStringLiteral("not the size of a diskette image");
-    QTest::newRow("file of a smaller diskette")
-        << mb144 << imageBytes(kb720, 3) << false << TargetInfo() << QByteArray() << refused
-        << QStringLiteral("does not fit");
+        << mb144 << oldImage << true << blockDevice(kb720) << QByteArray() << refused << QStringLiteral("does not fit");
+    QTest::newRow("device with no capacity") << mb144 << oldImage << true << blockDevice(0) << QByteArray()
+                                             << int(Outcome::NoDiskette) << QStringLiteral("no diskette");
+    QTest::newRow("neither a device nor a file") << mb144 << oldImage << true << other << QByteArray() << refused
+                                                 << QStringLiteral("neither a drive nor a regular file");
+    QTest::newRow("file of another size") << mb144 << QByteArray(5000, 'x') << false << TargetInfo() << QByteArray()
+                                          << refused << QStringLiteral("not the size of a diskette image");
+    QTest::newRow("file of a smaller diskette") << mb144 << imageBytes(kb720, 3) << false << TargetInfo()
+                                                << QByteArray() << refused << QStringLiteral("does not fit");
     QTest::newRow("image of no diskette size")
         << qint64(1000) << oldImage << false << TargetInfo() << QByteArray() << int(Outcome::ImageRefused)
         << QStringLiteral("not the size of a diskette");
@@ -220,17 +224,18 @@ void DisketteWriterTest::reportsOpenFailures_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no diskette") << ENOMEDIUM << true << int(Outcome::NoDiskette) << QStringLiteral("no diskette in drive A:");
-    QTest::newRow("drive does not answer") << ENXIO << true << int(Outcome::NoDiskette) << QStringLiteral("no diskette");
+    QTest::newRow("no diskette") << ENOMEDIUM << true << int(Outcome::NoDiskette)
+                                 << QStringLiteral("no diskette in drive A:");
+    QTest::newRow("drive does not answer")
+        << ENXIO << true << int(Outcome::NoDiskette) << QStringLiteral("no diskette");
     QTest::newRow("write-protected diskette")
         << EROFS << true << int(Outcome::WriteProtected) << QStringLiteral("is write-protected");
     QTest::newRow("read-only file system")
         << EROFS << false << int(Outcome::WriteProtected) << QStringLiteral("read-only file system");
-    QTest::newRow("device permission")
-        << EACCES << true << int(Outcome::PermissionDenied)
-        << QStringLiteral("group \"floppy\"; membership of that group gives access");
-    QTest::newRow("file permission")
-        << EACCES << false << int(Outcome::PermissionDenied) << QStringLiteral("permission denied");
+    QTest::newRow("device permission") << EACCES << true << int(Outcome::PermissionDenied)
+                                       << QStringLiteral("group \"floppy\"; membership of that group gives access");
+    QTest::newRow("file permission") << EACCES << false << int(Outcome::PermissionDenied)
+                                     << QStringLiteral("permission denied");
     QTest::newRow("device busy") << EBUSY << true << int(Outcome::DeviceBusy) << QStringLiteral("is busy");
     QTest::newRow("device gone") << ENOENT << true << int(Outcome::NoDrive) << QStringLiteral("There is no drive A:");
     QTest::newRow("other error") << EIO << true << int(Outcome::WriteError) << QStringLiteral("cannot be opened");
@@ -268,14 +273,14 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome_data()
 
     QTest::newRow("refused by the policy")
         << false
-        << QStringList {QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)"),
-                        QStringLiteral("(Not authorized to perform operation)"),
-                        QStringLiteral("administrator's password"),
-                        QStringLiteral("org.freedesktop.udisks2.open-device"), QStringLiteral("group \"floppy\"")};
+        << QStringList{QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)"),
+                       QStringLiteral("(Not authorized to perform operation)"),
+                       QStringLiteral("administrator's password"),
+                       QStringLiteral("org.freedesktop.udisks2.open-device"), QStringLiteral("group \"floppy\"")};
     QTest::newRow("password dialog closed")
         << true
-        << QStringList {QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)"),
-                        QStringLiteral("the password dialog was closed without a password")};
+        << QStringList{QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)"),
+                       QStringLiteral("the password dialog was closed without a password")};
 }
 
 void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
@@ -299,7 +304,7 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
 
     QCOMPARE(result.outcome, Outcome::NotAllowed);
     QCOMPARE(exitCodeOf(result.outcome), 13);
-    for (const QString& part : parts + QStringList {QStringLiteral("Nothing was written.")})
+    for (const QString& part : parts + QStringList{QStringLiteral("Nothing was written.")})
         QVERIFY2(result.message.contains(part), qPrintable(result.message));
     QVERIFY(!io.wroteAnything());
     QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
@@ -403,17 +408,21 @@ void DisketteWriterTest::reportsIoFaults_data()
 
     // A short write is no failure in itself: the rest is written after it.
     QTest::newRow("short write, then the rest")
-        << int(Fault::ShortWriteOnce) << qint64(0) << 0 << int(Outcome::Verified) << QStringLiteral("verified") << QStringLiteral("image");
+        << int(Fault::ShortWriteOnce) << qint64(0) << 0 << int(Outcome::Verified) << QStringLiteral("verified")
+        << QStringLiteral("image");
     QTest::newRow("short write at the diskette's end")
         << int(Fault::WritesStop) << qint64(100000) << 0 << int(Outcome::WriteError)
-        << QStringLiteral("Short write: drive A: (%1) took no more bytes at byte 100000 (sector 196 of 2880)") << QStringLiteral("blank");
-    QTest::newRow("write error")
-        << int(Fault::WriteFails) << qint64(200000) << EIO << int(Outcome::WriteError)
-        << QStringLiteral("failed at byte 184320 (sector 361 of 2880): ") + qt_error_string(EIO) << QStringLiteral("blank");
+        << QStringLiteral("Short write: drive A: (%1) took no more bytes at byte 100000 (sector 196 of 2880)")
+        << QStringLiteral("blank");
+    QTest::newRow("write error") << int(Fault::WriteFails) << qint64(200000) << EIO << int(Outcome::WriteError)
+                                 << QStringLiteral("failed at byte 184320 (sector 361 of 2880): ")
+                                        + qt_error_string(EIO)
+                                 << QStringLiteral("blank");
     QTest::newRow("write error in the first sector")
         << int(Fault::WriteFails) << qint64(0) << EIO << int(Outcome::WriteError)
         << QStringLiteral("failed at byte 0 (sector 1 of 2880): %2. The diskette may be damaged or not formatted; "
-                          "try another one. Nothing was written.").arg(qt_error_string(EIO))
+                          "try another one. Nothing was written.")
+               .arg(qt_error_string(EIO))
         << QStringLiteral("old");
     QTest::newRow("write-protected while writing")
         << int(Fault::WriteFails) << qint64(200000) << EROFS << int(Outcome::WriteProtected)
@@ -421,25 +430,25 @@ void DisketteWriterTest::reportsIoFaults_data()
     QTest::newRow("diskette taken out while writing")
         << int(Fault::WriteFails) << qint64(200000) << ENOMEDIUM << int(Outcome::NoDiskette)
         << QStringLiteral("taken out") << QStringLiteral("blank");
-    QTest::newRow("diskette full")
-        << int(Fault::DeviceWriteFails) << qint64(200000) << ENOSPC << int(Outcome::WriteError)
-        << QStringLiteral("The diskette in drive A: (%1) ended at byte 184320") << QStringLiteral("blank");
+    QTest::newRow("diskette full") << int(Fault::DeviceWriteFails) << qint64(200000) << ENOSPC
+                                   << int(Outcome::WriteError)
+                                   << QStringLiteral("The diskette in drive A: (%1) ended at byte 184320")
+                                   << QStringLiteral("blank");
     QTest::newRow("file system of the file full")
         << int(Fault::WriteFails) << qint64(200000) << ENOSPC << int(Outcome::WriteError)
         << QStringLiteral("The file system that holds the file for drive A: (%1) is full (at byte 184320")
         << QStringLiteral("blank");
-    QTest::newRow("flush fails")
-        << int(Fault::FlushFails) << qint64(0) << EIO << int(Outcome::WriteError) << QStringLiteral("flushing")
-        << QStringLiteral("blank");
-    QTest::newRow("read error")
-        << int(Fault::ReadFails) << qint64(300000) << EIO << int(Outcome::ReadError)
-        << QStringLiteral("Reading back from drive A: (%1) failed at byte 294912") << QStringLiteral("image");
+    QTest::newRow("flush fails") << int(Fault::FlushFails) << qint64(0) << EIO << int(Outcome::WriteError)
+                                 << QStringLiteral("flushing") << QStringLiteral("blank");
+    QTest::newRow("read error") << int(Fault::ReadFails) << qint64(300000) << EIO << int(Outcome::ReadError)
+                                << QStringLiteral("Reading back from drive A: (%1) failed at byte 294912")
+                                << QStringLiteral("image");
     QTest::newRow("diskette taken out while verifying")
         << int(Fault::ReadFails) << qint64(300000) << ENOMEDIUM << int(Outcome::NoDiskette)
         << QStringLiteral("taken out of drive A: (%1) while it was being verified") << QStringLiteral("image");
-    QTest::newRow("mismatch")
-        << int(Fault::Corrupt) << qint64(777777) << 0 << int(Outcome::Mismatch)
-        << QStringLiteral("byte 777777 (sector 1520 of 2880) reads back as 0x") << QStringLiteral("image");
+    QTest::newRow("mismatch") << int(Fault::Corrupt) << qint64(777777) << 0 << int(Outcome::Mismatch)
+                              << QStringLiteral("byte 777777 (sector 1520 of 2880) reads back as 0x")
+                              << QStringLiteral("image");
     QTest::newRow("mismatch in the first sector")
         << int(Fault::Corrupt) << qint64(5) << 0 << int(Outcome::Mismatch)
         << QStringLiteral("byte 5 (sector 1 of 2880)") << QStringLiteral("image");
@@ -469,7 +478,7 @@ void DisketteWriterTest::reportsIoFaults()
     const QByteArray image = imageBytes(mb144, 1);
 
     FaultyTargetIo io;
-    std::atomic_bool cancel { false };
+    std::atomic_bool cancel{false};
     switch (Fault(fault)) {
     case Fault::ShortWriteOnce:
         io.shortWriteOnce = true;
@@ -515,9 +524,9 @@ void DisketteWriterTest::reportsIoFaults()
     const QString expected = reason.contains(QLatin1String("%1")) ? reason.arg(QString::fromUtf8(target)) : reason;
     QVERIFY2(result.message.contains(expected), qPrintable(result.message));
     const QByteArray written = fileBytes(box.path(QStringLiteral("drive.img")));
-    const QByteArray expectedFirst = firstSector == QLatin1String("image") ? image.left(512)
-        : firstSector == QLatin1String("blank")                           ? QByteArray(512, '\0')
-                                                                          : imageBytes(mb144, 7).left(512);
+    const QByteArray expectedFirst = firstSector == QLatin1String("image")   ? image.left(512)
+                                     : firstSector == QLatin1String("blank") ? QByteArray(512, '\0')
+                                                                             : imageBytes(mb144, 7).left(512);
     QVERIFY(written.left(512) == expectedFirst);
     if (result.succeeded())
         QVERIFY(written == image);
@@ -618,7 +627,7 @@ void DisketteWriterTest::killedFirstWriteCanBeRunAgain()
             if (offset >= killAt)
                 ::raise(SIGKILL);
         };
-        const std::atomic_bool cancel { false };
+        const std::atomic_bool cancel{false};
         DisketteWriter writer(io, box.environment().mounts);
         writer.run(requestFor(image, target, !emptyBefore), {}, cancel);
         ::_exit(4); // never reached: the run is killed first
@@ -691,9 +700,9 @@ void DisketteWriterTest::fileThatCannotGrowIsLeftAsItWas()
     std::signal(SIGXFSZ, previousHandler);
 
     QCOMPARE(result.outcome, Outcome::WriteError);
-    QVERIFY2(result.message.contains(QLatin1String("cannot be given the image's size (1.44 MB): ")
-                                     + qt_error_string(EFBIG)),
-             qPrintable(result.message));
+    QVERIFY2(
+        result.message.contains(QLatin1String("cannot be given the image's size (1.44 MB): ") + qt_error_string(EFBIG)),
+        qPrintable(result.message));
     QVERIFY(result.message.endsWith(QLatin1String("Nothing was written.")));
     // Nothing of a wrong size is left to refuse the next run: the file made
     // for the run is gone with its folder, an empty one is empty again.

@@ -82,7 +82,7 @@ void DiskwriterProgramTest::start(QProcess& process, const QStringList& argument
     if (display) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     } else {
-        for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(name));
     }
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), box_->path(QStringLiteral("locks")));
@@ -101,30 +101,30 @@ void DiskwriterProgramTest::writesVerifiesAndCloses_data()
     QTest::addColumn<bool>("closeByEnvironment");
     QTest::addColumn<QString>("shown"); // the image's name in the result line
 
-    QTest::newRow("--close-when-done")
-        << QStringList { QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") }
-        << false << QStringLiteral("DISK0.DSK");
+    QTest::newRow("--close-when-done") << QStringList{QStringLiteral("--close-when-done"),
+                                                      QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}
+                                       << false << QStringLiteral("DISK0.DSK");
     QTest::newRow("switch in the environment")
-        << QStringList { QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") } << true << QStringLiteral("DISK0.DSK");
+        << QStringList{QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")} << true << QStringLiteral("DISK0.DSK");
     QTest::newRow("path in another case")
-        << QStringList { QStringLiteral("--close-when-done"), QStringLiteral("disks\\disk0.dsk"), QStringLiteral("a:") }
+        << QStringList{QStringLiteral("--close-when-done"), QStringLiteral("disks\\disk0.dsk"), QStringLiteral("a:")}
         << false << QStringLiteral("disk0.dsk");
     QTest::newRow("name with a space, split")
-        << QStringList { QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\MY"), QStringLiteral("DISK.DSK"),
-                         QStringLiteral("A:") }
+        << QStringList{QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\MY"), QStringLiteral("DISK.DSK"),
+                       QStringLiteral("A:")}
         << false << QStringLiteral("MY DISK.DSK");
     // As the companion passes them, which never adds an option: the toolkit
     // must not take "-platform offscreen" for its own.
     QTest::newRow("toolkit options in the image name")
-        << QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("DISK0.DSK"),
-                         QStringLiteral("A:") }
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("DISK0.DSK"),
+                       QStringLiteral("A:")}
         << true << QStringLiteral("-platform offscreen DISK0.DSK");
     // The companion passes text; on the way it becomes the local encoding.
-    QTest::newRow("name beyond ASCII")
-        << QStringList { QStringLiteral("DISKS\\\u00ff\u00fe\u00e9.DSK"), QStringLiteral("A:") } << true
-        << QStringLiteral("\u00ff\u00fe\u00e9.DSK");
+    QTest::newRow("name beyond ASCII") << QStringList{QStringLiteral("DISKS\\\u00ff\u00fe\u00e9.DSK"),
+                                                      QStringLiteral("A:")}
+                                       << true << QStringLiteral("\u00ff\u00fe\u00e9.DSK");
     QTest::newRow("name beyond ASCII, spelt in Windows-1252 on the disk")
-        << QStringList { QStringLiteral("DISKS\\\u00e0\u00e9.dsk"), QStringLiteral("A:") } << true
+        << QStringList{QStringLiteral("DISKS\\\u00e0\u00e9.dsk"), QStringLiteral("A:")} << true
         << QStringLiteral("\u00e0\u00e9.dsk");
 }
 
@@ -150,7 +150,7 @@ void DiskwriterProgramTest::writesVerifiesAndCloses()
 void DiskwriterProgramTest::staysOpenAfterSuccessUntilClosed()
 {
     QProcess process;
-    start(process, { QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") });
+    start(process, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")});
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("verified"), timeout);
     QVERIFY(fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG"))) == image_);
@@ -163,10 +163,10 @@ void DiskwriterProgramTest::staysOpenAfterSuccessUntilClosed()
 
 void DiskwriterProgramTest::refusesWithItsExitStatus_data()
 {
-    QTest::addColumn<QString>("imageName");   // made in DISKS unless empty
-    QTest::addColumn<QByteArray>("image");    // null: no image file
+    QTest::addColumn<QString>("imageName"); // made in DISKS unless empty
+    QTest::addColumn<QByteArray>("image");  // null: no image file
     QTest::addColumn<QString>("drive");
-    QTest::addColumn<QByteArray>("target");   // scratch/DRIVEA.IMG beforehand; null: none
+    QTest::addColumn<QByteArray>("target"); // scratch/DRIVEA.IMG beforehand; null: none
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("reason");
 
@@ -185,11 +185,11 @@ void DiskwriterProgramTest::refusesWithItsExitStatus_data()
     QTest::newRow("image larger than any diskette")
         << QStringLiteral("HUGE.DSK") << imageBytes(3000000, 2) << QStringLiteral("A:") << old << imageRefused
         << QStringLiteral("larger than any diskette");
-    QTest::newRow("image is a folder") << QStringLiteral("FOLDER.DSK") << QByteArray("/") << QStringLiteral("A:")
-                                       << old << imageRefused << QStringLiteral("is not a file");
-    QTest::newRow("image does not fit")
-        << QStringLiteral("BIG.DSK") << imageBytes(mb144, 2) << QStringLiteral("A:") << imageBytes(kb720, 6)
-        << int(Outcome::TargetRefused) << QStringLiteral("does not fit");
+    QTest::newRow("image is a folder") << QStringLiteral("FOLDER.DSK") << QByteArray("/") << QStringLiteral("A:") << old
+                                       << imageRefused << QStringLiteral("is not a file");
+    QTest::newRow("image does not fit") << QStringLiteral("BIG.DSK") << imageBytes(mb144, 2) << QStringLiteral("A:")
+                                        << imageBytes(kb720, 6) << int(Outcome::TargetRefused)
+                                        << QStringLiteral("does not fit");
     QTest::newRow("target is no diskette image")
         << QStringLiteral("DISK0.DSK") << QByteArray() << QStringLiteral("A:") << QByteArray(5000, 'n')
         << int(Outcome::TargetRefused) << QStringLiteral("not the size of a diskette image");
@@ -224,7 +224,7 @@ void DiskwriterProgramTest::refusesWithItsExitStatus()
     const QString targetPath = box_->path(QStringLiteral("scratch/DRIVEA.IMG"));
     QVERIFY(writeFile(targetPath, target));
 
-    QStringList arguments { QStringLiteral("--close-when-done") };
+    QStringList arguments{QStringLiteral("--close-when-done")};
     if (imageName == QLatin1String("\"\""))
         arguments << QString(); // an empty argument, as `diskwriter "" A:` passes
     else if (!imageName.isEmpty())
@@ -245,7 +245,7 @@ void DiskwriterProgramTest::refusesWithItsExitStatus()
 void DiskwriterProgramTest::helpNeedsNoDisplay()
 {
     QProcess process;
-    start(process, { QStringLiteral("--help") }, false, false);
+    start(process, {QStringLiteral("--help")}, false, false);
     QVERIFY(process.waitForFinished(timeout));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
@@ -257,7 +257,7 @@ void DiskwriterProgramTest::usageErrorNeedsNoDisplay()
     // Started by hand where there is no display, a wrong command line is
     // printed with its usage, not an abort of the toolkit.
     QProcess process;
-    start(process, { QStringLiteral("DISK0.DSK") }, false, false);
+    start(process, {QStringLiteral("DISK0.DSK")}, false, false);
     QVERIFY(process.waitForFinished(timeout));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
@@ -278,12 +278,12 @@ void DiskwriterProgramTest::lockPathTakenByAFifoIsRefusedAtOnce()
     QCOMPARE(::mkfifo(lockPath.constData(), 0600), 0);
 
     QProcess process;
-    start(process, { QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:") }, true);
+    start(process, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, true);
     QVERIFY(process.waitForFinished(timeout));
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
     QCOMPARE(process.exitCode(), int(Outcome::TargetRefused));
-    QVERIFY2(errors.contains(QLatin1String("Drive A: cannot be locked: the lock file ")) &&
-                 errors.contains(QLatin1String("is not a regular file")),
+    QVERIFY2(errors.contains(QLatin1String("Drive A: cannot be locked: the lock file "))
+                 && errors.contains(QLatin1String("is not a regular file")),
              qPrintable(errors));
     QVERIFY(fileBytes(target) == old);
 }

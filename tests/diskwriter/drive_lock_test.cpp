@@ -107,7 +107,7 @@ void DriveLockTest::lockOfAWriterThatDiedIsTakenOver()
                 ::waitpid(pid, nullptr, 0);
             }
         }
-    } holder { child };
+    } holder{child};
     char signal = 0;
     QCOMPARE(::read(ready[0], &signal, 1), ssize_t(1));
     ::close(ready[0]);
@@ -252,8 +252,7 @@ void DriveLockTest::folderNotOfTheUsersOwnIsRefused_data()
 
     QTest::newRow("open to others") << QStringLiteral("mode 0755") << QStringLiteral("mode 0755");
     QTest::newRow("shared like /tmp") << QStringLiteral("mode 1777") << QStringLiteral("mode 1777");
-    QTest::newRow("link to a folder of the user's own")
-        << QStringLiteral("symlink") << QStringLiteral("symbolic link");
+    QTest::newRow("link to a folder of the user's own") << QStringLiteral("symlink") << QStringLiteral("symbolic link");
     QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("cannot be opened");
 }
 
@@ -298,7 +297,8 @@ void DriveLockTest::runtimeFolderOrOneOfTheUsersOwn()
 
     const WriterSandbox box;
     const QDir root(box.root());
-    QVERIFY(root.mkdir(QStringLiteral("own")) && root.mkdir(QStringLiteral("open")) && root.mkdir(QStringLiteral("tmp")));
+    QVERIFY(root.mkdir(QStringLiteral("own")) && root.mkdir(QStringLiteral("open"))
+            && root.mkdir(QStringLiteral("tmp")));
     QVERIFY(QFile::setPermissions(box.path(QStringLiteral("own")), ownerOnly));
     QVERIFY(QFile::setPermissions(box.path(QStringLiteral("open")), ownerOnly | QFile::ReadOther | QFile::ExeOther));
     QVERIFY(QFile::link(box.path(QStringLiteral("own")), box.path(QStringLiteral("link"))));

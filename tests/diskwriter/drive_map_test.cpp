@@ -49,8 +49,8 @@ void DriveMapTest::parsesSettings_data()
 
     QTest::newRow("both drives") << QByteArray("[DRIVES]\nA=/dev/sdb\nB=scratch\\DRIVEB.IMG\n")
                                  << QByteArray("/dev/sdb") << QByteArray("scratch\\DRIVEB.IMG");
-    QTest::newRow("any case, spaces, CRLF") << QByteArray("[drives]\r\n  a = /dev/fd0 \r\nb=x.img\r\n")
-                                            << QByteArray("/dev/fd0") << QByteArray("x.img");
+    QTest::newRow("any case, spaces, CRLF")
+        << QByteArray("[drives]\r\n  a = /dev/fd0 \r\nb=x.img\r\n") << QByteArray("/dev/fd0") << QByteArray("x.img");
     QTest::newRow("quoted value") << QByteArray("[DRIVES]\nA=\"my drive.img\"\n") << QByteArray("my drive.img")
                                   << QByteArray();
     QTest::newRow("comments") << QByteArray("; A=/dev/no\n[DRIVES]\n# B=/dev/no\nA=/dev/fd0\n")
@@ -59,12 +59,12 @@ void DriveMapTest::parsesSettings_data()
                                     << QByteArray() << QByteArray("/dev/fd1");
     QTest::newRow("empty value is kept") << QByteArray("[DRIVES]\nA=\nB=/dev/fd1\n") << QByteArray("")
                                          << QByteArray("/dev/fd1");
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[DRIVES]\r\nA=/dev/sdb\r\n")
-                                     << QByteArray("/dev/sdb") << QByteArray();
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[DRIVES]\r\nA=/dev/sdb\r\n") << QByteArray("/dev/sdb")
+                                     << QByteArray();
     QTest::newRow("bare CR line ends") << QByteArray("[DRIVES]\rA=a.img\rB=b.img\r") << QByteArray("a.img")
                                        << QByteArray("b.img");
-    QTest::newRow("DOS end-of-file mark") << QByteArray("[DRIVES]\r\nA=a.img\r\n\x1A") << QByteArray("a.img")
-                                          << QByteArray();
+    QTest::newRow("DOS end-of-file mark")
+        << QByteArray("[DRIVES]\r\nA=a.img\r\n\x1A") << QByteArray("a.img") << QByteArray();
     QTest::newRow("single quotes") << QByteArray("[DRIVES]\nB='my drive.img'\n") << QByteArray()
                                    << QByteArray("my drive.img");
     QTest::newRow("outside any section") << QByteArray("A=/dev/fd0\n") << QByteArray() << QByteArray();
@@ -83,23 +83,21 @@ void DriveMapTest::parsesSettings()
 
 void DriveMapTest::mapsFromSettings_data()
 {
-    QTest::addColumn<QString>("existing");  // made before: a file, or a folder when it ends with '/'
-    QTest::addColumn<QByteArray>("value");   // "@" stands for the sandbox's path
-    QTest::addColumn<QString>("expected");  // relative to the sandbox; empty when the mapping fails
+    QTest::addColumn<QString>("existing"); // made before: a file, or a folder when it ends with '/'
+    QTest::addColumn<QByteArray>("value"); // "@" stands for the sandbox's path
+    QTest::addColumn<QString>("expected"); // relative to the sandbox; empty when the mapping fails
     QTest::addColumn<bool>("mayCreate");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("existing file in any case")
         << QStringLiteral("Scratch/DriveA.img") << QByteArray("scratch\\DRIVEA.IMG")
         << QStringLiteral("Scratch/DriveA.img") << false << QString();
-    QTest::newRow("new file in an existing folder")
-        << QStringLiteral("Scratch/") << QByteArray("scratch\\DRIVEA.IMG") << QStringLiteral("Scratch/DRIVEA.IMG")
-        << true << QString();
+    QTest::newRow("new file in an existing folder") << QStringLiteral("Scratch/") << QByteArray("scratch\\DRIVEA.IMG")
+                                                    << QStringLiteral("Scratch/DRIVEA.IMG") << true << QString();
     QTest::newRow("new file in a new folder")
-        << QString() << QByteArray("scratch\\DRIVEA.IMG") << QStringLiteral("scratch/DRIVEA.IMG") << true
-        << QString();
-    QTest::newRow("absolute path") << QStringLiteral("abs.img") << QByteArray("@/abs.img")
-                                   << QStringLiteral("abs.img") << false << QString();
+        << QString() << QByteArray("scratch\\DRIVEA.IMG") << QStringLiteral("scratch/DRIVEA.IMG") << true << QString();
+    QTest::newRow("absolute path") << QStringLiteral("abs.img") << QByteArray("@/abs.img") << QStringLiteral("abs.img")
+                                   << false << QString();
     QTest::newRow("two folders missing") << QString() << QByteArray("one\\two\\drive.img") << QString() << false
                                          << QStringLiteral("its folder does not exist");
     QTest::newRow("device node") << QStringLiteral("dev/sdz") << QByteArray("@/dev/sdz") << QStringLiteral("dev/sdz")
@@ -174,10 +172,11 @@ void DriveMapTest::unreadableSettingsNeverFallBack()
     const QByteArray image = box.nativePath(QStringLiteral("DISK0.DSK"));
     QVERIFY(writeFile(QFile::decodeName(image), imageBytes(1474560, 1)));
 
-    const PreparedWrite prepared = prepareWrite(parseCommandLine({ image, "A:" }), box.environment());
+    const PreparedWrite prepared = prepareWrite(parseCommandLine({image, "A:"}), box.environment());
     QVERIFY(!prepared.ok());
     QCOMPARE(prepared.refusal->outcome, Outcome::NoDrive);
-    QVERIFY2(prepared.refusal->message.contains(QLatin1String("cannot be read")), qPrintable(prepared.refusal->message));
+    QVERIFY2(prepared.refusal->message.contains(QLatin1String("cannot be read")),
+             qPrintable(prepared.refusal->message));
 }
 
 void DriveMapTest::nothingUsableInTheSettingsNeverFallsBack_data()
@@ -191,8 +190,8 @@ void DriveMapTest::nothingUsableInTheSettingsNeverFallsBack_data()
     QTest::newRow("no [DRIVES] section") << QByteArray("[DRIVE]\nA=drive.img\n") << mapsNoDrive;
     QTest::newRow("a folder") << QByteArray("[DRIVES]\nA=scratch\n") << QStringLiteral("which is a folder");
     QTest::newRow("a FIFO") << QByteArray("[DRIVES]\nA=fifo\n") << QStringLiteral("which is a FIFO");
-    QTest::newRow("a character device")
-        << QByteArray("[DRIVES]\nA=/dev/null\n") << QStringLiteral("which is a character device");
+    QTest::newRow("a character device") << QByteArray("[DRIVES]\nA=/dev/null\n")
+                                        << QStringLiteral("which is a character device");
 }
 
 void DriveMapTest::nothingUsableInTheSettingsNeverFallsBack()
@@ -216,42 +215,40 @@ void DriveMapTest::nothingUsableInTheSettingsNeverFallsBack()
 
 void DriveMapTest::fallsBackToDevices_data()
 {
-    QTest::addColumn<QStringList>("nodes");  // in the fake /dev
-    QTest::addColumn<QStringList>("disks");  // in the fake /sys/block: "name removable sectors"
+    QTest::addColumn<QStringList>("nodes"); // in the fake /dev
+    QTest::addColumn<QStringList>("disks"); // in the fake /sys/block: "name removable sectors"
     QTest::addColumn<QString>("drive");
-    QTest::addColumn<QString>("expected");   // relative to the fake /dev
-    QTest::addColumn<QStringList>("error");  // parts of the message
+    QTest::addColumn<QString>("expected");  // relative to the fake /dev
+    QTest::addColumn<QStringList>("error"); // parts of the message
 
-    QTest::newRow("A: is fd0") << QStringList { QStringLiteral("fd0") } << QStringList {} << QStringLiteral("A")
-                               << QStringLiteral("fd0") << QStringList {};
-    QTest::newRow("B: is fd1") << QStringList { QStringLiteral("fd0"), QStringLiteral("fd1") } << QStringList {}
-                               << QStringLiteral("B") << QStringLiteral("fd1") << QStringList {};
+    QTest::newRow("A: is fd0") << QStringList{QStringLiteral("fd0")} << QStringList{} << QStringLiteral("A")
+                               << QStringLiteral("fd0") << QStringList{};
+    QTest::newRow("B: is fd1") << QStringList{QStringLiteral("fd0"), QStringLiteral("fd1")} << QStringList{}
+                               << QStringLiteral("B") << QStringLiteral("fd1") << QStringList{};
     QTest::newRow("B: without fd1 is the USB drive")
-        << QStringList { QStringLiteral("fd0") } << QStringList { QStringLiteral("sdb 1 2880") } << QStringLiteral("B")
-        << QStringLiteral("sdb") << QStringList {};
+        << QStringList{QStringLiteral("fd0")} << QStringList{QStringLiteral("sdb 1 2880")} << QStringLiteral("B")
+        << QStringLiteral("sdb") << QStringList{};
     QTest::newRow("A: without fd0 is the USB drive")
-        << QStringList {} << QStringList { QStringLiteral("sda 0 500118192"), QStringLiteral("sdb 1 2880") }
-        << QStringLiteral("A") << QStringLiteral("sdb") << QStringList {};
-    QTest::newRow("USB drive with a 720 KB diskette")
-        << QStringList {} << QStringList { QStringLiteral("sdc 1 1440") } << QStringLiteral("A")
-        << QStringLiteral("sdc") << QStringList {};
-    QTest::newRow("nested device name")
-        << QStringList {} << QStringList { QStringLiteral("cciss!c0d0 1 2880") } << QStringLiteral("A")
-        << QStringLiteral("cciss/c0d0") << QStringList {};
+        << QStringList{} << QStringList{QStringLiteral("sda 0 500118192"), QStringLiteral("sdb 1 2880")}
+        << QStringLiteral("A") << QStringLiteral("sdb") << QStringList{};
+    QTest::newRow("USB drive with a 720 KB diskette") << QStringList{} << QStringList{QStringLiteral("sdc 1 1440")}
+                                                      << QStringLiteral("A") << QStringLiteral("sdc") << QStringList{};
+    QTest::newRow("nested device name") << QStringList{} << QStringList{QStringLiteral("cciss!c0d0 1 2880")}
+                                        << QStringLiteral("A") << QStringLiteral("cciss/c0d0") << QStringList{};
     QTest::newRow("USB stick is no floppy drive")
-        << QStringList {} << QStringList { QStringLiteral("sdb 1 15630336") } << QStringLiteral("A") << QString()
-        << QStringList { QStringLiteral("No floppy drive was found for drive A:") };
-    QTest::newRow("empty USB drive")
-        << QStringList {} << QStringList { QStringLiteral("sdb 1 0") } << QStringLiteral("B") << QString()
-        << QStringList { QStringLiteral("with a diskette in it"), QStringLiteral("fd1") };
+        << QStringList{} << QStringList{QStringLiteral("sdb 1 15630336")} << QStringLiteral("A") << QString()
+        << QStringList{QStringLiteral("No floppy drive was found for drive A:")};
+    QTest::newRow("empty USB drive") << QStringList{} << QStringList{QStringLiteral("sdb 1 0")} << QStringLiteral("B")
+                                     << QString()
+                                     << QStringList{QStringLiteral("with a diskette in it"), QStringLiteral("fd1")};
     QTest::newRow("fixed disk of a diskette's size")
-        << QStringList {} << QStringList { QStringLiteral("vdb 0 2880") } << QStringLiteral("A") << QString()
-        << QStringList { QStringLiteral("No floppy drive was found") };
+        << QStringList{} << QStringList{QStringLiteral("vdb 0 2880")} << QStringLiteral("A") << QString()
+        << QStringList{QStringLiteral("No floppy drive was found")};
     QTest::newRow("two USB floppy drives")
-        << QStringList {} << QStringList { QStringLiteral("sdc 1 2880"), QStringLiteral("sdb 1 2880") }
+        << QStringList{} << QStringList{QStringLiteral("sdc 1 2880"), QStringLiteral("sdb 1 2880")}
         << QStringLiteral("A") << QString()
-        << QStringList { QStringLiteral("Several USB floppy drives"), QStringLiteral("dev/sdb, "),
-                         QStringLiteral("dev/sdc)") };
+        << QStringList{QStringLiteral("Several USB floppy drives"), QStringLiteral("dev/sdb, "),
+                       QStringLiteral("dev/sdc)")};
 }
 
 void DriveMapTest::fallsBackToDevices()
@@ -273,7 +270,7 @@ void DriveMapTest::fallsBackToDevices()
         QVERIFY(writeFile(box.path(folder + QStringLiteral("/size")), fields[2].toUtf8() + '\n'));
     }
 
-    const DriveTarget target = targetForDrive(drive.at(0).toLatin1(), DriveSettings {}, box.environment().devices);
+    const DriveTarget target = targetForDrive(drive.at(0).toLatin1(), DriveSettings{}, box.environment().devices);
     if (!error.isEmpty()) {
         QVERIFY(!target.ok());
         for (const QString& part : error)

@@ -42,7 +42,7 @@ IoResult FaultyTargetIo::writeAt(const char* data, qint64 length, qint64 offset)
         beforeWrite(offset);
     if (covers(offset, length, writeFailsAt)) {
         record(Operation::Write, offset);
-        return { -1, writeError };
+        return {-1, writeError};
     }
     qint64 allowed = length;
     if (shortWriteOnce) {
@@ -53,7 +53,7 @@ IoResult FaultyTargetIo::writeAt(const char* data, qint64 length, qint64 offset)
         allowed = qBound<qint64>(0, writesStopAt - offset, allowed);
     record(Operation::Write, offset, QByteArray(data, allowed));
     if (allowed == 0)
-        return { 0, 0 };
+        return {0, 0};
     return file_.writeAt(data, allowed, offset);
 }
 
@@ -63,7 +63,7 @@ IoResult FaultyTargetIo::readAt(char* data, qint64 length, qint64 offset)
         beforeRead(offset);
     record(Operation::Read, offset);
     if (covers(offset, length, readFailsAt))
-        return { -1, readError };
+        return {-1, readError};
     const IoResult got = file_.readAt(data, length, offset);
     if (got.bytes > 0 && covers(offset, got.bytes, corruptAt))
         data[corruptAt - offset] = char(~data[corruptAt - offset]);
@@ -108,7 +108,7 @@ bool FaultyTargetIo::wroteAnything() const
 void FaultyTargetIo::record(Operation::Kind kind, qint64 offset, QByteArray data)
 {
     QMutexLocker locker(&mutex_);
-    operations_.push_back({ kind, offset, std::move(data) });
+    operations_.push_back({kind, offset, std::move(data)});
 }
 
 void WriteGate::wait(qint64 offset)

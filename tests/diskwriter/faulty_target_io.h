@@ -20,25 +20,34 @@
 class FaultyTargetIo final : public TargetIo {
 public:
     struct Operation {
-        enum Kind { Inspect, Open, Reserve, Write, Read, Flush, DropCache, Close } kind;
+        enum Kind {
+            Inspect,
+            Open,
+            Reserve,
+            Write,
+            Read,
+            Flush,
+            DropCache,
+            Close
+        } kind;
         qint64 offset = 0;
         QByteArray data; // what a write passed
     };
 
     // Faults and pretences, set before the run.
-    std::optional<TargetInfo> pretend; // what inspect and open report instead of the file's info
-    int openError = 0;                 // open fails with this errno
-    int reserveError = 0;              // reserve fails with this errno (and leaves the file alone)
+    std::optional<TargetInfo> pretend;     // what inspect and open report instead of the file's info
+    int openError = 0;                     // open fails with this errno
+    int reserveError = 0;                  // reserve fails with this errno (and leaves the file alone)
     std::optional<QString> serviceRefusal; // with openError: the disk service refused, in these words
     bool passwordDismissed = false;        // and the user closed the password dialog
-    bool shortWriteOnce = false;       // the first write call takes only half its bytes
-    qint64 writesStopAt = -1;          // from here on writes take no bytes (returns 0)
-    qint64 writeFailsAt = -1;          // a write call covering this byte fails with writeError
+    bool shortWriteOnce = false;           // the first write call takes only half its bytes
+    qint64 writesStopAt = -1;              // from here on writes take no bytes (returns 0)
+    qint64 writeFailsAt = -1;              // a write call covering this byte fails with writeError
     int writeError = 0;
-    int flushError = 0;                // every flush fails with this errno
-    qint64 readFailsAt = -1;           // a read call covering this byte fails with readError
+    int flushError = 0;      // every flush fails with this errno
+    qint64 readFailsAt = -1; // a read call covering this byte fails with readError
     int readError = 0;
-    qint64 corruptAt = -1;             // this byte reads back inverted
+    qint64 corruptAt = -1;                          // this byte reads back inverted
     std::function<void(qint64 offset)> beforeWrite; // called in the writing thread before each write
     std::function<void(qint64 offset)> beforeRead;  // and before each read
 
@@ -78,7 +87,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::atomic_bool reached_ { false };
+    std::atomic_bool reached_{false};
     bool open_ = false;
     std::condition_variable opened_;
 };

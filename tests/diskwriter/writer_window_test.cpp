@@ -36,13 +36,14 @@ struct Writer {
     }
     WriterWindow::Stage stage() const { return window->stage(); }
     QString message() const { return window->findChild<QLabel*>(QStringLiteral("message"))->text(); }
-    QPushButton* button(const char* name) const
-    {
-        return window->findChild<QPushButton*>(QString::fromLatin1(name));
-    }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
 };
 
-enum class Gate { None, Writing, Verifying };
+enum class Gate {
+    None,
+    Writing,
+    Verifying
+};
 
 std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, Gate gated = Gate::None,
                                     std::shared_ptr<DriveService> service = {})
@@ -110,7 +111,7 @@ void WriterWindowTest::init()
 
 void WriterWindowTest::writesAtOnceAndStaysOpenUntilClosed()
 {
-    const auto writer = startWriter(*box_, { disk0_, "A:" });
+    const auto writer = startWriter(*box_, {disk0_, "A:"});
     QVERIFY(writer->window->windowTitle().contains(QLatin1String("DISK0.DSK")));
     QVERIFY(writer->window->windowTitle().contains(QLatin1String("drive A:")));
 
@@ -133,7 +134,7 @@ void WriterWindowTest::writesAtOnceAndStaysOpenUntilClosed()
 
 void WriterWindowTest::closesItselfWhenAskedTo()
 {
-    const auto writer = startWriter(*box_, { "--close-when-done", disk0_, "A:" });
+    const auto writer = startWriter(*box_, {"--close-when-done", disk0_, "A:"});
     QTRY_VERIFY_WITH_TIMEOUT(!writer->window->isVisible(), timeout);
     QCOMPARE(writer->window->exitCode(), 0);
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
@@ -143,7 +144,7 @@ void WriterWindowTest::refusalShowsItsReasonAndClose()
 {
     const QByteArray old = imageBytes(mb144, 5);
     QVERIFY(writeFile(box_->path(QStringLiteral("drive.img")), old));
-    const auto writer = startWriter(*box_, { box_->nativePath(QStringLiteral("MISSING.DSK")), "A:" });
+    const auto writer = startWriter(*box_, {box_->nativePath(QStringLiteral("MISSING.DSK")), "A:"});
 
     QCOMPARE(writer->stage(), WriterWindow::Stage::Finished);
     QCOMPARE(writer->window->exitCode(), int(Outcome::ImageRefused));
@@ -155,10 +156,10 @@ void WriterWindowTest::refusalShowsItsReasonAndClose()
 
 void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
 {
-    const auto first = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    const auto first = startWriter(*box_, {disk0_, "A:"}, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(first->gate->reached(), timeout);
 
-    const auto second = startWriter(*box_, { disk1_, "B:" });
+    const auto second = startWriter(*box_, {disk1_, "B:"});
     QCOMPARE(second->stage(), WriterWindow::Stage::Waiting);
     QVERIFY2(second->message().contains(QLatin1String("Waiting for drive B: to finish writing DISK0.DSK")),
              qPrintable(second->message()));
@@ -172,8 +173,9 @@ void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
     // The drive is free, but it holds the diskette just written: the second
     // writer asks for its own and writes only when told to.
     QTRY_COMPARE_WITH_TIMEOUT(second->stage(), WriterWindow::Stage::Asking, timeout);
-    QVERIFY2(second->message().contains(QLatin1String("insert a blank formatted diskette for DISK1.DSK and click Start")),
-             qPrintable(second->message()));
+    QVERIFY2(
+        second->message().contains(QLatin1String("insert a blank formatted diskette for DISK1.DSK and click Start")),
+        qPrintable(second->message()));
     QVERIFY(second->button("start")->isVisible());
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
 
@@ -185,9 +187,9 @@ void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
 
 void WriterWindowTest::cancelWhileWaitingWritesNothing()
 {
-    const auto first = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    const auto first = startWriter(*box_, {disk0_, "A:"}, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(first->gate->reached(), timeout);
-    const auto second = startWriter(*box_, { disk1_, "A:" });
+    const auto second = startWriter(*box_, {disk1_, "A:"});
     QCOMPARE(second->stage(), WriterWindow::Stage::Waiting);
 
     QTest::mouseClick(second->button("cancel"), Qt::LeftButton);
@@ -202,7 +204,7 @@ void WriterWindowTest::cancelWhileWaitingWritesNothing()
 
 void WriterWindowTest::cancelStopsTheWriting()
 {
-    const auto writer = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
     QCOMPARE(writer->stage(), WriterWindow::Stage::Writing);
 
@@ -218,7 +220,7 @@ void WriterWindowTest::cancelStopsTheWriting()
 
 void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
 {
-    const auto writer = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::Writing);
     QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
 
     writer->window->close();
@@ -232,8 +234,8 @@ void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
 void WriterWindowTest::twoDrivesWriteAtOnce()
 {
     QVERIFY(box_->writeSettings("A=a.img\nB=b.img\n"));
-    const auto a = startWriter(*box_, { disk0_, "A:" }, Gate::Writing);
-    const auto b = startWriter(*box_, { disk1_, "B:" }, Gate::Writing);
+    const auto a = startWriter(*box_, {disk0_, "A:"}, Gate::Writing);
+    const auto b = startWriter(*box_, {disk1_, "B:"}, Gate::Writing);
     // Both are inside a write at the same time: neither waits for the other.
     QTRY_VERIFY_WITH_TIMEOUT(a->gate->reached() && b->gate->reached(), timeout);
     QCOMPARE(a->stage(), WriterWindow::Stage::Writing);
@@ -251,7 +253,7 @@ void WriterWindowTest::twoDrivesWriteAtOnce()
 
 void WriterWindowTest::verifyingNamesTheDriveOnce()
 {
-    const auto writer = startWriter(*box_, { disk1_, "B:" }, Gate::Verifying);
+    const auto writer = startWriter(*box_, {disk1_, "B:"}, Gate::Verifying);
     QTRY_VERIFY_WITH_TIMEOUT(writer->message().startsWith(QLatin1String("Verifying")), timeout);
     QCOMPARE(writer->message(), QStringLiteral("Verifying DISK1.DSK on drive B: (%1): reading every byte back.")
                                     .arg(box_->path(QStringLiteral("drive.img"))));
@@ -264,9 +266,9 @@ void WriterWindowTest::wholeMessageIsShown_data()
     QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<QString>("message"); // a part of it
 
-    QTest::newRow("usage, with no arguments") << QByteArrayList {} << QStringLiteral("Usage: diskwriter");
-    QTest::newRow("unknown option") << QByteArrayList { "--fast", "x", "A:" } << QStringLiteral("/dev/fd1");
-    QTest::newRow("result") << QByteArrayList { "DISK0.DSK", "A:" } << QStringLiteral("You can take the diskette out.");
+    QTest::newRow("usage, with no arguments") << QByteArrayList{} << QStringLiteral("Usage: diskwriter");
+    QTest::newRow("unknown option") << QByteArrayList{"--fast", "x", "A:"} << QStringLiteral("/dev/fd1");
+    QTest::newRow("result") << QByteArrayList{"DISK0.DSK", "A:"} << QStringLiteral("You can take the diskette out.");
 }
 
 void WriterWindowTest::wholeMessageIsShown()

@@ -8,7 +8,7 @@ QString resourcesDir()
     return QDir(qEnvironmentVariable("ORVWIN_SOURCE_DIR")).filePath(QStringLiteral("resources"));
 }
 
-QByteArray readResourceFile(const QString &name)
+QByteArray readResourceFile(const QString& name)
 {
     QFile file(QDir(resourcesDir()).filePath(name));
     if (!file.open(QIODevice::ReadOnly))

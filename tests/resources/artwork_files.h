@@ -5,4 +5,4 @@
 
 // The committed artwork in the source tree's resources/ folder.
 QString resourcesDir();
-QByteArray readResourceFile(const QString &name);
+QByteArray readResourceFile(const QString& name);

@@ -21,10 +21,17 @@ const QList<QRgb> standardPalette = {
     qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
 };
 
-enum Colour16 { Black = 0, DarkBlue = 4, DarkGrey = 7, LightGrey = 8, Blue = 12, White = 15 };
+enum Colour16 {
+    Black = 0,
+    DarkBlue = 4,
+    DarkGrey = 7,
+    LightGrey = 8,
+    Blue = 12,
+    White = 15
+};
 
 // A 24-bit pixel of an uncompressed bottom-up BMP, (0, 0) at the top left.
-QRgb bmp24Pixel(const QByteArray &bmp, int x, int y)
+QRgb bmp24Pixel(const QByteArray& bmp, int x, int y)
 {
     const qint32 height = i32At(bmp, 22);
     const qint32 width = i32At(bmp, 18);
@@ -146,7 +153,7 @@ void ArtworkFormatsTest::disketteIsGreyOnWhiteGround()
     const QByteArray bmp = readResourceFile(QStringLiteral("diskette.bmp"));
     QCOMPARE(bmp.size(), 1566);
     const QRgb white = qRgb(255, 255, 255);
-    for (const QPoint &corner : {QPoint(0, 0), QPoint(22, 0), QPoint(0, 20), QPoint(22, 20)})
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(22, 0), QPoint(0, 20), QPoint(22, 20)})
         QCOMPARE(bmp24Pixel(bmp, corner.x(), corner.y()), white);
 
     int whites = 0, dark = 0, grey = 0;
@@ -193,7 +200,7 @@ void ArtworkFormatsTest::welcomeShowsSunlitSceneInBlackSky()
 {
     const QImage image = QImage(QStringLiteral(":/pictures/welcome.bmp")).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!image.isNull());
-    auto meanLuminance = [&](const QRect &r) {
+    auto meanLuminance = [&](const QRect& r) {
         qint64 sum = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
@@ -249,7 +256,7 @@ void ArtworkFormatsTest::iconImages()
 
     const IcoFile ico = parseIco(readResourceFile(QStringLiteral("orvwin.ico")));
     QCOMPARE(ico.images.size(), 2);
-    const IcoImage &image = ico.images[index];
+    const IcoImage& image = ico.images[index];
 
     // Directory entry.
     QCOMPARE(image.width, size);
@@ -262,7 +269,7 @@ void ArtworkFormatsTest::iconImages()
 
     // The image: information header with the height of colour plane and
     // mask together, the palette, 4-bit colour rows, then 1-bit mask rows.
-    const QByteArray &d = image.data;
+    const QByteArray& d = image.data;
     const int colourBytes = size * size / 2;
     QCOMPARE(d.size(), 40 + 64 + colourBytes + maskRowBytes * size);
     QCOMPARE(u32At(d, 0), 40u);
@@ -295,7 +302,8 @@ void ArtworkFormatsTest::iconImages()
             const int c = image.colourIndex[y * size + x];
             if (clear(x, y)) {
                 ++transparent;
-                QVERIFY2(c == 0, qPrintable(QStringLiteral("transparent pixel %1,%2 has colour %3").arg(x).arg(y).arg(c)));
+                QVERIFY2(c == 0,
+                         qPrintable(QStringLiteral("transparent pixel %1,%2 has colour %3").arg(x).arg(y).arg(c)));
                 continue;
             }
             opaqueColours.insert(c);
@@ -305,7 +313,7 @@ void ArtworkFormatsTest::iconImages()
         }
     }
     QCOMPARE(transparent, transparentPixels);
-    for (const QPoint &corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
         QVERIFY(clear(corner.x(), corner.y()));
     // The eye's colours: black outlines, dark-blue iris edged in bright
     // blue, white, and the light- and dark-grey lines.
@@ -345,7 +353,7 @@ void ArtworkFormatsTest::themeIconsAreTheIconImages()
     QFETCH(int, index);
     const IcoFile ico = parseIco(readResourceFile(QStringLiteral("orvwin.ico")));
     QCOMPARE(ico.images.size(), 2);
-    const IcoImage &image = ico.images[index];
+    const IcoImage& image = ico.images[index];
     const QImage png = QImage::fromData(readResourceFile(name), "PNG").convertToFormat(QImage::Format_ARGB32);
     QVERIFY2(!png.isNull(), qPrintable(name));
     QCOMPARE(png.size(), QSize(image.width, image.height));

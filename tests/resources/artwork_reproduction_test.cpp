@@ -12,9 +12,8 @@ namespace {
 
 // Everything the generator writes; all of it is committed.
 const QStringList generatedFiles = {
-    QStringLiteral("diskette.bmp"),       QStringLiteral("welcome.bmp"),
-    QStringLiteral("orvwin.ico"),         QStringLiteral("orvwin-icon-32.dib"),
-    QStringLiteral("orvwin-icon-16.dib"), QStringLiteral("orvwin-16.png"),
+    QStringLiteral("diskette.bmp"),       QStringLiteral("welcome.bmp"),        QStringLiteral("orvwin.ico"),
+    QStringLiteral("orvwin-icon-32.dib"), QStringLiteral("orvwin-icon-16.dib"), QStringLiteral("orvwin-16.png"),
     QStringLiteral("orvwin-32.png"),
 };
 
@@ -53,7 +52,7 @@ void ArtworkReproductionTest::initTestCase()
 void ArtworkReproductionTest::matchesCommittedFile_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString &name : generatedFiles)
+    for (const QString& name : generatedFiles)
         QTest::newRow(qPrintable(name)) << name;
 }
 

@@ -21,7 +21,7 @@ struct Outcome {
     QByteArray output; // standard output and error together
 };
 
-Outcome runTool(const QString &program, const QStringList &args)
+Outcome runTool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -31,15 +31,15 @@ Outcome runTool(const QString &program, const QStringList &args)
     return {p.exitCode(), p.readAll()};
 }
 
-QString requireTool(const QString &name)
+QString requireTool(const QString& name)
 {
     return QStandardPaths::findExecutable(name);
 }
 
 // The text of every element of the given name, in document order, and
 // optionally the value of one of its attributes.
-QStringList elementTexts(const QByteArray &xml, const QString &name, const QString &attribute = {},
-                         QStringList *attributeValues = nullptr)
+QStringList elementTexts(const QByteArray& xml, const QString& name, const QString& attribute = {},
+                         QStringList* attributeValues = nullptr)
 {
     QStringList texts;
     QXmlStreamReader reader(xml);
@@ -69,7 +69,7 @@ private slots:
     void metainfoPassesValidator();
 
 private:
-    QString installed(const QString &relative) const { return QDir(prefix_).filePath(relative); }
+    QString installed(const QString& relative) const { return QDir(prefix_).filePath(relative); }
 
     QTemporaryDir root_;
     QString prefix_;
@@ -79,9 +79,9 @@ void DesktopInstallTest::initTestCase()
 {
     QVERIFY(root_.isValid());
     prefix_ = QDir(root_.path()).filePath(QStringLiteral("usr"));
-    const Outcome install = runTool(QStringLiteral(ORVWIN_CMAKE),
-                                    {QStringLiteral("--install"), qEnvironmentVariable("ORVWIN_BINARY_DIR"),
-                                     QStringLiteral("--prefix"), prefix_});
+    const Outcome install =
+        runTool(QStringLiteral(ORVWIN_CMAKE), {QStringLiteral("--install"), qEnvironmentVariable("ORVWIN_BINARY_DIR"),
+                                               QStringLiteral("--prefix"), prefix_});
     QVERIFY2(install.exitCode == 0, install.output.constData());
 }
 
@@ -123,7 +123,7 @@ void DesktopInstallTest::desktopEntryNamesInstalledProgramAndIcon()
     QVERIFY2(QFileInfo(installed(QStringLiteral("bin/") + exec)).isExecutable(), qPrintable(exec));
     const QString icon = entry.value(QStringLiteral("Icon")).toString();
     QCOMPARE(icon, appId);
-    for (const QString &size : {QStringLiteral("16x16"), QStringLiteral("32x32")})
+    for (const QString& size : {QStringLiteral("16x16"), QStringLiteral("32x32")})
         QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/%1/apps/%2.png").arg(size, icon))));
 }
 
@@ -131,8 +131,7 @@ void DesktopInstallTest::desktopEntryPassesValidator()
 {
     const QString validator = requireTool(QStringLiteral("desktop-file-validate"));
     QVERIFY2(!validator.isEmpty(), "desktop-file-validate is missing: run tools/install-deps.sh");
-    const Outcome check =
-        runTool(validator, {installed(QStringLiteral("share/applications/%1.desktop").arg(appId))});
+    const Outcome check = runTool(validator, {installed(QStringLiteral("share/applications/%1.desktop").arg(appId))});
     QVERIFY2(check.exitCode == 0, check.output.constData());
     QVERIFY2(check.output.trimmed().isEmpty(), check.output.constData()); // not even a hint
 }
@@ -167,9 +166,9 @@ void DesktopInstallTest::metainfoPassesValidator()
 {
     const QString validator = requireTool(QStringLiteral("appstreamcli"));
     QVERIFY2(!validator.isEmpty(), "appstreamcli is missing: run tools/install-deps.sh");
-    const Outcome file = runTool(validator, {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                             QStringLiteral("--pedantic"),
-                                             installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(appId))});
+    const Outcome file =
+        runTool(validator, {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
+                            installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(appId))});
     QVERIFY2(file.exitCode == 0, file.output.constData());
     // The installed tree as a whole: metadata, desktop entry and icons
     // agree with each other.

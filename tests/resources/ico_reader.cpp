@@ -4,9 +4,9 @@
 
 namespace {
 
-void decode(IcoImage &image)
+void decode(IcoImage& image)
 {
-    const QByteArray &d = image.data;
+    const QByteArray& d = image.data;
     const qint32 width = i32At(d, 4);
     const qint32 height = i32At(d, 8) / 2;
     if (u32At(d, 0) != 40 || u16At(d, 14) != 4 || width <= 0 || height <= 0)
@@ -30,7 +30,7 @@ void decode(IcoImage &image)
 
 } // namespace
 
-IcoFile parseIco(const QByteArray &bytes)
+IcoFile parseIco(const QByteArray& bytes)
 {
     IcoFile ico;
     if (bytes.size() < 6)

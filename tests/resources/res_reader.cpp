@@ -10,7 +10,7 @@ qsizetype alignUp(qsizetype at)
 }
 
 // A zero-terminated UTF-16 string; `at` moves past its terminator.
-QString readUtf16(const QByteArray &bytes, qsizetype &at)
+QString readUtf16(const QByteArray& bytes, qsizetype& at)
 {
     QString s;
     while (at + 2 <= bytes.size()) {
@@ -23,7 +23,7 @@ QString readUtf16(const QByteArray &bytes, qsizetype &at)
     return s;
 }
 
-ResourceId readId(const QByteArray &bytes, qsizetype &at)
+ResourceId readId(const QByteArray& bytes, qsizetype& at)
 {
     ResourceId id;
     if (u16At(bytes, at) == 0xffff) {
@@ -36,7 +36,7 @@ ResourceId readId(const QByteArray &bytes, qsizetype &at)
     return id;
 }
 
-bool parseBlock(const QByteArray &data, qsizetype at, VersionBlock &block, qsizetype &end)
+bool parseBlock(const QByteArray& data, qsizetype at, VersionBlock& block, qsizetype& end)
 {
     const quint16 length = u16At(data, at);
     const quint16 valueLength = u16At(data, at + 2);
@@ -65,7 +65,7 @@ bool parseBlock(const QByteArray &data, qsizetype at, VersionBlock &block, qsize
 
 } // namespace
 
-QList<Resource> parseResFile(const QByteArray &bytes)
+QList<Resource> parseResFile(const QByteArray& bytes)
 {
     QList<Resource> resources;
     qsizetype at = 0;
@@ -91,9 +91,9 @@ QList<Resource> parseResFile(const QByteArray &bytes)
     return resources;
 }
 
-const Resource *findResource(const QList<Resource> &resources, quint16 type, quint16 name)
+const Resource* findResource(const QList<Resource>& resources, quint16 type, quint16 name)
 {
-    for (const Resource &r : resources)
+    for (const Resource& r : resources)
         if (r.type.is(type) && r.name.is(name))
             return &r;
     return nullptr;
@@ -111,15 +111,15 @@ QString VersionBlock::text() const
     return s;
 }
 
-const VersionBlock *VersionBlock::child(const QString &k) const
+const VersionBlock* VersionBlock::child(const QString& k) const
 {
-    for (const VersionBlock &c : children)
+    for (const VersionBlock& c : children)
         if (c.key == k)
             return &c;
     return nullptr;
 }
 
-VersionBlock parseVersionInfo(const QByteArray &data)
+VersionBlock parseVersionInfo(const QByteArray& data)
 {
     VersionBlock root;
     qsizetype end = 0;

@@ -23,10 +23,10 @@ struct Resource {
 
 // All resources of the file, the leading empty entry left out; an empty
 // list if the file is malformed.
-QList<Resource> parseResFile(const QByteArray &bytes);
+QList<Resource> parseResFile(const QByteArray& bytes);
 
 // The resource of the given numeric type and number, or nullptr.
-const Resource *findResource(const QList<Resource> &resources, quint16 type, quint16 name);
+const Resource* findResource(const QList<Resource>& resources, quint16 type, quint16 name);
 
 // One block of a version resource: its key, its value and its sub-blocks.
 struct VersionBlock {
@@ -35,10 +35,10 @@ struct VersionBlock {
     QByteArray value;
     QList<VersionBlock> children;
 
-    QString text() const;                           // a text value, without its terminating zero
-    const VersionBlock *child(const QString &k) const;
+    QString text() const; // a text value, without its terminating zero
+    const VersionBlock* child(const QString& k) const;
 };
 
 // The root block (VS_VERSION_INFO) of a version resource's data; a block
 // with an empty key if the data is malformed.
-VersionBlock parseVersionInfo(const QByteArray &data);
+VersionBlock parseVersionInfo(const QByteArray& data);

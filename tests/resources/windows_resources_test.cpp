@@ -37,7 +37,7 @@ private slots:
     void translationIsUsEnglishWindowsLatin1();
 
 private:
-    const VersionBlock *stringTable() const;
+    const VersionBlock* stringTable() const;
 
     QTemporaryDir work_;
     QList<Resource> resources_;
@@ -69,14 +69,13 @@ void WindowsResourcesTest::initTestCase()
     run.setWorkingDirectory(work_.path());
     run.start(windres, args);
     QVERIFY2(run.waitForFinished(60000), qPrintable(run.errorString()));
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             run.readAllStandardError().constData());
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAllStandardError().constData());
 
     QFile file(res);
     QVERIFY(file.open(QIODevice::ReadOnly));
     resources_ = parseResFile(file.readAll());
     QVERIFY2(!resources_.isEmpty(), "the .res file does not parse");
-    const Resource *v = findResource(resources_, rtVersion, 1);
+    const Resource* v = findResource(resources_, rtVersion, 1);
     QVERIFY2(v, "no version resource 1");
     QCOMPARE(v->language, usEnglish);
     version_ = parseVersionInfo(v->data);
@@ -100,9 +99,9 @@ void WindowsResourcesTest::iconGroupListsBothImages()
     QFETCH(int, bytes);
     QFETCH(int, resourceNumber);
 
-    const Resource *group = findResource(resources_, rtGroupIcon, 1);
+    const Resource* group = findResource(resources_, rtGroupIcon, 1);
     QVERIFY2(group, "no icon group 1");
-    const QByteArray &g = group->data;
+    const QByteArray& g = group->data;
     // Header: reserved, type 1 (icon), count; then 14-byte entries.
     QCOMPARE(g.size(), 6 + 2 * 14);
     QCOMPARE(u16At(g, 0), quint16(0));
@@ -131,7 +130,7 @@ void WindowsResourcesTest::iconImagesAreTheIconFilesImages()
 {
     QFETCH(int, resourceNumber);
     QFETCH(int, icoIndex);
-    const Resource *image = findResource(resources_, rtIcon, quint16(resourceNumber));
+    const Resource* image = findResource(resources_, rtIcon, quint16(resourceNumber));
     QVERIFY2(image, qPrintable(QStringLiteral("no icon image %1").arg(resourceNumber)));
     const IcoFile ico = parseIco(readResourceFile(QStringLiteral("orvwin.ico")));
     QCOMPARE(ico.images.size(), 2);
@@ -143,7 +142,7 @@ void WindowsResourcesTest::holdsNothingElse()
     // Two icon images, their group and the version record: an ICON
     // statement left in the script would add images numbered from 1.
     QStringList found;
-    for (const Resource &r : resources_)
+    for (const Resource& r : resources_)
         found << QStringLiteral("%1/%2").arg(r.type.number).arg(r.name.number);
     found.sort();
     QCOMPARE(found, (QStringList{QStringLiteral("14/1"), QStringLiteral("16/1"), QStringLiteral("3/30001"),
@@ -152,7 +151,7 @@ void WindowsResourcesTest::holdsNothingElse()
 
 void WindowsResourcesTest::versionNumbersAndFileKind()
 {
-    const QByteArray &f = version_.value; // VS_FIXEDFILEINFO
+    const QByteArray& f = version_.value; // VS_FIXEDFILEINFO
     QCOMPARE(f.size(), 52);
     QCOMPARE(u32At(f, 0), 0xFEEF04BDu);
     QCOMPARE(u32At(f, 8), 0x00000000u);  // file version 0.0
@@ -163,9 +162,9 @@ void WindowsResourcesTest::versionNumbersAndFileKind()
     QCOMPARE(u32At(f, 36), 0x00000001u); // VFT_APP
 }
 
-const VersionBlock *WindowsResourcesTest::stringTable() const
+const VersionBlock* WindowsResourcesTest::stringTable() const
 {
-    const VersionBlock *info = version_.child(QStringLiteral("StringFileInfo"));
+    const VersionBlock* info = version_.child(QStringLiteral("StringFileInfo"));
     return info ? info->child(QStringLiteral("040904E4")) : nullptr;
 }
 
@@ -186,9 +185,9 @@ void WindowsResourcesTest::versionStrings()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
-    const VersionBlock *table = stringTable();
+    const VersionBlock* table = stringTable();
     QVERIFY2(table, "no string table 040904E4");
-    const VersionBlock *entry = table->child(key);
+    const VersionBlock* entry = table->child(key);
     QVERIFY2(entry, qPrintable(key));
     QCOMPARE(entry->type, quint16(1));
     QCOMPARE(entry->text(), value);
@@ -199,9 +198,9 @@ void WindowsResourcesTest::versionStrings()
 
 void WindowsResourcesTest::translationIsUsEnglishWindowsLatin1()
 {
-    const VersionBlock *vars = version_.child(QStringLiteral("VarFileInfo"));
+    const VersionBlock* vars = version_.child(QStringLiteral("VarFileInfo"));
     QVERIFY(vars);
-    const VersionBlock *translation = vars->child(QStringLiteral("Translation"));
+    const VersionBlock* translation = vars->child(QStringLiteral("Translation"));
     QVERIFY(translation);
     QCOMPARE(translation->value.size(), 4);
     QCOMPARE(u16At(translation->value, 0), usEnglish);

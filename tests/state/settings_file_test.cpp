@@ -77,11 +77,10 @@ void SettingsFileTest::readsValueByRules_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("plain") << QByteArray("[TEXTS]\nREADMEORV=a.txt\n") << QByteArray("TEXTS")
-                           << QByteArray("READMEORV") << QByteArray("a.txt");
-    QTest::newRow("names without regard to case")
-        << QByteArray("[texts]\nReadMeOrv=a.txt\n") << QByteArray("TEXTS") << QByteArray("READMEORV")
-        << QByteArray("a.txt");
+    QTest::newRow("plain") << QByteArray("[TEXTS]\nREADMEORV=a.txt\n") << QByteArray("TEXTS") << QByteArray("READMEORV")
+                           << QByteArray("a.txt");
+    QTest::newRow("names without regard to case") << QByteArray("[texts]\nReadMeOrv=a.txt\n") << QByteArray("TEXTS")
+                                                  << QByteArray("READMEORV") << QByteArray("a.txt");
     QTest::newRow("blanks around names and value")
         << QByteArray(" [ TEXTS ] \n\t READMEORV \t=  a b.txt \x0b\x0c\n") << QByteArray("TEXTS")
         << QByteArray("READMEORV") << QByteArray("a b.txt");
@@ -93,8 +92,8 @@ void SettingsFileTest::readsValueByRules_data()
         << QByteArray("[S]\nK='a b'\n") << QByteArray("S") << QByteArray("K") << QByteArray("a b");
     QTest::newRow("unmatched quotes kept")
         << QByteArray("[S]\nK=\"a b'\n") << QByteArray("S") << QByteArray("K") << QByteArray("\"a b'");
-    QTest::newRow("a lone quote kept")
-        << QByteArray("[S]\nK=\"\n") << QByteArray("S") << QByteArray("K") << QByteArray("\"");
+    QTest::newRow("a lone quote kept") << QByteArray("[S]\nK=\"\n") << QByteArray("S") << QByteArray("K")
+                                       << QByteArray("\"");
     QTest::newRow("first section of a name only")
         << QByteArray("[S]\nA=1\n[T]\nK=t\n[s]\nK=2\n") << QByteArray("S") << QByteArray("K") << QByteArray();
     QTest::newRow("first matching key wins")
@@ -103,8 +102,8 @@ void SettingsFileTest::readsValueByRules_data()
         << QByteArray("[A]\nK=a\n[B]\nK=b\n") << QByteArray("B") << QByteArray("K") << QByteArray("b");
     QTest::newRow("CR LF line ends") << QByteArray("[S]\r\nK=v\r\nL=w\r\n") << QByteArray("S") << QByteArray("L")
                                      << QByteArray("w");
-    QTest::newRow("bare CR line ends")
-        << QByteArray("[S]\rK=v\rL=w\r") << QByteArray("S") << QByteArray("L") << QByteArray("w");
+    QTest::newRow("bare CR line ends") << QByteArray("[S]\rK=v\rL=w\r") << QByteArray("S") << QByteArray("L")
+                                       << QByteArray("w");
     QTest::newRow("no line end at the end")
         << QByteArray("[S]\nK=v") << QByteArray("S") << QByteArray("K") << QByteArray("v");
     QTest::newRow("DOS end-of-file mark after the last value")
@@ -114,17 +113,14 @@ void SettingsFileTest::readsValueByRules_data()
         << QByteArray("[S]\nK=v\x1A") << QByteArray("S") << QByteArray("K") << QByteArray("v");
     QTest::newRow("UTF-8 byte-order mark skipped")
         << QByteArray("\xEF\xBB\xBF[S]\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray("v");
-    QTest::newRow("Windows-1252 bytes kept")
-        << QByteArray("[S]\nK=caf\xe9 \x80.txt\n") << QByteArray("S") << QByteArray("K")
-        << QByteArray("caf\xe9 \x80.txt");
+    QTest::newRow("Windows-1252 bytes kept") << QByteArray("[S]\nK=caf\xe9 \x80.txt\n") << QByteArray("S")
+                                             << QByteArray("K") << QByteArray("caf\xe9 \x80.txt");
     QTest::newRow("value ends at a NUL byte")
         << QByteArray("[S]\nK=ab\0cd\n", 12) << QByteArray("S") << QByteArray("K") << QByteArray("ab");
     QTest::newRow("key before any section ignored")
         << QByteArray("K=x\n[S]\n") << QByteArray("S") << QByteArray("K") << QByteArray();
-    QTest::newRow("missing section") << QByteArray("[S]\nK=v\n") << QByteArray("T") << QByteArray("K")
-                                     << QByteArray();
-    QTest::newRow("missing key") << QByteArray("[S]\nK=v\n") << QByteArray("S") << QByteArray("L")
-                                 << QByteArray();
+    QTest::newRow("missing section") << QByteArray("[S]\nK=v\n") << QByteArray("T") << QByteArray("K") << QByteArray();
+    QTest::newRow("missing key") << QByteArray("[S]\nK=v\n") << QByteArray("S") << QByteArray("L") << QByteArray();
     QTest::newRow("empty value") << QByteArray("[S]\nK=\n") << QByteArray("S") << QByteArray("K") << QByteArray();
     QTest::newRow("line without equals sign ignored")
         << QByteArray("[S]\nK\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray("v");

@@ -15,13 +15,13 @@
 
 // The tests' main: the toolkit prepared and the desktop look applied as in
 // the program, so that geometry and fonts are the program's own.
-#define ORVWIN_TEST_MAIN(TestObject)                                                                                \
-    int main(int argc, char** argv)                                                                                 \
-    {                                                                                                               \
-        ToolkitSession session(argc, argv);                                                                         \
-        TestObject test;                                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                  \
-        return QTest::qExec(&test, argc, argv);                                                                     \
+#define ORVWIN_TEST_MAIN(TestObject)                                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        ToolkitSession session(argc, argv);                                                                            \
+        TestObject test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }
 
 namespace testing {

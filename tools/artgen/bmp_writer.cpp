@@ -14,7 +14,7 @@ std::uint32_t paddedRowBytes(int width, int bitsPerPixel)
     return ((std::uint32_t(width) * bitsPerPixel + 31) / 32) * 4;
 }
 
-void writeHeaders(ByteBuffer &out, int width, int height, int bitsPerPixel, std::uint32_t paletteBytes,
+void writeHeaders(ByteBuffer& out, int width, int height, int bitsPerPixel, std::uint32_t paletteBytes,
                   std::int32_t pixelsPerMetre)
 {
     const std::uint32_t pixelBytes = paddedRowBytes(width, bitsPerPixel) * std::uint32_t(height);
@@ -38,21 +38,21 @@ void writeHeaders(ByteBuffer &out, int width, int height, int bitsPerPixel, std:
     out.u32(0); // important colours: all
 }
 
-void padRow(ByteBuffer &out, std::size_t written, std::uint32_t rowBytes)
+void padRow(ByteBuffer& out, std::size_t written, std::uint32_t rowBytes)
 {
     out.zeros(rowBytes - written);
 }
 
 } // namespace
 
-std::vector<std::uint8_t> encodeBmp24(const RgbImage &image, std::int32_t pixelsPerMetre)
+std::vector<std::uint8_t> encodeBmp24(const RgbImage& image, std::int32_t pixelsPerMetre)
 {
     ByteBuffer out;
     writeHeaders(out, image.width, image.height, 24, 0, pixelsPerMetre);
     const std::uint32_t rowBytes = paddedRowBytes(image.width, 24);
     for (int y = image.height - 1; y >= 0; --y) {
         for (int x = 0; x < image.width; ++x) {
-            const Rgb8 &p = image.at(x, y);
+            const Rgb8& p = image.at(x, y);
             out.u8(p.b);
             out.u8(p.g);
             out.u8(p.r);
@@ -62,7 +62,7 @@ std::vector<std::uint8_t> encodeBmp24(const RgbImage &image, std::int32_t pixels
     return out.bytes();
 }
 
-std::vector<std::uint8_t> encodeBmp8(const IndexedImage &image, std::int32_t pixelsPerMetre)
+std::vector<std::uint8_t> encodeBmp8(const IndexedImage& image, std::int32_t pixelsPerMetre)
 {
     ByteBuffer out;
     writeHeaders(out, image.width, image.height, 8, 256 * 4, pixelsPerMetre);

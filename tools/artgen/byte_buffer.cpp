@@ -29,15 +29,15 @@ void ByteBuffer::text(std::string_view s)
         u8(static_cast<std::uint8_t>(c));
 }
 
-void ByteBuffer::append(const std::vector<std::uint8_t> &more)
+void ByteBuffer::append(const std::vector<std::uint8_t>& more)
 {
     bytes_.insert(bytes_.end(), more.begin(), more.end());
 }
 
-void writeFile(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
         throw std::runtime_error("cannot write " + path.string());

@@ -18,17 +18,17 @@ public:
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void u32be(std::uint32_t v);
     void text(std::string_view s);
-    void append(const std::vector<std::uint8_t> &more);
+    void append(const std::vector<std::uint8_t>& more);
     void zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
 
     std::size_t size() const { return bytes_.size(); }
-    const std::vector<std::uint8_t> &bytes() const { return bytes_; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
 };
 
 // Writes the bytes to a file, replacing it; throws std::runtime_error on failure.
-void writeFile(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes);
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace artgen

@@ -34,11 +34,11 @@ struct WeightedColour {
 };
 
 // The picture's distinct colours with how often each occurs, in key order.
-std::vector<WeightedColour> histogram(const RgbImage &image)
+std::vector<WeightedColour> histogram(const RgbImage& image)
 {
     std::vector<std::uint32_t> keys;
     keys.reserve(image.pixels.size());
-    for (const Rgb8 &p : image.pixels)
+    for (const Rgb8& p : image.pixels)
         keys.push_back(key(p));
     std::sort(keys.begin(), keys.end());
     std::vector<WeightedColour> out;
@@ -69,7 +69,7 @@ struct Box {
     int axis = 0;       // the axis with the largest spread
 };
 
-void measure(const std::vector<WeightedColour> &colours, Box &box)
+void measure(const std::vector<WeightedColour>& colours, Box& box)
 {
     double n = 0.0, sum[3] = {0, 0, 0}, sq[3] = {0, 0, 0};
     for (std::size_t i = box.begin; i < box.end; ++i) {
@@ -109,7 +109,7 @@ std::vector<Rgb8> medianCut(std::vector<WeightedColour> colours, int count)
             break;
         const int axis = box.axis;
         std::stable_sort(colours.begin() + std::ptrdiff_t(box.begin), colours.begin() + std::ptrdiff_t(box.end),
-                         [axis](const WeightedColour &a, const WeightedColour &b) {
+                         [axis](const WeightedColour& a, const WeightedColour& b) {
                              return channel(a.colour, axis) < channel(b.colour, axis);
                          });
         // Split at the weighted median along that axis, keeping both halves
@@ -132,20 +132,20 @@ std::vector<Rgb8> medianCut(std::vector<WeightedColour> colours, int count)
         boxes.push_back(high);
     }
     std::vector<Rgb8> palette;
-    for (const Box &box : boxes) {
+    for (const Box& box : boxes) {
         double n = 0.0, sum[3] = {0, 0, 0};
         for (std::size_t i = box.begin; i < box.end; ++i) {
             n += colours[i].count;
             for (int a = 0; a < 3; ++a)
                 sum[a] += double(colours[i].count) * channel(colours[i].colour, a);
         }
-        palette.push_back({std::uint8_t(sum[0] / n + 0.5), std::uint8_t(sum[1] / n + 0.5),
-                           std::uint8_t(sum[2] / n + 0.5)});
+        palette.push_back(
+            {std::uint8_t(sum[0] / n + 0.5), std::uint8_t(sum[1] / n + 0.5), std::uint8_t(sum[2] / n + 0.5)});
     }
     return palette;
 }
 
-std::size_t nearest(const std::vector<Rgb8> &palette, int r, int g, int b)
+std::size_t nearest(const std::vector<Rgb8>& palette, int r, int g, int b)
 {
     std::size_t best = 0;
     int bestDistance = distance(r, g, b, palette[0]);
@@ -160,11 +160,11 @@ std::size_t nearest(const std::vector<Rgb8> &palette, int r, int g, int b)
 }
 
 // Moves each entry to the mean of the colours nearest to it.
-void refine(std::vector<Rgb8> &palette, const std::vector<WeightedColour> &colours, int rounds)
+void refine(std::vector<Rgb8>& palette, const std::vector<WeightedColour>& colours, int rounds)
 {
     for (int round = 0; round < rounds; ++round) {
         std::vector<double> sum(palette.size() * 3, 0.0), n(palette.size(), 0.0);
-        for (const WeightedColour &c : colours) {
+        for (const WeightedColour& c : colours) {
             const std::size_t i = nearest(palette, c.colour.r, c.colour.g, c.colour.b);
             n[i] += c.count;
             sum[3 * i] += double(c.count) * c.colour.r;
@@ -182,8 +182,10 @@ void refine(std::vector<Rgb8> &palette, const std::vector<WeightedColour> &colou
 // colours repeat a lot, the black sky most of all.
 class NearestCache {
 public:
-    explicit NearestCache(const std::vector<Rgb8> &palette)
-        : palette_(palette), known_(1u << 24, false), index_(1u << 24, 0) {}
+    explicit NearestCache(const std::vector<Rgb8>& palette)
+        : palette_(palette), known_(1u << 24, false), index_(1u << 24, 0)
+    {
+    }
 
     std::uint8_t lookup(int r, int g, int b)
     {
@@ -196,14 +198,14 @@ public:
     }
 
 private:
-    const std::vector<Rgb8> &palette_;
+    const std::vector<Rgb8>& palette_;
     std::vector<bool> known_;
     std::vector<std::uint8_t> index_;
 };
 
 // Floyd-Steinberg, left to right and right to left on alternate rows, with
 // the errors kept in sixteenths of a level.
-void dither(const RgbImage &image, IndexedImage &out)
+void dither(const RgbImage& image, IndexedImage& out)
 {
     const int w = image.width, h = image.height;
     NearestCache cache(out.palette);
@@ -239,7 +241,7 @@ void dither(const RgbImage &image, IndexedImage &out)
 // Gives every unused entry to the pixel whose colour its current entry
 // matches worst (among entries used more than once), so that no entry is
 // wasted and the worst mismatches improve.
-void useEveryEntry(const RgbImage &image, IndexedImage &out)
+void useEveryEntry(const RgbImage& image, IndexedImage& out)
 {
     std::vector<std::uint32_t> uses(out.palette.size(), 0);
     for (std::uint8_t i : out.indices)
@@ -248,7 +250,7 @@ void useEveryEntry(const RgbImage &image, IndexedImage &out)
     for (std::size_t i = 0; i < out.palette.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (out.palette[i] == out.palette[j] && uses[i] > 0) {
-                for (std::uint8_t &px : out.indices)
+                for (std::uint8_t& px : out.indices)
                     if (px == i)
                         px = std::uint8_t(j);
                 uses[j] += uses[i];
@@ -266,7 +268,7 @@ void useEveryEntry(const RgbImage &image, IndexedImage &out)
                 continue;
             const int d = distance(c.r, c.g, c.b, out.palette[current]);
             bool taken = false;
-            for (const Rgb8 &e : out.palette)
+            for (const Rgb8& e : out.palette)
                 taken = taken || e == c;
             if (!taken && d > worstDistance) {
                 worstDistance = d;
@@ -284,7 +286,7 @@ void useEveryEntry(const RgbImage &image, IndexedImage &out)
 
 // Orders the palette from dark to light, which keeps the file tidy and
 // makes it easier to inspect; ties are broken by the colour itself.
-void sortPalette(IndexedImage &out)
+void sortPalette(IndexedImage& out)
 {
     std::vector<std::size_t> order(out.palette.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -305,13 +307,13 @@ void sortPalette(IndexedImage &out)
         palette[i] = out.palette[order[i]];
     }
     out.palette = palette;
-    for (std::uint8_t &px : out.indices)
+    for (std::uint8_t& px : out.indices)
         px = newIndex[px];
 }
 
 } // namespace
 
-IndexedImage quantize(const RgbImage &image, int colours)
+IndexedImage quantize(const RgbImage& image, int colours)
 {
     const std::vector<WeightedColour> hist = histogram(image);
     IndexedImage out(image.width, image.height);

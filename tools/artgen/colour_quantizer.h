@@ -12,6 +12,6 @@ namespace artgen {
 // pixels are mapped with Floyd-Steinberg dithering in serpentine order.
 // Entries that no pixel ends up using are given to the pixels that the
 // palette matches worst.
-IndexedImage quantize(const RgbImage &image, int colours);
+IndexedImage quantize(const RgbImage& image, int colours);
 
 } // namespace artgen

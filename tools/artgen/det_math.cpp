@@ -67,10 +67,14 @@ double sin(double x)
     const double r = x - quadrant * (pi / 2.0);
     const long q = static_cast<long>(quadrant);
     switch (((q % 4) + 4) % 4) {
-    case 0: return sinKernel(r);
-    case 1: return cosKernel(r);
-    case 2: return -sinKernel(r);
-    default: return -cosKernel(r);
+    case 0:
+        return sinKernel(r);
+    case 1:
+        return cosKernel(r);
+    case 2:
+        return -sinKernel(r);
+    default:
+        return -cosKernel(r);
     }
 }
 

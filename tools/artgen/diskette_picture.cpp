@@ -15,19 +15,36 @@ constexpr int subsamples = 6; // per axis
 // The parts of the picture. Each pixel takes the part that covers most of
 // it, which keeps the tilted edges crisp, as a drawn icon would be, instead
 // of blurring the one-pixel outlines into grey.
-enum Part { Ground, Outline, Case, Shutter, Slot, Label, LabelLine, PartCount };
+enum Part {
+    Ground,
+    Outline,
+    Case,
+    Shutter,
+    Slot,
+    Label,
+    LabelLine,
+    PartCount
+};
 
 Rgb8 colourOf(Part p)
 {
     switch (p) {
-    case Ground: return {255, 255, 255};
-    case Outline: return {24, 24, 32};
-    case Case: return {120, 122, 130};
-    case Shutter: return {206, 206, 210};
-    case Slot: return {48, 48, 56};
-    case Label: return {255, 255, 255};
-    case LabelLine: return {150, 150, 160};
-    default: return {255, 255, 255};
+    case Ground:
+        return {255, 255, 255};
+    case Outline:
+        return {24, 24, 32};
+    case Case:
+        return {120, 122, 130};
+    case Shutter:
+        return {206, 206, 210};
+    case Slot:
+        return {48, 48, 56};
+    case Label:
+        return {255, 255, 255};
+    case LabelLine:
+        return {150, 150, 160};
+    default:
+        return {255, 255, 255};
     }
 }
 

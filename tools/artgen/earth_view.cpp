@@ -11,18 +11,18 @@ namespace {
 // waves scatter most, which makes the air blue.
 const Colour scatterWeights{0.19, 0.42, 1.0};
 
-constexpr double scaleHeight = 13.0;    // km
+constexpr double scaleHeight = 13.0;   // km
 constexpr double verticalDepth = 0.16; // optical depth of the air straight up, blue light
 constexpr double limbDepth = 28.0;     // optical depth along a ray grazing the ground, blue light
 constexpr double glowStrength = 1.15;
 constexpr double hazeStrength = 0.32;
 
-Colour expColour(const Colour &tau)
+Colour expColour(const Colour& tau)
 {
     return {dmath::exp(-tau.x), dmath::exp(-tau.y), dmath::exp(-tau.z)};
 }
 
-Colour oneMinus(const Colour &c)
+Colour oneMinus(const Colour& c)
 {
     return {1.0 - c.x, 1.0 - c.y, 1.0 - c.z};
 }
@@ -53,7 +53,7 @@ struct Ground {
     double cityLight = 0.0;
 };
 
-Ground groundAt(const Vec3 &p, double footprint)
+Ground groundAt(const Vec3& p, double footprint)
 {
     const Vec3 north = scene::earthNorth();
     const double latitude = dot(p, north); // sine of latitude
@@ -87,8 +87,8 @@ Ground groundAt(const Vec3 &p, double footprint)
 
     // Clouds: noise displaced by noise, for swirls, with fine tufts on top.
     const Vec3 distortion{filteredFractalNoise(p * 3.0, 5, 41u, footprint * 3.0),
-                    filteredFractalNoise(p * 3.0 + Vec3{3.1, 0.0, 0.0}, 5, 43u, footprint * 3.0),
-                    filteredFractalNoise(p * 3.0 + Vec3{0.0, 5.7, 0.0}, 5, 47u, footprint * 3.0)};
+                          filteredFractalNoise(p * 3.0 + Vec3{3.1, 0.0, 0.0}, 5, 43u, footprint * 3.0),
+                          filteredFractalNoise(p * 3.0 + Vec3{0.0, 5.7, 0.0}, 5, 47u, footprint * 3.0)};
     const Vec3 q = p * 5.0 + distortion * 2.2;
     const double cloudNoise = filteredFractalNoise(q, 8, 53u, footprint * 5.0 * 1.6);
     const double tufts = filteredFractalNoise(p * 45.0, 5, 59u, footprint * 45.0);
@@ -108,7 +108,7 @@ Ground groundAt(const Vec3 &p, double footprint)
 
 } // namespace
 
-EarthSample viewEarth(const Ray &ray, double pixelAngle)
+EarthSample viewEarth(const Ray& ray, double pixelAngle)
 {
     const Vec3 centre = scene::earthCentre();
     const double radius = scene::earthRadius;

@@ -13,12 +13,12 @@ namespace {
 // about the centre pixel (centre, centre); the last row and column stay
 // clear, as in hand-drawn icons of odd width.
 struct EyeLayout {
-    int centre;           // pixel index of the eye's centre, both axes
-    double halfWidth;     // from the centre to the corners of the eye
-    double outerHeight;   // the lids' outer edge above the centre
+    int centre;            // pixel index of the eye's centre, both axes
+    double halfWidth;      // from the centre to the corners of the eye
+    double outerHeight;    // the lids' outer edge above the centre
     double outerRoundness; // exponent of the outer edge's superellipse
-    double openingHeight; // the edge of the opening between the lids
-    int outline;          // width of the black edges
+    double openingHeight;  // the edge of the opening between the lids
+    int outline;           // width of the black edges
     double irisRadius;
     double pupilRadius;
 };
@@ -53,11 +53,11 @@ using Region = std::function<bool(int x, int y)>;
 
 // Distance, in 4-connected steps, from each pixel of a region to the
 // nearest pixel outside it; 0 outside.
-std::vector<int> stepsToOutside(const Region &inside, int size)
+std::vector<int> stepsToOutside(const Region& inside, int size)
 {
     const int far = 1 << 20;
     std::vector<int> d(std::size_t(size) * size, 0);
-    auto at = [&](int x, int y) -> int & { return d[std::size_t(y) * size + x]; };
+    auto at = [&](int x, int y) -> int& { return d[std::size_t(y) * size + x]; };
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             at(x, y) = inside(x, y) ? far : 0;

@@ -4,13 +4,25 @@
 
 namespace artgen {
 
-const std::array<Rgb8, 16> &standardPalette()
+const std::array<Rgb8, 16>& standardPalette()
 {
     static const std::array<Rgb8, 16> palette = {{
-        {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
-        {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-        {192, 192, 192}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-        {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+        {0, 0, 0},
+        {128, 0, 0},
+        {0, 128, 0},
+        {128, 128, 0},
+        {0, 0, 128},
+        {128, 0, 128},
+        {0, 128, 128},
+        {128, 128, 128},
+        {192, 192, 192},
+        {255, 0, 0},
+        {0, 255, 0},
+        {255, 255, 0},
+        {0, 0, 255},
+        {255, 0, 255},
+        {0, 255, 255},
+        {255, 255, 255},
     }};
     return palette;
 }
@@ -32,7 +44,7 @@ std::uint32_t rowBytes(int width, int bitsPerPixel)
 
 } // namespace
 
-std::vector<std::uint8_t> encodeIconImage(const IconPicture &picture)
+std::vector<std::uint8_t> encodeIconImage(const IconPicture& picture)
 {
     const int n = picture.size;
     const std::uint32_t colourRow = rowBytes(n, 4);
@@ -50,7 +62,7 @@ std::vector<std::uint8_t> encodeIconImage(const IconPicture &picture)
     out.i32(0);
     out.u32(0);
     out.u32(0);
-    for (const Rgb8 &c : standardPalette()) {
+    for (const Rgb8& c : standardPalette()) {
         out.u8(c.b);
         out.u8(c.g);
         out.u8(c.r);
@@ -61,9 +73,7 @@ std::vector<std::uint8_t> encodeIconImage(const IconPicture &picture)
         for (int x = 0; x < n; x += 2, ++written) {
             // A transparent pixel is black in the colour plane, so the AND
             // mask and the XOR plane together leave the screen unchanged.
-            auto index = [&](int px) {
-                return picture.transparentAt(px, y) ? 0 : int(picture.colourAt(px, y));
-            };
+            auto index = [&](int px) { return picture.transparentAt(px, y) ? 0 : int(picture.colourAt(px, y)); };
             const int hi = index(x);
             const int lo = x + 1 < n ? index(x + 1) : 0;
             out.u8(std::uint8_t((hi << 4) | lo));
@@ -84,10 +94,10 @@ std::vector<std::uint8_t> encodeIconImage(const IconPicture &picture)
     return out.bytes();
 }
 
-std::vector<std::uint8_t> encodeIconFile(const std::vector<IconPicture> &pictures)
+std::vector<std::uint8_t> encodeIconFile(const std::vector<IconPicture>& pictures)
 {
     std::vector<std::vector<std::uint8_t>> images;
-    for (const IconPicture &p : pictures)
+    for (const IconPicture& p : pictures)
         images.push_back(encodeIconImage(p));
 
     ByteBuffer out;
@@ -106,12 +116,12 @@ std::vector<std::uint8_t> encodeIconFile(const std::vector<IconPicture> &picture
         out.u32(offset);
         offset += std::uint32_t(images[i].size());
     }
-    for (const auto &image : images)
+    for (const auto& image : images)
         out.append(image);
     return out.bytes();
 }
 
-std::vector<std::uint8_t> iconToRgba(const IconPicture &picture)
+std::vector<std::uint8_t> iconToRgba(const IconPicture& picture)
 {
     std::vector<std::uint8_t> rgba;
     rgba.reserve(std::size_t(picture.size) * picture.size * 4);

@@ -8,7 +8,7 @@ namespace artgen {
 
 struct Rgb8 {
     std::uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb8 &) const = default;
+    bool operator==(const Rgb8&) const = default;
 };
 
 // True-colour picture, rows top to bottom.
@@ -18,8 +18,8 @@ struct RgbImage {
     std::vector<Rgb8> pixels;
 
     RgbImage(int w, int h, Rgb8 fill = {}) : width(w), height(h), pixels(std::size_t(w) * h, fill) {}
-    Rgb8 &at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
-    const Rgb8 &at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    Rgb8& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
+    const Rgb8& at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
 // Palette picture, rows top to bottom.
@@ -30,7 +30,7 @@ struct IndexedImage {
     std::vector<Rgb8> palette;
 
     IndexedImage(int w, int h) : width(w), height(h), indices(std::size_t(w) * h, 0) {}
-    std::uint8_t &at(int x, int y) { return indices[std::size_t(y) * width + x]; }
+    std::uint8_t& at(int x, int y) { return indices[std::size_t(y) * width + x]; }
     std::uint8_t at(int x, int y) const { return indices[std::size_t(y) * width + x]; }
 };
 

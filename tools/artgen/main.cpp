@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::int32_t pixelsPerMetreAt96Dpi = 3780;
 
-void writeArtwork(const std::filesystem::path &dir)
+void writeArtwork(const std::filesystem::path& dir)
 {
     using namespace artgen;
 
@@ -38,7 +38,7 @@ void writeArtwork(const std::filesystem::path &dir)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 2) {
         std::cerr << "usage: orvwin-artgen OUTPUT-FOLDER\n";
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
         const std::filesystem::path dir = argv[1];
         std::filesystem::create_directories(dir);
         writeArtwork(dir);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::cerr << "orvwin-artgen: " << e.what() << '\n';
         return 1;
     }

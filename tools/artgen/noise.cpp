@@ -20,18 +20,30 @@ std::uint32_t hash3(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_
 double gradientDot(std::uint32_t h, double x, double y, double z)
 {
     switch (h % 12) {
-    case 0: return x + y;
-    case 1: return -x + y;
-    case 2: return x - y;
-    case 3: return -x - y;
-    case 4: return x + z;
-    case 5: return -x + z;
-    case 6: return x - z;
-    case 7: return -x - z;
-    case 8: return y + z;
-    case 9: return -y + z;
-    case 10: return y - z;
-    default: return -y - z;
+    case 0:
+        return x + y;
+    case 1:
+        return -x + y;
+    case 2:
+        return x - y;
+    case 3:
+        return -x - y;
+    case 4:
+        return x + z;
+    case 5:
+        return -x + z;
+    case 6:
+        return x - z;
+    case 7:
+        return -x - z;
+    case 8:
+        return y + z;
+    case 9:
+        return -y + z;
+    case 10:
+        return y - z;
+    default:
+        return -y - z;
     }
 }
 
@@ -42,7 +54,7 @@ double fade(double t)
 
 } // namespace
 
-double gradientNoise(const Vec3 &p, std::uint32_t seed)
+double gradientNoise(const Vec3& p, std::uint32_t seed)
 {
     const double fx = dmath::floor(p.x), fy = dmath::floor(p.y), fz = dmath::floor(p.z);
     const auto ix = static_cast<std::int64_t>(fx);
@@ -63,7 +75,7 @@ double gradientNoise(const Vec3 &p, std::uint32_t seed)
     return dmath::mix(dmath::mix(x00, x10, v), dmath::mix(x01, x11, v), w);
 }
 
-double fractalNoise(const Vec3 &p, int octaves, std::uint32_t seed)
+double fractalNoise(const Vec3& p, int octaves, std::uint32_t seed)
 {
     double sum = 0.0;
     double amplitude = 0.5;
@@ -85,7 +97,7 @@ double fractalNoise(const Vec3 &p, int octaves, std::uint32_t seed)
 
 namespace artgen {
 
-double filteredFractalNoise(const Vec3 &p, int octaves, std::uint32_t seed, double footprint)
+double filteredFractalNoise(const Vec3& p, int octaves, std::uint32_t seed, double footprint)
 {
     double sum = 0.0;
     double amplitude = 0.5;

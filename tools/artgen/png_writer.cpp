@@ -9,7 +9,7 @@ namespace artgen {
 
 namespace {
 
-std::uint32_t crc32(const std::vector<std::uint8_t> &data, std::size_t from)
+std::uint32_t crc32(const std::vector<std::uint8_t>& data, std::size_t from)
 {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
@@ -27,7 +27,7 @@ std::uint32_t crc32(const std::vector<std::uint8_t> &data, std::size_t from)
     return c ^ 0xffffffffu;
 }
 
-std::uint32_t adler32(const std::vector<std::uint8_t> &data)
+std::uint32_t adler32(const std::vector<std::uint8_t>& data)
 {
     std::uint32_t a = 1, b = 0;
     for (std::uint8_t v : data) {
@@ -37,7 +37,7 @@ std::uint32_t adler32(const std::vector<std::uint8_t> &data)
     return (b << 16) | a;
 }
 
-void chunk(ByteBuffer &out, std::string_view type, const std::vector<std::uint8_t> &payload)
+void chunk(ByteBuffer& out, std::string_view type, const std::vector<std::uint8_t>& payload)
 {
     out.u32be(std::uint32_t(payload.size()));
     ByteBuffer body;
@@ -47,7 +47,7 @@ void chunk(ByteBuffer &out, std::string_view type, const std::vector<std::uint8_
     out.u32be(crc32(body.bytes(), 0));
 }
 
-std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t> &raw)
+std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw)
 {
     ByteBuffer z;
     z.u8(0x78); // deflate, 32 KiB window
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t> &raw)
 
 } // namespace
 
-std::vector<std::uint8_t> encodePngRgba(int width, int height, const std::vector<std::uint8_t> &rgba)
+std::vector<std::uint8_t> encodePngRgba(int width, int height, const std::vector<std::uint8_t>& rgba)
 {
     ByteBuffer out;
     out.append({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
@@ -87,7 +87,8 @@ std::vector<std::uint8_t> encodePngRgba(int width, int height, const std::vector
     const std::size_t stride = std::size_t(width) * 4;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0); // filter: none
-        raw.insert(raw.end(), rgba.begin() + std::ptrdiff_t(y * stride), rgba.begin() + std::ptrdiff_t((y + 1) * stride));
+        raw.insert(raw.end(), rgba.begin() + std::ptrdiff_t(y * stride),
+                   rgba.begin() + std::ptrdiff_t((y + 1) * stride));
     }
     chunk(out, "IDAT", zlibStored(raw));
     chunk(out, "IEND", {});

@@ -2,7 +2,7 @@
 
 namespace artgen {
 
-double hitSphere(const Ray &ray, const Vec3 &centre, double radius, double minT)
+double hitSphere(const Ray& ray, const Vec3& centre, double radius, double minT)
 {
     const Vec3 oc = ray.origin - centre;
     const double b = dot(oc, ray.direction);

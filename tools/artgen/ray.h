@@ -11,6 +11,6 @@ struct Ray {
 };
 
 // Nearest t > minT where the ray meets the sphere, or a negative value.
-double hitSphere(const Ray &ray, const Vec3 &centre, double radius, double minT = 1e-6);
+double hitSphere(const Ray& ray, const Vec3& centre, double radius, double minT = 1e-6);
 
 } // namespace artgen

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int stationSamples = 4; // per axis, on and around the station
 constexpr double exposure = 1.35;
-constexpr double glareReach = 330.0; // pixels from the sun
+constexpr double glareReach = 330.0;     // pixels from the sun
 constexpr double rayTurnCos = 0.9781476; // cos 12 degrees
 constexpr double rayTurnSin = 0.2079117;
 
@@ -58,7 +58,7 @@ struct Background {
     Colour starTransmittance;
 };
 
-bool hitsGround(const Ray &ray)
+bool hitsGround(const Ray& ray)
 {
     return hitSphere(ray, scene::earthCentre(), scene::earthRadius) > 0.0;
 }
@@ -68,15 +68,15 @@ Background backgroundAt(double px, double py, double pixelAngle)
     // The ground's edge against the sky needs a few samples; elsewhere the
     // Earth and the air vary slowly across a pixel.
     const bool a = hitsGround(cameraRay(px, py));
-    const bool edge = a != hitsGround(cameraRay(px + 1.0, py)) || a != hitsGround(cameraRay(px, py + 1.0)) ||
-                      a != hitsGround(cameraRay(px + 1.0, py + 1.0));
+    const bool edge = a != hitsGround(cameraRay(px + 1.0, py)) || a != hitsGround(cameraRay(px, py + 1.0))
+                      || a != hitsGround(cameraRay(px + 1.0, py + 1.0));
     if (!edge) {
         const EarthSample centre = viewEarth(cameraRay(px + 0.5, py + 0.5), pixelAngle);
         return {centre.radiance, centre.transmittance};
     }
     Background b;
     const double offsets[4][2] = {{0.125, 0.375}, {0.375, 0.875}, {0.625, 0.125}, {0.875, 0.625}};
-    for (const auto &o : offsets) {
+    for (const auto& o : offsets) {
         const EarthSample s = viewEarth(cameraRay(px + o[0], py + o[1]), pixelAngle);
         b.light += s.radiance * 0.25;
         b.starTransmittance += s.transmittance * 0.25;
@@ -99,7 +99,7 @@ RgbImage renderSpaceScene()
             const Colour behind = bg.light + mul(stars[std::size_t(y) * scene::width + x], bg.starTransmittance);
 
             Colour c = behind;
-            const std::vector<const Shape *> parts = station.partsNear(cameraRay(x + 0.5, y + 0.5), pixelAngle);
+            const std::vector<const Shape*> parts = station.partsNear(cameraRay(x + 0.5, y + 0.5), pixelAngle);
             if (!parts.empty()) {
                 c = {};
                 for (int sy = 0; sy < stationSamples; ++sy) {

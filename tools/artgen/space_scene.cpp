@@ -27,7 +27,7 @@ Vec3 earthCentre()
     // The Earth lies below and ahead, a little to the left: its horizon
     // crosses the lower part of the picture and falls towards the right.
     const double altitude = 2600.0;
-    const double offAxis = 51.0 * dmath::pi / 180.0; // from the view direction
+    const double offAxis = 51.0 * dmath::pi / 180.0;  // from the view direction
     const double towards = -18.0 * dmath::pi / 180.0; // in the picture, from straight down
     const Vec3 down{dmath::sin(towards), -dmath::cos(towards), 0.0};
     const Vec3 ahead{0.0, 0.0, -1.0};

@@ -18,7 +18,7 @@ double fract(double x)
 }
 
 // Blinn-Phong highlight with the sun, the exponent a power of two.
-double highlight(const Vec3 &normal, const Vec3 &toEye, int doublings)
+double highlight(const Vec3& normal, const Vec3& toEye, int doublings)
 {
     const Vec3 halfway = normalize(scene::sunDirection() + toEye);
     double h = dmath::clamp(dot(normal, halfway), 0.0, 1.0);
@@ -68,12 +68,12 @@ SpaceStation::SpaceStation()
         add(Shape::Box, Surface::SolarCells, {side * 4.4, moduleLevel, -6.0}, {3.0, 0.03, 0.8}, {1, 0, 0},
             normalize(Vec3{0.0, 1.0, 0.5}));
 
-    for (const Shape &s : shapes_)
+    for (const Shape& s : shapes_)
         boundRadius_.push_back(length(s.half) + 1e-3);
 }
 
-void SpaceStation::add(Shape::Kind kind, Surface surface, const Vec3 &centre, const Vec3 &half, const Vec3 &u,
-                       const Vec3 &v)
+void SpaceStation::add(Shape::Kind kind, Surface surface, const Vec3& centre, const Vec3& half, const Vec3& u,
+                       const Vec3& v)
 {
     // u and v are given in the station's frame; w completes them.
     Shape s;
@@ -83,7 +83,7 @@ void SpaceStation::add(Shape::Kind kind, Surface surface, const Vec3 &centre, co
     const Vec3 lu = normalize(u);
     const Vec3 lv = normalize(v - lu * dot(v, lu));
     const Vec3 lw = cross(lu, lv);
-    auto toCamera = [&](const Vec3 &a) { return axisX_ * a.x + axisY_ * a.y + axisZ_ * a.z; };
+    auto toCamera = [&](const Vec3& a) { return axisX_ * a.x + axisY_ * a.y + axisZ_ * a.z; };
     s.u = toCamera(lu);
     s.v = toCamera(lv);
     s.w = toCamera(lw);
@@ -94,14 +94,12 @@ void SpaceStation::add(Shape::Kind kind, Surface surface, const Vec3 &centre, co
 void SpaceStation::addAlongX(Surface surface, double x0, double x1, double y, double z, double radius)
 {
     // A cylinder's axis is its frame's w: make w the station's x.
-    add(Shape::Cylinder, surface, {(x0 + x1) / 2.0, y, z}, {radius, radius, (x1 - x0) / 2.0}, {0, 1, 0},
-        {0, 0, 1});
+    add(Shape::Cylinder, surface, {(x0 + x1) / 2.0, y, z}, {radius, radius, (x1 - x0) / 2.0}, {0, 1, 0}, {0, 0, 1});
 }
 
 void SpaceStation::addAlongZ(Surface surface, double z0, double z1, double x, double y, double radius)
 {
-    add(Shape::Cylinder, surface, {x, y, (z0 + z1) / 2.0}, {radius, radius, (z1 - z0) / 2.0}, {1, 0, 0},
-        {0, 1, 0});
+    add(Shape::Cylinder, surface, {x, y, (z0 + z1) / 2.0}, {radius, radius, (z1 - z0) / 2.0}, {1, 0, 0}, {0, 1, 0});
 }
 
 void SpaceStation::addWing(double x, double side)
@@ -119,7 +117,7 @@ void SpaceStation::addWing(double x, double side)
 namespace {
 
 // Whether the ray passes within radius + spread * distance of the point.
-bool passesNear(const Ray &ray, const Vec3 &centre, double radius, double spread)
+bool passesNear(const Ray& ray, const Vec3& centre, double radius, double spread)
 {
     const Vec3 oc = centre - ray.origin;
     const double t = dot(oc, ray.direction);
@@ -132,19 +130,19 @@ bool passesNear(const Ray &ray, const Vec3 &centre, double radius, double spread
 
 } // namespace
 
-std::vector<const Shape *> SpaceStation::partsNear(const Ray &ray, double spread) const
+std::vector<const Shape*> SpaceStation::partsNear(const Ray& ray, double spread) const
 {
-    std::vector<const Shape *> near;
+    std::vector<const Shape*> near;
     for (std::size_t i = 0; i < shapes_.size(); ++i)
         if (passesNear(ray, shapes_[i].centre, boundRadius_[i], spread))
             near.push_back(&shapes_[i]);
     return near;
 }
 
-ShapeHit SpaceStation::hit(const Ray &ray, const std::vector<const Shape *> &parts)
+ShapeHit SpaceStation::hit(const Ray& ray, const std::vector<const Shape*>& parts)
 {
     ShapeHit best;
-    for (const Shape *s : parts) {
+    for (const Shape* s : parts) {
         const ShapeHit h = intersect(*s, ray, 1e-4);
         if (h.t > 0.0 && (best.t < 0.0 || h.t < best.t))
             best = h;
@@ -152,7 +150,7 @@ ShapeHit SpaceStation::hit(const Ray &ray, const std::vector<const Shape *> &par
     return best;
 }
 
-bool SpaceStation::inShadow(const Vec3 &point) const
+bool SpaceStation::inShadow(const Vec3& point) const
 {
     const Ray toSun{point, scene::sunDirection()};
     for (std::size_t i = 0; i < shapes_.size(); ++i)
@@ -161,7 +159,7 @@ bool SpaceStation::inShadow(const Vec3 &point) const
     return false;
 }
 
-Colour SpaceStation::shade(const Ray &ray, const ShapeHit &h) const
+Colour SpaceStation::shade(const Ray& ray, const ShapeHit& h) const
 {
     const Vec3 point = ray.at(h.t);
     const Vec3 n = h.normal;
@@ -178,7 +176,7 @@ Colour SpaceStation::shade(const Ray &ray, const ShapeHit &h) const
     Colour albedo{0.7, 0.7, 0.7};
     double shine = 0.0;
     int sharpness = 5;
-    const Vec3 &q = h.local;
+    const Vec3& q = h.local;
     switch (h.shape->surface) {
     case Surface::WhiteHull: {
         albedo = {0.78, 0.78, 0.76};
@@ -211,8 +209,8 @@ Colour SpaceStation::shade(const Ray &ray, const ShapeHit &h) const
         const double cu = fract((q.x + h.shape->half.x) / 0.52);
         const double cv = fract((q.y + h.shape->half.y) / 0.52);
         const bool gap = cu < 0.08 || cv < 0.08;
-        const bool frame = q.x < -h.shape->half.x + 0.07 || q.x > h.shape->half.x - 0.07 ||
-                           fract((q.y + h.shape->half.y) / 2.75) < 0.03;
+        const bool frame = q.x < -h.shape->half.x + 0.07 || q.x > h.shape->half.x - 0.07
+                           || fract((q.y + h.shape->half.y) / 2.75) < 0.03;
         albedo = gap || frame ? Colour{0.42, 0.40, 0.36} : Colour{0.020, 0.040, 0.15};
         shine = gap || frame ? 0.3 : 0.8;
         sharpness = 5;

@@ -4,12 +4,12 @@ namespace artgen {
 
 namespace {
 
-Vec3 toLocal(const Shape &s, const Vec3 &p)
+Vec3 toLocal(const Shape& s, const Vec3& p)
 {
     return {dot(p, s.u), dot(p, s.v), dot(p, s.w)};
 }
 
-Vec3 toWorld(const Shape &s, const Vec3 &p)
+Vec3 toWorld(const Shape& s, const Vec3& p)
 {
     return s.u * p.x + s.v * p.y + s.w * p.z;
 }
@@ -25,7 +25,7 @@ struct LocalHit {
 };
 
 // Both crossings of the box's surface (entry and exit), by slabs.
-void boxCrossings(const Vec3 &o, const Vec3 &d, const Vec3 &h, LocalHit &entry, LocalHit &exit)
+void boxCrossings(const Vec3& o, const Vec3& d, const Vec3& h, LocalHit& entry, LocalHit& exit)
 {
     double tNear = -1e300, tFar = 1e300;
     Vec3 nNear, nFar;
@@ -70,10 +70,10 @@ void boxCrossings(const Vec3 &o, const Vec3 &d, const Vec3 &h, LocalHit &entry, 
     exit = {tFar, nFar};
 }
 
-LocalHit cylinderHit(const Vec3 &o, const Vec3 &d, double radius, double halfLength, double minT)
+LocalHit cylinderHit(const Vec3& o, const Vec3& d, double radius, double halfLength, double minT)
 {
     LocalHit best;
-    auto consider = [&](double t, const Vec3 &n) {
+    auto consider = [&](double t, const Vec3& n) {
         if (t > minT && (best.t < 0.0 || t < best.t))
             best = {t, n};
     };
@@ -104,7 +104,7 @@ LocalHit cylinderHit(const Vec3 &o, const Vec3 &d, double radius, double halfLen
 
 } // namespace
 
-bool trussMemberAt(const Shape &shape, const Vec3 &local, const Vec3 &localNormal)
+bool trussMemberAt(const Shape& shape, const Vec3& local, const Vec3& localNormal)
 {
     // Square bays along the truss's length (u), each with its four edge
     // members and one diagonal across every face.
@@ -124,7 +124,7 @@ bool trussMemberAt(const Shape &shape, const Vec3 &local, const Vec3 &localNorma
     return diagonal > -member * 0.9 && diagonal < member * 0.9;
 }
 
-ShapeHit intersect(const Shape &shape, const Ray &ray, double minT)
+ShapeHit intersect(const Shape& shape, const Ray& ray, double minT)
 {
     const Vec3 o = toLocal(shape, ray.origin - shape.centre);
     const Vec3 d = toLocal(shape, ray.direction);
@@ -135,7 +135,7 @@ ShapeHit intersect(const Shape &shape, const Ray &ray, double minT)
         boxCrossings(o, d, shape.half, entry, exit);
         if (entry.t < 0.0 && exit.t < 0.0)
             break;
-        for (const LocalHit &c : {entry, exit}) {
+        for (const LocalHit& c : {entry, exit}) {
             if (c.t <= minT)
                 continue;
             if (shape.surface == Surface::Truss && !trussMemberAt(shape, o + d * c.t, c.normal))

@@ -1,11 +1,11 @@
 // Renders the program's windows on the offscreen platform into PNG files,
 // for the README: orvwin-screenshots OUTPUT_FOLDER, run in a CD folder.
-#include "ui/qt/toolkit_session.h"
 #include "ui/about/frm_about.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main.h"
 #include "ui/model/form.h"
 #include "ui/qt/standard_look.h"
+#include "ui/qt/toolkit_session.h"
 #include "ui/viewer/frm_text.h"
 #include "ui/viewer/readme_commands.h"
 

@@ -1,7 +1,7 @@
 #include "ui/diskettes/frm_do_disk.h"
 
-#include "state/shared_state.h"
 #include "platform/start_program.h"
+#include "state/shared_state.h"
 #include "ui/diskettes/frm_do_disk_definition.h"
 #include "ui/diskettes/writer_failure_message.h"
 

@@ -4,8 +4,8 @@
 #include "ui/about/frm_about.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main_definition.h"
-#include "ui/main/section_texts.h"
 #include "ui/main/guide_documents.h"
+#include "ui/main/section_texts.h"
 #include "ui/viewer/readme_commands.h"
 
 namespace {

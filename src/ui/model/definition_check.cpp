@@ -61,8 +61,8 @@ std::vector<std::string> definitionProblems(const WindowDefinition& definition)
     std::sort(tabIndices.begin(), tabIndices.end());
     for (std::size_t i = 0; i < tabIndices.size(); ++i)
         if (tabIndices[i] != int(i)) {
-            problems.push_back("the tab indices do not run from 0 without gaps or repeats: index "
-                               + std::to_string(i) + " is " + std::to_string(tabIndices[i]));
+            problems.push_back("the tab indices do not run from 0 without gaps or repeats: index " + std::to_string(i)
+                               + " is " + std::to_string(tabIndices[i]));
             break;
         }
     return problems;
@@ -71,6 +71,6 @@ std::vector<std::string> definitionProblems(const WindowDefinition& definition)
 bool definesName(const WindowDefinition& definition, std::string_view name)
 {
     return definition.find(name)
-        || std::any_of(definition.menus.begin(), definition.menus.end(),
-                       [name](const MenuDef& item) { return item.name == name; });
+           || std::any_of(definition.menus.begin(), definition.menus.end(),
+                          [name](const MenuDef& item) { return item.name == name; });
 }

@@ -134,8 +134,8 @@ void Form::setShowObserver(ShowObserver observer)
 void Form::onClick(std::string_view controlName, std::function<void()> handler)
 {
     if (!definesName(definition_, controlName))
-        throw std::logic_error("a Click handler for " + std::string(controlName) + ", which "
-                               + std::string(name()) + " does not define");
+        throw std::logic_error("a Click handler for " + std::string(controlName) + ", which " + std::string(name())
+                               + " does not define");
     clickHandlers_.insert_or_assign(std::string(controlName), std::move(handler));
 }
 

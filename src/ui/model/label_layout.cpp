@@ -11,8 +11,7 @@ QStringView withoutTrailingSpaces(QStringView text)
 }
 
 // Appends the lines of one paragraph (text without breaks) to `lines`.
-void wrapParagraph(QStringView paragraph, int width, const std::function<int(QStringView)>& advance,
-                   QStringList& lines)
+void wrapParagraph(QStringView paragraph, int width, const std::function<int(QStringView)>& advance, QStringList& lines)
 {
     QStringView rest = paragraph;
     while (advance(withoutTrailingSpaces(rest)) > width) {

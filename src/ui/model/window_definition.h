@@ -35,7 +35,7 @@ constexpr bool isWindowed(ControlKind kind)
 constexpr bool takesFocus(ControlKind kind)
 {
     return kind == ControlKind::CommandButton || kind == ControlKind::OptionButton || kind == ControlKind::TextBox
-        || kind == ControlKind::PictureBox;
+           || kind == ControlKind::PictureBox;
 }
 
 // Colours are 0x00BBGGRR, red in the low byte.
@@ -64,11 +64,11 @@ struct ControlProps {
     bool visible = true;
     bool autoSize = false;
     bool stretch = false;
-    std::string_view picture = {};  // a picture supplied with the program
-    bool value = false;             // option button: selected
+    std::string_view picture = {}; // a picture supplied with the program
+    bool value = false;            // option button: selected
     bool multiLine = false;
-    int scrollBars = 0;             // 3: horizontal and vertical
-    bool locked = false;            // text box: can be read, not changed
+    int scrollBars = 0;  // 3: horizontal and vertical
+    bool locked = false; // text box: can be read, not changed
     // What a screen reader calls the control: the caption of the control
     // named here (a picture beside its label), or this text (Windows-1252).
     std::string_view labelledBy = {};
@@ -103,7 +103,7 @@ struct ControlDef {
 constexpr bool isDocumentView(const ControlDef& control)
 {
     return control.kind == ControlKind::TextBox && control.props.locked && control.props.multiLine
-        && scrollsHorizontally(control.props);
+           && scrollsHorizontally(control.props);
 }
 
 struct MenuDef {

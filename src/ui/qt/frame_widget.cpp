@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-FrameWidget::FrameWidget(QWidget* parent) : QGroupBox(parent) {}
+FrameWidget::FrameWidget(QWidget* parent) : QGroupBox(parent)
+{
+}
 
 void FrameWidget::paintEvent(QPaintEvent*)
 {

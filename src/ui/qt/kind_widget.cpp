@@ -77,8 +77,7 @@ public:
     DocumentViewKind(const ControlProps& props, QWidget* parent) : view_(new TextView(parent))
     {
         view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view_->setVerticalScrollBarPolicy(scrollsVertically(props) ? Qt::ScrollBarAlwaysOn
-                                                                   : Qt::ScrollBarAlwaysOff);
+        view_->setVerticalScrollBarPolicy(scrollsVertically(props) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         if (props.backColor)
             setColour(view_, QPalette::Base, *props.backColor);
     }
@@ -100,10 +99,8 @@ public:
         box_->setReadOnly(props.locked);
         box_->setTabChangesFocus(true);
         box_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        box_->setVerticalScrollBarPolicy(scrollsVertically(props) ? Qt::ScrollBarAlwaysOn
-                                                                  : Qt::ScrollBarAlwaysOff);
-        box_->setLineWrapMode(horizontal || !props.multiLine ? QPlainTextEdit::NoWrap
-                                                             : QPlainTextEdit::WidgetWidth);
+        box_->setVerticalScrollBarPolicy(scrollsVertically(props) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        box_->setLineWrapMode(horizontal || !props.multiLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         box_->setBackgroundVisible(false);
         if (props.backColor)
             setColour(box_, QPalette::Base, *props.backColor);
@@ -178,8 +175,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<KindWidget> buildKindWidget(const ControlDef& control, QWidget* parent,
-                                            std::function<void()> clicked)
+std::unique_ptr<KindWidget> buildKindWidget(const ControlDef& control, QWidget* parent, std::function<void()> clicked)
 {
     const ControlProps& props = control.props;
     switch (control.kind) {

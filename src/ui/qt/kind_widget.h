@@ -39,5 +39,4 @@ public:
 
 // Builds the widget of `control` inside `parent`. `clicked` is called on a
 // click of the kinds that report one.
-std::unique_ptr<KindWidget> buildKindWidget(const ControlDef& control, QWidget* parent,
-                                            std::function<void()> clicked);
+std::unique_ptr<KindWidget> buildKindWidget(const ControlDef& control, QWidget* parent, std::function<void()> clicked);

@@ -32,8 +32,7 @@ private:
 
 } // namespace
 
-PictureBoxWidget::PictureBoxWidget(QWidget* parent)
-    : QFrame(parent), surface_(new PictureSurface(this, picture_))
+PictureBoxWidget::PictureBoxWidget(QWidget* parent) : QFrame(parent), surface_(new PictureSurface(this, picture_))
 {
     surface_->setAutoFillBackground(true);
     surface_->installEventFilter(this);

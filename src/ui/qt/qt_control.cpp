@@ -15,8 +15,7 @@ QtControl::QtControl(const ControlDef& definition, std::unique_ptr<KindWidget> k
     if (const std::optional<QSize> size = kind_->pictureSize()) {
         rect_.width = scale_.toTwips(size->width());
         rect_.height = scale_.toTwips(size->height());
-        widget()->setGeometry(scale_.toPixels(rect_.left), scale_.toPixels(rect_.top), size->width(),
-                              size->height());
+        widget()->setGeometry(scale_.toPixels(rect_.left), scale_.toPixels(rect_.top), size->width(), size->height());
     } else {
         applyGeometry();
     }
@@ -82,7 +81,7 @@ void QtControl::setHeight(int twips)
 void QtControl::applyGeometry()
 {
     widget()->setGeometry(scale_.toPixels(rect_.left), scale_.toPixels(rect_.top), scale_.toPixels(rect_.width),
-                         scale_.toPixels(rect_.height));
+                          scale_.toPixels(rect_.height));
 }
 
 void QtControl::setAccessibleName(const QByteArray& name)

@@ -28,7 +28,9 @@ double screenDotsPerInch()
 
 } // namespace
 
-FormWindow::FormWindow(QtWindowHost& host) : host_(host) {}
+FormWindow::FormWindow(QtWindowHost& host) : host_(host)
+{
+}
 
 void FormWindow::closeEvent(QCloseEvent* event)
 {
@@ -36,7 +38,9 @@ void FormWindow::closeEvent(QCloseEvent* event)
     host_.closing();
 }
 
-ClientArea::ClientArea(QWidget* parent, QtWindowHost& host) : QWidget(parent), host_(host) {}
+ClientArea::ClientArea(QWidget* parent, QtWindowHost& host) : QWidget(parent), host_(host)
+{
+}
 
 void ClientArea::resizeEvent(QResizeEvent* event)
 {

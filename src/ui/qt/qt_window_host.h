@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/qt/qt_control.h"
 #include "ui/model/twips.h"
 #include "ui/model/window_definition.h"
 #include "ui/model/window_host.h"
+#include "ui/qt/qt_control.h"
 
 #include <QObject>
 #include <QPointer>

@@ -246,8 +246,7 @@ void TextView::paintLine(QPainter& painter, qsizetype line, int top)
     }
 }
 
-void TextView::drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline,
-                       const QColor& colour)
+void TextView::drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour)
 {
     QList<quint32> glyphs;
     QList<QPointF> positions;
@@ -269,8 +268,8 @@ void TextView::drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnit
 
 qsizetype TextView::positionAt(const QPoint& point)
 {
-    const qsizetype line = std::clamp<qsizetype>(firstVisibleLine() + std::floor(double(point.y()) / lineHeight()), 0,
-                                                 lineCount() - 1);
+    const qsizetype line =
+        std::clamp<qsizetype>(firstVisibleLine() + std::floor(double(point.y()) / lineHeight()), 0, lineCount() - 1);
     return lines_.boundaryAt(line, scrollX() + TextUnits(point.x()) * UnitsPerPixel, *glyphs_);
 }
 

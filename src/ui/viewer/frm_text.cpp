@@ -25,7 +25,9 @@ std::optional<QByteArray> readDocument(const QByteArray& storedPath)
 
 } // namespace
 
-FrmText::FrmText() : Form(frmTextDefinition) {}
+FrmText::FrmText() : Form(frmTextDefinition)
+{
+}
 
 void FrmText::Form_Load()
 {

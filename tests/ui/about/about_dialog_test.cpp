@@ -6,9 +6,9 @@
 #include "ui/about/frm_about.h"
 #include "ui/about/frm_about_definition.h"
 #include "ui/main/frm_main.h"
+#include "ui/model/twips.h"
 #include "ui/qt/label_widget.h"
 #include "ui/qt/picture_box_widget.h"
-#include "ui/model/twips.h"
 
 #include <QAction>
 #include <QPushButton>

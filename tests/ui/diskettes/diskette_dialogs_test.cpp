@@ -2,14 +2,14 @@
 // built, the diskettes and drives they hand to the writer, "All at once",
 // the modal write dialog, the main window's "Create &Diskettes" and what the
 // user is told when the writer cannot be started.
+#include "cd/ansi_text.h"
 #include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/diskettes/frm_do_disk.h"
 #include "ui/main/frm_main.h"
-#include "cd/ansi_text.h"
-#include "ui/qt/label_widget.h"
 #include "ui/model/twips.h"
+#include "ui/qt/label_widget.h"
 #include "write_dialog_script.h"
 #include "writer_records.h"
 
@@ -94,7 +94,6 @@ void withWindowUp(const QString& form, const std::function<void(QWidget*)>& chec
     QCOMPARE(script.openings().size(), 1);
 }
 
-
 } // namespace
 
 class DisketteDialogsTest : public QObject {
@@ -140,7 +139,7 @@ void DisketteDialogsTest::cleanup()
 void DisketteDialogsTest::definitions_data()
 {
     QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("control"); // empty: the window itself
+    QTest::addColumn<QString>("control");    // empty: the window itself
     QTest::addColumn<QByteArray>("caption"); // null: set by Load, checked on its own
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("top");
@@ -151,8 +150,8 @@ void DisketteDialogsTest::definitions_data()
     const auto row = [](const char* form, const char* control, const char* caption, int left, int top, int width,
                         int height, bool bold = false) {
         QTest::addRow("%s.%s", form, *control ? control : "window")
-            << QString::fromLatin1(form) << QString::fromLatin1(control) << QByteArray(caption) << left << top
-            << width << height << bold;
+            << QString::fromLatin1(form) << QString::fromLatin1(control) << QByteArray(caption) << left << top << width
+            << height << bold;
     };
     row("frmCreDisks", "", "Orvanta - Create installation diskettes", 4428, 2268, 6420, 3396);
     row("frmCreDisks", "cmdDiskAll", "All at once", 4920, 2280, 1332, 372, true);
@@ -240,7 +239,8 @@ void DisketteDialogsTest::focusAndTabOrder_data()
     QTest::addColumn<QStringList>("order"); // the focus at opening, then after each Tab
 
     QTest::newRow("frmCreDisks") << "frmCreDisks"
-                                 << QStringList{u"cmdDisk0"_s, u"cmdDisk1"_s, u"cmdDisk2"_s, u"cmdDiskAll"_s, u"cmdDisk0"_s};
+                                 << QStringList{u"cmdDisk0"_s, u"cmdDisk1"_s, u"cmdDisk2"_s, u"cmdDiskAll"_s,
+                                                u"cmdDisk0"_s};
     // Tab enters the drive choice at the chosen button only.
     QTest::newRow("frmDoDisk") << "frmDoDisk" << QStringList{u"cmdOK"_s, u"cmdCancel"_s, u"optA"_s, u"cmdOK"_s};
 }
@@ -307,14 +307,15 @@ void DisketteDialogsTest::oneDiskette_data()
     QTest::newRow("Disk #2 to B:") << QByteArray("cmdDisk2") << QByteArray("DISKS\\DISK2.DSK") << ContinueOnB
                                    << QByteArray("Disk #2") << QByteArrayList{"DISKS\\DISK2.DSK", "B:"};
     // A missing DISK1: the line is the writer, two blanks and the drive.
-    QTest::newRow("Disk #1, no image") << QByteArray("cmdDisk1") << QByteArray() << ContinueOnA
-                                       << QByteArray("Disk #1") << QByteArrayList{"A:"};
+    QTest::newRow("Disk #1, no image") << QByteArray("cmdDisk1") << QByteArray() << ContinueOnA << QByteArray("Disk #1")
+                                       << QByteArrayList{"A:"};
     // The image goes on the line as it is; the writer reads it as any
     // program reads its command line, and nothing in it runs.
     QTest::newRow("image with blanks, quotes and shell text")
-        << QByteArray("cmdDisk0") << QByteArray("DISKS\\my \"big disk\".dsk;touch hacked $(touch hacked2) `touch hacked3`")
-        << ContinueOnB << QByteArray("Disk #0")
-        << QByteArrayList{"DISKS\\my", "big disk.dsk;touch", "hacked", "$(touch", "hacked2)", "`touch", "hacked3`", "B:"};
+        << QByteArray("cmdDisk0")
+        << QByteArray("DISKS\\my \"big disk\".dsk;touch hacked $(touch hacked2) `touch hacked3`") << ContinueOnB
+        << QByteArray("Disk #0") << QByteArrayList{"DISKS\\my", "big disk.dsk;touch", "hacked", "$(touch", "hacked2)",
+                                                   "`touch",    "hacked3`",           "B:"};
 }
 
 void DisketteDialogsTest::oneDiskette()
@@ -495,11 +496,13 @@ void DisketteDialogsTest::failedStart_data()
 
     const QString notWritten = QStringLiteral("The diskette was not written.\n\n");
     QTest::newRow("no writer set") << QByteArray()
-                                   << notWritten + u"No diskette writer program is set: DISKWRITER in the section "_s
-                                                   u"[DISKETTES] of orvwin.ini names none."_s;
+                                   << notWritten
+                                          + u"No diskette writer program is set: DISKWRITER in the section "_s
+                                            u"[DISKETTES] of orvwin.ini names none."_s;
     QTest::newRow("writer of empty quotes") << QByteArray("\"\"")
-                                            << notWritten + u"No diskette writer program is set: DISKWRITER in the "_s
-                                                            u"section [DISKETTES] of orvwin.ini names none."_s;
+                                            << notWritten
+                                                   + u"No diskette writer program is set: DISKWRITER in the "_s
+                                                     u"section [DISKETTES] of orvwin.ini names none."_s;
     QTest::newRow("writer missing") << QByteArray("tools\\missing")
                                     << notWritten + u"The diskette writer program \"tools\\missing\" was not found."_s;
     QTest::newRow("writer missing, bare name")
@@ -507,8 +510,8 @@ void DisketteDialogsTest::failedStart_data()
     QTest::newRow("writer not executable")
         << QByteArray("tools\\notexec")
         << notWritten + u"The diskette writer program \"tools\\notexec\" is not a program that can be run."_s;
-    QTest::newRow("writer is a folder")
-        << QByteArray("DISKS") << notWritten + u"The diskette writer program \"DISKS\" is not a program that can be run."_s;
+    QTest::newRow("writer is a folder") << QByteArray(
+        "DISKS") << notWritten + u"The diskette writer program \"DISKS\" is not a program that can be run."_s;
 }
 
 void DisketteDialogsTest::failedStart()

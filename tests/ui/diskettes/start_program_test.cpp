@@ -78,19 +78,25 @@ void StartProgramTest::readsTheLine_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
 
-    QTest::newRow("program and arguments") << "writer DISKS\\DISK0.DSK A:" << "writer"
-                                           << QStringList{u"DISKS\\DISK0.DSK"_s, u"A:"_s};
-    QTest::newRow("backslashes stay in the program")
-        << "..\\build\\diskwriter x B:" << "..\\build\\diskwriter" << QStringList{u"x"_s, u"B:"_s};
-    QTest::newRow("quotes group the program") << "\"my tools\\writer\" x A:" << "my tools\\writer"
-                                              << QStringList{u"x"_s, u"A:"_s};
-    QTest::newRow("quotes group an argument") << "w \"my disk.dsk\" A:" << "w" << QStringList{u"my disk.dsk"_s, u"A:"_s};
-    QTest::newRow("empty image: two blanks") << "w  A:" << "w" << QStringList{u"A:"_s};
-    QTest::newRow("tab separates") << "w\tx" << "w" << QStringList{u"x"_s};
+    QTest::newRow("program and arguments") << "writer DISKS\\DISK0.DSK A:"
+                                           << "writer" << QStringList{u"DISKS\\DISK0.DSK"_s, u"A:"_s};
+    QTest::newRow("backslashes stay in the program") << "..\\build\\diskwriter x B:"
+                                                     << "..\\build\\diskwriter" << QStringList{u"x"_s, u"B:"_s};
+    QTest::newRow("quotes group the program") << "\"my tools\\writer\" x A:"
+                                              << "my tools\\writer" << QStringList{u"x"_s, u"A:"_s};
+    QTest::newRow("quotes group an argument") << "w \"my disk.dsk\" A:"
+                                              << "w" << QStringList{u"my disk.dsk"_s, u"A:"_s};
+    QTest::newRow("empty image: two blanks") << "w  A:"
+                                             << "w" << QStringList{u"A:"_s};
+    QTest::newRow("tab separates") << "w\tx"
+                                   << "w" << QStringList{u"x"_s};
     // Lines that name no program: the first argument must not become one.
-    QTest::newRow("empty writer: leading blank") << " DISKS\\DISK0.DSK A:" << "" << QStringList{u"DISKS\\DISK0.DSK"_s, u"A:"_s};
-    QTest::newRow("empty quotes") << "\"\" DISKS\\DISK0.DSK A:" << "" << QStringList{u"DISKS\\DISK0.DSK"_s, u"A:"_s};
-    QTest::newRow("empty line") << "" << "" << QStringList{};
+    QTest::newRow("empty writer: leading blank") << " DISKS\\DISK0.DSK A:"
+                                                 << "" << QStringList{u"DISKS\\DISK0.DSK"_s, u"A:"_s};
+    QTest::newRow("empty quotes") << "\"\" DISKS\\DISK0.DSK A:"
+                                  << "" << QStringList{u"DISKS\\DISK0.DSK"_s, u"A:"_s};
+    QTest::newRow("empty line") << ""
+                                << "" << QStringList{};
 }
 
 void StartProgramTest::readsTheLine()
@@ -111,9 +117,8 @@ void StartProgramTest::startsTheProgram_data()
     QTest::addColumn<QString>("program"); // relative to that folder
     QTest::addColumn<QByteArrayList>("arguments");
 
-    QTest::newRow("CD path: backslashes, other case")
-        << QByteArray("tools\\writer DISKS\\DISK0.DSK A:") << false << "TOOLS/WRITER"
-        << QByteArrayList{"DISKS\\DISK0.DSK", "A:"};
+    QTest::newRow("CD path: backslashes, other case") << QByteArray("tools\\writer DISKS\\DISK0.DSK A:") << false
+                                                      << "TOOLS/WRITER" << QByteArrayList{"DISKS\\DISK0.DSK", "A:"};
     QTest::newRow("CD path from the current directory")
         << QByteArray(".\\TOOLS\\WRITER x B:") << false << "TOOLS/WRITER" << QByteArrayList{"x", "B:"};
     QTest::newRow("quoted path with a blank")
@@ -127,7 +132,8 @@ void StartProgramTest::startsTheProgram_data()
     QTest::newRow("shell text stays text")
         << QByteArray("diskwriter a;touch${IFS}hacked $(touch hacked2) `touch hacked3` |touch hacked4 A:") << false
         << "diskwriter"
-        << QByteArrayList{"a;touch${IFS}hacked", "$(touch", "hacked2)", "`touch", "hacked3`", "|touch", "hacked4", "A:"};
+        << QByteArrayList{
+               "a;touch${IFS}hacked", "$(touch", "hacked2)", "`touch", "hacked3`", "|touch", "hacked4", "A:"};
     // The line is Windows-1252; the program gets its text in the local
     // encoding, as every name on this system is.
     QTest::newRow("Windows-1252 text") << QByteArray("diskwriter DISKS\\caf\xe9.dsk A:") << false << "diskwriter"

@@ -90,8 +90,8 @@ void WriteDialogScript::dismissMessageBoxes()
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box || !box->isVisible())
             continue;
-        messages_.append({box->parentWidget() ? box->parentWidget()->objectName() : QString(), box->windowTitle(),
-                          box->text()});
+        messages_.append(
+            {box->parentWidget() ? box->parentWidget()->objectName() : QString(), box->windowTitle(), box->text()});
         box->button(QMessageBox::Ok)->click();
     }
 }

@@ -13,9 +13,9 @@
 // What the user does in one write dialog.
 enum class WriteAction {
     Cancel,
-    ContinueOnA,   // Continue with the drive as the dialog opened
-    ContinueOnB,   // choose "To drive B:", then Continue
-    CloseWindow,   // the system menu's Close (or Alt+F4)
+    ContinueOnA, // Continue with the drive as the dialog opened
+    ContinueOnB, // choose "To drive B:", then Continue
+    CloseWindow, // the system menu's Close (or Alt+F4)
 };
 Q_DECLARE_METATYPE(WriteAction)
 
@@ -66,5 +66,3 @@ private:
     QList<SeenMessage> messages_;
     QObject context_;
 };
-
-

@@ -33,8 +33,8 @@ void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter_data()
     QTest::addColumn<QByteArray>("setting"); // DISK0 in orvwin.ini, Windows-1252
 
     QTest::newRow("ASCII name") << QStringLiteral("DISKS/DISK0.DSK") << QByteArray("disks\\disk0.dsk");
-    QTest::newRow("name beyond ASCII")
-        << QStringLiteral("DISKS/DISK\u00c9\u00ff.DSK") << QByteArray("disks\\disk\xe9\xff.dsk");
+    QTest::newRow("name beyond ASCII") << QStringLiteral("DISKS/DISK\u00c9\u00ff.DSK")
+                                       << QByteArray("disks\\disk\xe9\xff.dsk");
 }
 
 void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter()
@@ -78,8 +78,8 @@ void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter()
     // it is left, in the test's folder or in /tmp.
     QTRY_VERIFY_WITH_TIMEOUT(QDir(runtimeFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                              60000);
-    const QString lockName =
-        QStringLiteral("orvwin-diskwriter-%1.lock").arg(QString::fromLatin1(DriveLock::keyFor(QFile::encodeName(target))));
+    const QString lockName = QStringLiteral("orvwin-diskwriter-%1.lock")
+                                 .arg(QString::fromLatin1(DriveLock::keyFor(QFile::encodeName(target))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/") + lockName));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/orvwin-diskwriter-%1/%2").arg(::geteuid()).arg(lockName)));
 }

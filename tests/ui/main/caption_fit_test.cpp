@@ -98,18 +98,30 @@ void CaptionFitTest::labelTextFits_data()
     const QStringList navigation = {"lblWelcome", "lblOverview", "lblContents", "lblPlanning", "lblLVM", "lblInstall"};
     for (const QString& label : navigation)
         QTest::newRow(qPrintable(label)) << "welcome" << label;
-    QTest::newRow("Label1") << "welcome" << "Label1";
-    QTest::newRow("Label3") << "welcome" << "Label3";
-    QTest::newRow("lblStatus welcome") << "welcome" << "lblStatus";
-    QTest::newRow("lblPlanText") << "planning" << "lblPlanText";
-    QTest::newRow("lblStatus planning") << "planning" << "lblStatus";
-    QTest::newRow("lblUsingLVM") << "lvm" << "lblUsingLVM";
-    QTest::newRow("lblStatus lvm") << "lvm" << "lblStatus";
-    QTest::newRow("lblInstallText") << "install" << "lblInstallText";
-    QTest::newRow("lblFloppyCD") << "install" << "lblFloppyCD";
-    QTest::newRow("lblStatus install") << "install" << "lblStatus";
-    QTest::newRow("lblContentsText") << "contents" << "lblContentsText";
-    QTest::newRow("lblStatus contents") << "contents" << "lblStatus";
+    QTest::newRow("Label1") << "welcome"
+                            << "Label1";
+    QTest::newRow("Label3") << "welcome"
+                            << "Label3";
+    QTest::newRow("lblStatus welcome") << "welcome"
+                                       << "lblStatus";
+    QTest::newRow("lblPlanText") << "planning"
+                                 << "lblPlanText";
+    QTest::newRow("lblStatus planning") << "planning"
+                                        << "lblStatus";
+    QTest::newRow("lblUsingLVM") << "lvm"
+                                 << "lblUsingLVM";
+    QTest::newRow("lblStatus lvm") << "lvm"
+                                   << "lblStatus";
+    QTest::newRow("lblInstallText") << "install"
+                                    << "lblInstallText";
+    QTest::newRow("lblFloppyCD") << "install"
+                                 << "lblFloppyCD";
+    QTest::newRow("lblStatus install") << "install"
+                                       << "lblStatus";
+    QTest::newRow("lblContentsText") << "contents"
+                                     << "lblContentsText";
+    QTest::newRow("lblStatus contents") << "contents"
+                                        << "lblStatus";
 }
 
 void CaptionFitTest::labelTextFits()

@@ -77,10 +77,9 @@ void GuideButtonsTest::opensTheGuideOrSaysWhy_data()
     QTest::newRow("planning guide not named")
         << plan << QByteArray("USINGLVM=DOCS\\USINGLVM.HTM") << true << QString()
         << QStringList{QStringLiteral("Planning Guide"), QStringLiteral("PLANNINGGUIDE")};
-    QTest::newRow("LVM guide missing")
-        << lvm << QByteArray("USINGLVM=DOCS\\MISSING.HTM") << true << QString()
-        << QStringList{QStringLiteral("UsingLVM guide"), QStringLiteral("DOCS\\MISSING.HTM"),
-                       QStringLiteral("not found")};
+    QTest::newRow("LVM guide missing") << lvm << QByteArray("USINGLVM=DOCS\\MISSING.HTM") << true << QString()
+                                       << QStringList{QStringLiteral("UsingLVM guide"),
+                                                      QStringLiteral("DOCS\\MISSING.HTM"), QStringLiteral("not found")};
     QTest::newRow("planning guide is a folder")
         << plan << QByteArray("PLANNINGGUIDE=docs") << true << QString()
         << QStringList{QStringLiteral("Planning Guide"), QStringLiteral("not a document")};
@@ -115,9 +114,8 @@ void GuideButtonsTest::opensTheGuideOrSaysWhy()
     QVERIFY(pushButton && pushButton->isVisible());
     QTest::mouseClick(pushButton, Qt::LeftButton);
 
-    const QList<QUrl> expectedUrls = opened.isEmpty()
-        ? QList<QUrl>()
-        : QList<QUrl>{QUrl::fromLocalFile(QDir(cd_->path()).filePath(opened))};
+    const QList<QUrl> expectedUrls =
+        opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(QDir(cd_->path()).filePath(opened))};
     QCOMPARE(requests_.urls, expectedUrls);
     QMessageBox* warning = shownWarning();
     QCOMPARE(warning != nullptr, !message.isEmpty());

@@ -1,15 +1,15 @@
 // The main window: its definition, the section navigation, the section
 // texts, and the File menu's Exit.
 #include "cd/ansi_text.h"
-#include "state/shared_state.h"
 #include "clicks.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/frm_main_definition.h"
 #include "ui/main/section_texts.h"
+#include "ui/model/twips.h"
 #include "ui/qt/label_widget.h"
 #include "ui/qt/picture_box_widget.h"
-#include "ui/model/twips.h"
 
 #include <QAction>
 #include <QMenu>
@@ -256,16 +256,16 @@ void MainWindowTest::navigation_data()
     for (const char* way : {"lbl", "pic", "mnu_"}) {
         const QString prefix = QString::fromLatin1(way);
         const auto name = [&](const char* label, const char* picture, const char* menu) {
-            return prefix == u"lbl" ? QString::fromLatin1(label)
-                : prefix == u"pic"  ? QString::fromLatin1(picture)
-                                    : QString::fromLatin1(menu);
+            return prefix == u"lbl"   ? QString::fromLatin1(label)
+                   : prefix == u"pic" ? QString::fromLatin1(picture)
+                                      : QString::fromLatin1(menu);
         };
-        QTest::addRow("planning by %s", way) << QStringList{name("lblPlanning", "picPlanning", "mnu_planning")}
-                                             << "01000" << planning;
-        QTest::addRow("volume management by %s", way) << QStringList{name("lblLVM", "picLVM", "mnu_lvm")}
-                                                      << "00100" << lvm;
-        QTest::addRow("CD contents by %s", way) << QStringList{name("lblContents", "picContents", "mnu_contents")}
-                                                << "00001" << contents;
+        QTest::addRow("planning by %s", way)
+            << QStringList{name("lblPlanning", "picPlanning", "mnu_planning")} << "01000" << planning;
+        QTest::addRow("volume management by %s", way)
+            << QStringList{name("lblLVM", "picLVM", "mnu_lvm")} << "00100" << lvm;
+        QTest::addRow("CD contents by %s", way)
+            << QStringList{name("lblContents", "picContents", "mnu_contents")} << "00001" << contents;
     }
     QTest::newRow("install by label") << QStringList{"lblInstall"} << "00010" << install;
     QTest::newRow("install by picture") << QStringList{"picInstall"} << "00010" << install;
@@ -281,8 +281,7 @@ void MainWindowTest::navigation_data()
     QTest::newRow("volume management then planning") << QStringList{"lblLVM", "lblPlanning"} << "01000" << planning;
     QTest::newRow("install then planning") << QStringList{"lblInstall", "lblPlanning"} << "01000" << planning;
     QTest::newRow("planning then install") << QStringList{"lblPlanning", "lblInstall"} << "00010" << install;
-    QTest::newRow("volume management then contents")
-        << QStringList{"lblLVM", "lblContents"} << "00001" << contents;
+    QTest::newRow("volume management then contents") << QStringList{"lblLVM", "lblContents"} << "00001" << contents;
     QTest::newRow("contents then welcome") << QStringList{"lblContents", "lblWelcome"} << "10000" << welcome;
     // Space or Enter on a picture with the focus is its click.
     QTest::newRow("install by Return on its picture") << QStringList{"Return:picInstall"} << "00010" << install;
@@ -424,12 +423,10 @@ void MainWindowTest::menusOpenFromTheKeyboard_data()
     QTest::addColumn<int>("itemKey");
     QTest::addColumn<QString>("expected"); // the window or panel that the item brings up
 
-    QTest::newRow("Alt+H, N: installation planning") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_N)
-                                                     << "picMainPlanning";
-    QTest::newRow("Alt+H, L: volume management") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_L)
-                                                << "picMainLVM";
-    QTest::newRow("Alt+H, P: product information") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_P)
-                                                  << "frmAbout";
+    QTest::newRow("Alt+H, N: installation planning")
+        << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_N) << "picMainPlanning";
+    QTest::newRow("Alt+H, L: volume management") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_L) << "picMainLVM";
+    QTest::newRow("Alt+H, P: product information") << int(Qt::Key_H) << "mnu_help" << int(Qt::Key_P) << "frmAbout";
     QTest::newRow("Alt+F, E: exit") << int(Qt::Key_F) << "mnu_file" << int(Qt::Key_E) << "";
 }
 

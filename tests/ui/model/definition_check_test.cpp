@@ -66,8 +66,8 @@ constexpr ControlDef namedByNothing[] = {
 };
 constexpr MenuDef menuUnderNothing[] = {{1, "mnu_exit", "&Exit", "mnu_file"}};
 
-constexpr WindowSettings probe{.name = "frmProbe", .caption = "Probe", .left = 0, .top = 0, .width = 1200,
-                               .height = 1200};
+constexpr WindowSettings probe{
+    .name = "frmProbe", .caption = "Probe", .left = 0, .top = 0, .width = 1200, .height = 1200};
 
 const WindowDefinition soundDefinition{probe, soundControls, soundMenus};
 
@@ -130,8 +130,8 @@ private slots:
         QTest::newRow("tab index twice") << WindowDefinition{probe, tabTwice} << "index 1 is 0";
         QTest::newRow("named by a missing label")
             << WindowDefinition{probe, namedByNothing} << "control \"lblGone\" that names \"picA\"";
-        QTest::newRow("menu under nothing") << WindowDefinition{probe, {}, menuUnderNothing}
-                                            << "menu \"mnu_file\" above \"mnu_exit\"";
+        QTest::newRow("menu under nothing")
+            << WindowDefinition{probe, {}, menuUnderNothing} << "menu \"mnu_file\" above \"mnu_exit\"";
     }
     void findsEachFault()
     {
@@ -164,7 +164,16 @@ private slots:
         for (ControlKind kind : {Label, Frame, Image})
             QVERIFY(!takesFocus(kind));
 
-        ControlDef box{1, TextBox, "txtBox", "frmProbe", "", 0, 0, 600, 600, 0,
+        ControlDef box{1,
+                       TextBox,
+                       "txtBox",
+                       "frmProbe",
+                       "",
+                       0,
+                       0,
+                       600,
+                       600,
+                       0,
                        {.multiLine = true, .scrollBars = 3, .locked = true}};
         QVERIFY(isDocumentView(box));
         box.props.scrollBars = 2; // wrapped at the box's width

@@ -4,9 +4,9 @@
 #include "test_support.h"
 #include "ui/model/form.h"
 #include "ui/model/pictures.h"
+#include "ui/model/twips.h"
 #include "ui/qt/label_widget.h"
 #include "ui/qt/picture_box_widget.h"
-#include "ui/model/twips.h"
 
 #include <QAccessible>
 #include <QGroupBox>
@@ -24,7 +24,16 @@ constexpr ControlDef fixtureControls[] = {
     {2, CommandButton, "cmdUnder", "frmFixture", "Under", 600, 240, 1200, 372, 1},
     {3, PictureBox, "picBox", "frmFixture", "", 120, 1200, 1200, 900, 3, {.backColor = White}},
     {4, PictureBox, "picInner", "picBox", "", 600, 0, 1200, 300, 4, {.backColor = Navy, .borderStyle = 0}},
-    {5, PictureBox, "picAuto", "frmFixture", "", 2400, 120, 100, 100, 5,
+    {5,
+     PictureBox,
+     "picAuto",
+     "frmFixture",
+     "",
+     2400,
+     120,
+     100,
+     100,
+     5,
      {.borderStyle = 0, .autoSize = true, .picture = pictures::diskette}},
     {6, Label, "lblText", "frmFixture", "one\rtwo\r", 120, 2400, 1500, 500, 0},
     {7, Frame, "fraGroup", "frmFixture", "", 2400, 1200, 1800, 1500, 6},
@@ -34,8 +43,13 @@ constexpr ControlDef fixtureControls[] = {
 };
 
 const WindowDefinition fixtureDefinition{
-    .window = {.name = "frmFixture", .caption = "Fixture \x80", .left = 1440, .top = 1440, .width = 4800,
-               .height = 3600, .borderStyle = BorderStyle::FixedDialog},
+    .window = {.name = "frmFixture",
+               .caption = "Fixture \x80",
+               .left = 1440,
+               .top = 1440,
+               .width = 4800,
+               .height = 3600,
+               .borderStyle = BorderStyle::FixedDialog},
     .controls = fixtureControls,
 };
 
@@ -114,7 +128,7 @@ void FormRuntimeTest::convertsTwipsAtTheScreenResolution()
     const TwipsScale at96(96), at120(120);
     QCOMPARE(at96.toPixels(15), 1);
     QCOMPARE(at120.toPixels(12), 1);
-    QCOMPARE(at96.toPixels(276), 18); // 18.4
+    QCOMPARE(at96.toPixels(276), 18);   // 18.4
     QCOMPARE(at96.toPixels(5292), 353); // 352.8
     QCOMPARE(at120.toPixels(5292), 441);
     QCOMPARE(at96.toPixels(-7), 0);
@@ -291,8 +305,8 @@ void FormRuntimeTest::modalShowBlocksOtherWindowsAndReturnsAfterClose()
             return;
         QTimer::singleShot(0, [&] {
             QWidget* other = testing::windowOf("frmOther");
-            blockedWhileOpen = QApplication::activeModalWidget() == testing::windowOf("frmFixture")
-                && other && other->isVisible();
+            blockedWhileOpen =
+                QApplication::activeModalWidget() == testing::windowOf("frmFixture") && other && other->isVisible();
             modal.unload();
         });
     });

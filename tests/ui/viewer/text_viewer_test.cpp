@@ -1,6 +1,6 @@
 // The text viewer and the three readme commands of the Help menu.
-#include "state/shared_state.h"
 #include "clicks.h"
+#include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
 #include "ui/qt/text_find_dialog.h"
@@ -248,7 +248,8 @@ void TextViewerTest::showsBytesAsWindows1252_data()
     QTest::newRow("undefined 0x81 kept") << QByteArray("a\x81z") << QStringList{QStringLiteral("a\u0081z")};
     QTest::newRow("accents") << QByteArray("caf\xE9 \xFC\xFF") << QStringList{QStringLiteral("caf\u00E9 \u00FC\u00FF")};
     QTest::newRow("tab") << QByteArray("1.\tBackup") << QStringList{QStringLiteral("1.\tBackup")};
-    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << QStringList{QStringLiteral("one"), QStringLiteral("two"), QString()};
+    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n")
+                           << QStringList{QStringLiteral("one"), QStringLiteral("two"), QString()};
     QTest::newRow("LF") << QByteArray("one\ntwo") << QStringList{QStringLiteral("one"), QStringLiteral("two")};
     QTest::newRow("empty file") << QByteArray() << QStringList{QString()};
 }
