@@ -5,8 +5,7 @@
 
 std::optional<qint64> blockCapacity(DeviceNumber device, const QByteArray& sysRoot)
 {
-    const QByteArray path = joinedPath(sysRoot, "dev/block/" + QByteArray::number(device.major) + ':'
-                                                    + QByteArray::number(device.minor) + "/size");
+    const QByteArray path = joinedPath(sysfsFolderOf(device, sysRoot), "size");
     const std::optional<QByteArray> text = readKernelFile(path, 64);
     if (!text)
         return std::nullopt;

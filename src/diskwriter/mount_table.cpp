@@ -39,11 +39,16 @@ std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<
     return std::nullopt;
 }
 
+QByteArray sysfsFolderOf(DeviceNumber device, const QByteArray& sysRoot)
+{
+    return joinedPath(sysRoot,
+                      "dev/block/" + QByteArray::number(device.major) + ':' + QByteArray::number(device.minor));
+}
+
 QList<DeviceNumber> partitionsOf(DeviceNumber disk, const QByteArray& sysRoot)
 {
     QList<DeviceNumber> partitions;
-    const QByteArray folder =
-        joinedPath(sysRoot, "dev/block/" + QByteArray::number(disk.major) + ':' + QByteArray::number(disk.minor));
+    const QByteArray folder = sysfsFolderOf(disk, sysRoot);
     // A partition is a subfolder of its disk's folder with a "partition"
     // attribute; its "dev" attribute holds its number.
     for (const QByteArray& name : folderEntries(folder)) {

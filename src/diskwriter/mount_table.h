@@ -28,5 +28,8 @@ std::optional<QByteArray> mountPointOf(DeviceNumber device, const MountSources& 
 // The same, on the text of a mountinfo file and a given list of devices.
 std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<DeviceNumber>& devices);
 
+// The device's folder in sysfs: SYSROOT/dev/block/MAJOR:MINOR.
+QByteArray sysfsFolderOf(DeviceNumber device, const QByteArray& sysRoot);
+
 // The partitions of a whole disk, from sysfs.
 QList<DeviceNumber> partitionsOf(DeviceNumber disk, const QByteArray& sysRoot);

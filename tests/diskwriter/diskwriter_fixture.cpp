@@ -15,6 +15,11 @@ WriterSandbox::WriterSandbox()
     writeFile(path(QStringLiteral("mountinfo")), {});
 }
 
+WriterSandbox::~WriterSandbox()
+{
+    removeFolderTree(folder_.path());
+}
+
 QByteArray WriterSandbox::nativePath(const QString& name) const
 {
     return QFile::encodeName(path(name));

@@ -13,6 +13,9 @@
 class WriterSandbox {
 public:
     WriterSandbox();
+    ~WriterSandbox();
+    WriterSandbox(const WriterSandbox&) = delete;
+    WriterSandbox& operator=(const WriterSandbox&) = delete;
 
     bool isValid() const { return folder_.isValid(); }
     QString root() const { return folder_.path(); }

@@ -16,8 +16,12 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
     exit 1
 fi
 
+# lintian leaves scratch files in TMPDIR: a folder of this run's own.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
 status=0
-lintian --display-info --display-experimental --pedantic --fail-on error,warning,info "$1" || status=1
+TMPDIR=$scratch lintian --display-info --display-experimental --pedantic --fail-on error,warning,info "$1" || status=1
 
 commands=$(grep -c '"command":' "$package_dir/compile_commands.json")
 hardened=$(grep '"command":' "$package_dir/compile_commands.json" |

@@ -1,6 +1,12 @@
 #include "test_files.h"
 
+#include <QDir>
 #include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <ftw.h>
+#include <stdio.h>
+#endif
 
 QByteArray imageBytes(qint64 size, int seed)
 {
@@ -24,4 +30,18 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void removeFolderTree(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    // By bytes, deepest first, never following links.
+    const auto removeOne = [](const char* path, const struct stat*, int, struct FTW*) {
+        ::remove(path);
+        return 0;
+    };
+    ::nftw(QFile::encodeName(folder).constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+#else
+    QDir(folder).removeRecursively();
+#endif
 }

@@ -15,3 +15,8 @@ QByteArray imageBytes(qint64 size, int seed = 0);
 bool writeFile(const QString& path, const QByteArray& bytes);
 // The whole file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
+
+// Removes a folder and everything in it, names that are not valid in the
+// local encoding included (Windows-1252 names on the CD), which a
+// QTemporaryDir cannot remove by itself.
+void removeFolderTree(const QString& folder);

@@ -1,11 +1,12 @@
 #include "test_support.h"
 
+#include "test_files.h"
+#include "ui/model/twips.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
-
-#include "ui/model/twips.h"
 
 namespace testing {
 
@@ -57,6 +58,7 @@ ScratchCd::ScratchCd() : previous_(QDir::currentPath())
 ScratchCd::~ScratchCd()
 {
     QDir::setCurrent(previous_);
+    removeFolderTree(dir_.path());
 }
 
 QString ScratchCd::write(const QString& relativePath, const QByteArray& bytes) const
