@@ -9,13 +9,14 @@
 #include <functional>
 
 // A disk service that answers what the test sets: a list of drives,
-// the answer to an unmount (and what to do when asked), and whether the
-// watched drive is still attached.
+// the answer to an open and to an unmount (and what to do when asked),
+// and whether the watched drive is still attached.
 class FakeDriveService final : public DriveService {
 public:
     std::optional<QList<ServiceDrive>> drives = QList<ServiceDrive>{};
     ServiceUnmount unmountAnswer;
     std::function<void()> onUnmount; // called before answering, e.g. to take a mount off the table
+    std::function<ServiceOpen(const QByteArray& device)> onOpen; // the answer to an open; none: Failed
     std::atomic_bool attached{true};
     std::atomic_int unmountRequests{0};
 
@@ -32,7 +33,7 @@ public:
         }
         emit drivesChanged();
     }
-    ServiceOpen openForWriting(const QByteArray&) override { return {}; }
+    ServiceOpen openForWriting(const QByteArray& device) override { return onOpen ? onOpen(device) : ServiceOpen{}; }
     ServiceUnmount unmountAll(const QByteArray&) override
     {
         ++unmountRequests;

@@ -1,21 +1,29 @@
 // What only root can set up: a second local user who plants things where
-// the writer keeps its locks, and a small file system that is full. Each
-// attack is refused at once with nothing written or emptied; a file system
-// without room for the image is found before the first byte, leaves no file
-// of a wrong size behind, and the run succeeds once there is room.
+// the writer keeps its locks, a small file system that is full, and loop
+// devices. Each attack is refused at once with nothing written or emptied;
+// a file system without room for the image is found before the first byte,
+// leaves no file of a wrong size behind, and the run succeeds once there is
+// room; a disk service that hands back another device than the one asked
+// for has it closed again untouched.
 //
 // Run as root (as CI does); elsewhere the program says why it skips.
 
+#include "diskwriter/diskette_writer.h"
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/lock_folder.h"
+#include "diskwriter/service_target_io.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter_fixture.h"
+#include "fake_drive_service.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,11 +49,12 @@ bool runAsOtherUser(const QStringList& command)
 // A tmpfs of its own for one test, unmounted however the test ends.
 class SmallFileSystem {
 public:
-    SmallFileSystem(const QString& folder, const QByteArray& size) : folder_(QFile::encodeName(folder))
+    SmallFileSystem(const QString& folder, const QByteArray& size, unsigned long flags = 0)
+        : folder_(QFile::encodeName(folder))
     {
         QDir().mkpath(folder);
         const QByteArray options = "size=" + size + ",mode=0755";
-        mounted_ = ::mount("orvwin-writer-test", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
+        mounted_ = ::mount("orvwin-writer-test", folder_.constData(), "tmpfs", flags, options.constData()) == 0;
         error_ = mounted_ ? 0 : errno;
     }
     ~SmallFileSystem()
@@ -70,6 +79,67 @@ private:
     int error_ = 0;
 };
 
+// A loop device on a file of the test's, gone however the test ends: the
+// kernel detaches it once its last descriptor closes (autoclear), and only
+// this object holds one for long, so even a crashed run leaves none behind.
+class LoopDevice {
+public:
+    explicit LoopDevice(const QString& file)
+    {
+        const int backing = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        error_ = backing < 0 || control < 0 ? errno : 0;
+        // Another program may take the free device first: then the next.
+        for (int attempt = 0; attempt < 20 && error_ == 0 && fd_ < 0; ++attempt) {
+            const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+            if (number < 0) {
+                error_ = errno;
+                break;
+            }
+            const QByteArray path = "/dev/loop" + QByteArray::number(number);
+            const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            loop_config config{};
+            config.fd = unsigned(backing);
+            config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+            if (::ioctl(fd, LOOP_CONFIGURE, &config) == 0) {
+                fd_ = fd;
+                path_ = path;
+            } else {
+                ::close(fd);
+            }
+        }
+        if (fd_ < 0 && error_ == 0)
+            error_ = EBUSY;
+        if (control >= 0)
+            ::close(control);
+        if (backing >= 0)
+            ::close(backing);
+    }
+    ~LoopDevice()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    int error() const { return error_; }
+    const QByteArray& path() const { return path_; }
+    QByteArray bytes() const
+    {
+        QFile device(QFile::decodeName(path_));
+        return device.open(QIODevice::ReadOnly) ? device.readAll() : QByteArray();
+    }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    QByteArray path_;
+};
+
 } // namespace
 
 class WriterAsRootTest : public QObject {
@@ -80,6 +150,7 @@ private slots:
     void lockFolderPlantedByAnotherUserIsRefused_data();
     void lockFolderPlantedByAnotherUserIsRefused();
     void fullFileSystemIsFoundBeforeWriting();
+    void serviceThatOpensAnotherDeviceIsRefused();
 };
 
 void WriterAsRootTest::lockFileOfAnotherUserIsRefused()
@@ -181,11 +252,66 @@ void WriterAsRootTest::fullFileSystemIsFoundBeforeWriting()
     QCOMPARE(fileBytes(box.path(QStringLiteral("small/other.dat"))), precious);
 }
 
+void WriterAsRootTest::serviceThatOpensAnotherDeviceIsRefused()
+{
+    const WriterSandbox box;
+    const QByteArray askedBytes = imageBytes(mb144, 4);
+    const QByteArray otherBytes = imageBytes(mb144, 5);
+    QVERIFY(writeFile(box.path(QStringLiteral("asked.img")), askedBytes));
+    QVERIFY(writeFile(box.path(QStringLiteral("other.img")), otherBytes));
+    const LoopDevice asked(box.path(QStringLiteral("asked.img")));
+    QVERIFY2(asked.ok(), qPrintable(qt_error_string(asked.error())));
+    const LoopDevice other(box.path(QStringLiteral("other.img")));
+    QVERIFY2(other.ok(), qPrintable(qt_error_string(other.error())));
+
+    // The drive asked for, as a node the writer may not open itself (a
+    // file system without devices refuses even root): so the disk
+    // service is asked, and answers with the other device.
+    const SmallFileSystem nodes(box.path(QStringLiteral("nodes")), "1m", MS_NODEV);
+    QVERIFY2(nodes.mounted(), qPrintable(qt_error_string(nodes.error())));
+    struct stat device {};
+    QCOMPARE(::stat(asked.path().constData(), &device), 0);
+    const QByteArray node = box.nativePath(QStringLiteral("nodes/floppy"));
+    QCOMPARE(::mknod(node.constData(), S_IFBLK | 0660, device.st_rdev), 0);
+
+    FakeDriveService service;
+    QByteArrayList requested;
+    service.onOpen = [&](const QByteArray& path) {
+        requested.append(path);
+        ServiceOpen opened;
+        opened.fd = ::open(other.path().constData(), O_RDWR | O_EXCL | O_CLOEXEC);
+        opened.answer = opened.fd >= 0 ? ServiceAnswer::Done : ServiceAnswer::Failed;
+        return opened;
+    };
+    ServiceTargetIo io(service);
+    DisketteWriter writer(io, box.environment().mounts, &service);
+    WriteRequest request;
+    request.image = imageBytes(mb144, 1);
+    request.targetPath = node;
+    request.imageName = QStringLiteral("DISK0.DSK");
+    request.driveName = QStringLiteral("A:");
+    const std::atomic_bool noCancel{false};
+    const WriteResult result = writer.run(request, {}, noCancel);
+
+    QCOMPARE(requested, QByteArrayList{node});
+    QCOMPARE(result.outcome, Outcome::PermissionDenied);
+    for (const QString& part :
+         {QStringLiteral("the disk service opened another device"), QStringLiteral("Nothing was written.")})
+        QVERIFY2(result.message.contains(part), qPrintable(result.message));
+    QVERIFY(asked.bytes() == askedBytes);
+    QVERIFY(other.bytes() == otherBytes);
+    // The descriptor the service handed over was closed: the device can be
+    // had exclusively again.
+    const int again = ::open(other.path().constData(), O_RDWR | O_EXCL | O_CLOEXEC);
+    QVERIFY2(again >= 0, qPrintable(qt_error_string(errno)));
+    ::close(again);
+}
+
 int main(int argc, char** argv)
 {
     if (::geteuid() != 0) {
-        std::printf("SKIP: these tests need root: they mount a small tmpfs and act as a second user "
-                    "(uid %u). CI runs them as root.\n",
+        std::printf("SKIP: these tests need root: they mount a small tmpfs, make loop devices and act as a "
+                    "second user (uid %u). CI runs them as root.\n",
                     unsigned(otherUser));
         return skipped;
     }
