@@ -16,10 +16,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 Q_DECLARE_METATYPE(TargetInfo)
 Q_DECLARE_METATYPE(ServiceAnswer)
@@ -50,6 +57,30 @@ TargetInfo blockDevice(qint64 size, DeviceNumber number = {2, 0})
     info.device = number;
     info.groupName = "floppy";
     return info;
+}
+
+// How many pages of the file are in the page cache now (-1: not known).
+qint64 residentPages(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || status.st_size == 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    const size_t length = size_t(status.st_size);
+    void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (mapping == MAP_FAILED)
+        return -1;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((length + page - 1) / page);
+    qint64 resident = -1;
+    if (::mincore(mapping, length, pages.data()) == 0)
+        resident = std::count_if(pages.cbegin(), pages.cend(), [](unsigned char flags) { return flags & 1; });
+    ::munmap(mapping, length);
+    return resident;
 }
 
 // The faults of the I/O table.
@@ -84,6 +115,7 @@ private slots:
     void reportsIoFaults_data();
     void reportsIoFaults();
     void writesFirstSectorLast();
+    void verifyingReadsTheDisketteNotTheCache();
     void killedFirstWriteCanBeRunAgain_data();
     void killedFirstWriteCanBeRunAgain();
     void fileWithoutRoomIsRefusedBeforeWriting();
@@ -587,6 +619,30 @@ void DisketteWriterTest::writesFirstSectorLast()
     QVERIFY(firstRead > writes.back());
     QVERIFY(flushedBetween(writes.back(), firstRead));
     QCOMPARE(operations[firstRead - 1].kind, Op::DropCache);
+}
+
+void DisketteWriterTest::verifyingReadsTheDisketteNotTheCache()
+{
+    const WriterSandbox box;
+    struct statfs where {};
+    QCOMPARE(::statfs(QFile::encodeName(box.root()).constData(), &where), 0);
+    if (where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC)
+        QSKIP("The temporary folder is in memory (tmpfs), where a file's cached pages are the file itself.");
+
+    // What was just written is all in the cache; when the reading back
+    // begins, none of it may be left there to read instead of the diskette.
+    const QByteArray target = box.nativePath(QStringLiteral("drive.img"));
+    FaultyTargetIo io;
+    qint64 residentAtFirstRead = -1;
+    io.beforeRead = [&](qint64) {
+        if (residentAtFirstRead < 0)
+            residentAtFirstRead = residentPages(target);
+    };
+    DisketteWriter writer(io, box.environment().mounts);
+    const WriteResult result = writer.run(requestFor(imageBytes(mb144, 1), target, true), {}, noCancel_);
+
+    QVERIFY2(result.succeeded(), qPrintable(result.message));
+    QCOMPARE(residentAtFirstRead, qint64(0));
 }
 
 void DisketteWriterTest::killedFirstWriteCanBeRunAgain_data()
