@@ -58,6 +58,8 @@ OBJECTS = {
     "block_devices/sdd": block("/dev/sdd", "drives/empty_floppy", 0),
     "drives/zip": drive("IOMEGA", "ZIP 100", ["floppy_zip"], True),
     "block_devices/sdc": block("/dev/sdc", "drives/zip", 100663296),
+    "drives/no_kinds": drive("Generic", "Reader", [], True),
+    "block_devices/sdj": block("/dev/sdj", "drives/no_kinds", 1474560),
     "drives/fixed_floppy": drive("Odd", "Fixed", ["floppy"], False),
     "block_devices/sdf": block("/dev/sdf", "drives/fixed_floppy", 1474560),
     "drives/disk": drive("ATA", "Disk", [], False),

@@ -1,9 +1,10 @@
 // The writer's udisks2 client against a fake udisks2 on a private bus: it
-// lists only floppy drives, asks to open a device with interactive
-// authorisation and tells a refusal from a failure, unmounts the file
-// systems of the target and of its partitions and nothing else, and sees
-// a watched drive go.
+// lists only floppy drives (the one left is drive A:), asks to open a
+// device with interactive authorisation and tells a refusal from a
+// failure, unmounts the file systems of the target and of its partitions
+// and nothing else, and sees a watched drive go.
 
+#include "diskwriter/drive_map.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
 
 #include <QDBusConnectionInterface>
@@ -104,8 +105,9 @@ QList<QJsonObject> UDisksDriveServiceTest::requests() const
 
 void UDisksDriveServiceTest::listsFloppyDrivesOnly()
 {
-    // Not a zip drive, a fixed "floppy", a card reader or a hard disk; a
-    // floppy drive with no diskette is one.
+    // Not a zip drive, a fixed "floppy", a card reader, a removable drive
+    // that names no kinds of media (even with a diskette's capacity) or a
+    // hard disk; a floppy drive with no diskette is one.
     const std::optional<QList<ServiceDrive>> drives = service_->floppyDrives();
     QVERIFY(drives);
     QByteArrayList devices;
@@ -228,6 +230,11 @@ void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
     QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 10000);
     QVERIFY(!service_->stillAttached("/dev/sdd"));
     QVERIFY(service_->stillAttached("/dev/sdb")); // never watched, never gone
+    // The one floppy drive left is drive A:, whatever else is removable.
+    const DeviceSources noBuiltInDrives{QFile::encodeName(folder_.filePath(QStringLiteral("dev"))), {}};
+    const DriveTarget driveA = targetForDrive('A', {}, noBuiltInDrives, service_->floppyDrives());
+    QVERIFY2(driveA.ok(), qPrintable(driveA.error));
+    QCOMPARE(driveA.path, QByteArray("/dev/sdb"));
 
     QVERIFY(call(QStringLiteral("AddDrive"), QStringLiteral("plugged_in")));
     QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 2, 10000);
