@@ -50,6 +50,24 @@ int inkBetween(TextView& view, int top, int bottom)
     return ink;
 }
 
+// The first and last columns of the selection's highlight on line `line`
+// of the document, as the view shows it; -1 when it shows none there.
+std::pair<int, int> highlightOn(TextView& view, qsizetype line)
+{
+    const int row = int(line - view.firstVisibleLine()) * lineHeight(view) + lineHeight(view) / 2;
+    const QImage image = view.viewport()->grab().toImage();
+    const QRgb highlight = view.palette().color(QPalette::Highlight).rgb();
+    std::pair<int, int> columns{-1, -1};
+    for (int x = 0; row >= 0 && row < image.height() && x < image.width(); ++x) {
+        if (image.pixel(x, row) == highlight) {
+            if (columns.first < 0)
+                columns.first = x;
+            columns.second = x;
+        }
+    }
+    return columns;
+}
+
 } // namespace
 
 class TextViewTest : public QObject {
@@ -226,16 +244,26 @@ void TextViewTest::measuresALongDocumentInSteps()
     QByteArray text;
     while (text.size() < 9 * 1024 * 1024)
         text += "short line\r\n";
-    text += QByteArray(100'000, 'w') + " END";
+    text += QByteArray(50'000, 'w') + " far along " + QByteArray(50'000, 'w');
+    // The bars shown from the start, so that the view is as wide when the
+    // first find comes at once as later on (they would appear between
+    // events).
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->setText(text);
     QVERIFY(!view_->isMeasured());
     QCOMPARE(view_->lineCount(), text.count('\n') + 1);
 
-    // What is asked for before the steps get there is measured at once.
-    QCOMPARE(view_->find(QStringLiteral("end"), false), TextView::FindResult::Found);
-    QCOMPARE(view_->selectedText(), QStringLiteral("END"));
-    QVERIFY(lineInView(*view_, view_->lineCount() - 1));
-    QVERIFY(view_->horizontalScrollBar()->value() > 0);
+    // What is asked for before the steps get there is measured at once:
+    // the match far along the last line, many blocks past the part
+    // measured first, is scrolled to and shown where it lies.
+    const qsizetype last = view_->lineCount() - 1;
+    QCOMPARE(view_->find(QStringLiteral("FAR"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->selectedText(), QStringLiteral("far"));
+    QVERIFY(lineInView(*view_, last));
+    const int scrolledEarly = view_->horizontalScrollBar()->value();
+    const std::pair<int, int> shownEarly = highlightOn(*view_, last);
+    QVERIFY(scrolledEarly > 0);
 
     // The rest is measured between events.
     view_->setText(text);
@@ -244,6 +272,13 @@ void TextViewTest::measuresALongDocumentInSteps()
     const double w = QFontMetricsF(view_->font()).horizontalAdvance(u'w');
     QVERIFY(partial < 1000);
     QVERIFY(view_->horizontalScrollBar()->maximum() > int(100'000 * w * 0.9));
+
+    // Measured throughout, the view finds the match in the same place.
+    QCOMPARE(view_->find(QStringLiteral("FAR"), false), TextView::FindResult::Found);
+    const std::pair<int, int> shown = highlightOn(*view_, last);
+    QVERIFY(shown.first >= 0 && shown.second > shown.first);
+    QCOMPARE(scrolledEarly, view_->horizontalScrollBar()->value());
+    QCOMPARE(shownEarly, shown);
 }
 
 void TextViewTest::drawsTheLinesInView()
