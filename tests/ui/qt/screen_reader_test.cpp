@@ -1,7 +1,7 @@
 // What a screen reader learns of the windows: main windows and dialogs by
 // their roles, the navigation bar's labels and pictures by their section's
-// name with their click as an action, the pictures and the viewer's text
-// box by name. And a picture that has the focus shows it.
+// name with their click as an action, panels as panes, the pictures and
+// the viewer's text box by name. And a picture that has the focus shows it.
 #include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/about/frm_about.h"
@@ -157,6 +157,40 @@ private slots:
         QAccessibleInterface* accessible = accessibleControl("frmMain", control.toLatin1().constData());
         QVERIFY(accessible);
         QVERIFY(!actionsOf(accessible).contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    void panelsReadAsPanels_data()
+    {
+        // Picture boxes that hold other controls and no picture of their
+        // own read as panes; one with a picture reads as the picture.
+        QTest::addColumn<std::function<void()>>("show");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        const std::function<void()> main = [] { frmMain().show(); };
+        const std::function<void()> about = [] { frmAbout().show(); };
+        QTest::newRow("welcome panel") << main << "frmMain"
+                                       << "picMain" << int(QAccessible::Pane);
+        QTest::newRow("a section's panel") << main << "frmMain"
+                                           << "picMainPlanning" << int(QAccessible::Pane);
+        QTest::newRow("navigation bar") << main << "frmMain"
+                                        << "Picture2" << int(QAccessible::Pane);
+        QTest::newRow("frame of the product picture") << about << "frmAbout"
+                                                      << "Picture1" << int(QAccessible::Pane);
+        QTest::newRow("product picture") << about << "frmAbout"
+                                         << "Picture2" << int(QAccessible::Graphic);
+    }
+    void panelsReadAsPanels()
+    {
+        QFETCH(std::function<void()>, show);
+        QFETCH(QString, form);
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        show();
+        QAccessibleInterface* accessible =
+            accessibleControl(form.toLatin1().constData(), control.toLatin1().constData());
+        QVERIFY(accessible);
+        QCOMPARE(int(accessible->role()), role);
     }
 
     void picturesAndTheDocumentHaveNames()
