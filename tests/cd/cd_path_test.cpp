@@ -1,8 +1,10 @@
 // Finding a CD path written the Windows way on a case-sensitive file system.
 #include "cd/cd_path.h"
-#include "test_support.h"
+#include "scratch_cd.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -119,5 +121,5 @@ void CdPathTest::resolvesAbsolutePaths()
     QCOMPARE(resolveCdPath(root + "/DOCS/README.ORV").value_or(QByteArray()), root + "/DOCS/README.ORV");
 }
 
-ORVWIN_TEST_MAIN(CdPathTest)
+QTEST_GUILESS_MAIN(CdPathTest)
 #include "cd_path_test.moc"

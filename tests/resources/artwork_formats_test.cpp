@@ -366,5 +366,6 @@ void ArtworkFormatsTest::themeIconsAreTheIconImages()
     }
 }
 
+// A GUI application without widgets: QIcon needs one.
 QTEST_MAIN(ArtworkFormatsTest)
 #include "artwork_formats_test.moc"

@@ -102,7 +102,5 @@ void ArtworkReproductionTest::reportsUnwritableFolder()
     QVERIFY(run.readAllStandardError().startsWith("orvwin-artgen: "));
 }
 
-// QTEST_MAIN, not the GUI-less one: the test harness passes every test
-// program the offscreen -platform option, which only a GUI application takes.
-QTEST_MAIN(ArtworkReproductionTest)
+QTEST_GUILESS_MAIN(ArtworkReproductionTest)
 #include "artwork_reproduction_test.moc"

@@ -177,7 +177,5 @@ void DesktopInstallTest::metainfoPassesValidator()
     QVERIFY2(tree.exitCode == 0, tree.output.constData());
 }
 
-// QTEST_MAIN, not the GUI-less one: the test harness passes every test
-// program the offscreen -platform option, which only a GUI application takes.
-QTEST_MAIN(DesktopInstallTest)
+QTEST_GUILESS_MAIN(DesktopInstallTest)
 #include "desktop_install_test.moc"

@@ -207,7 +207,5 @@ void WindowsResourcesTest::translationIsUsEnglishWindowsLatin1()
     QCOMPARE(u16At(translation->value, 2), quint16(1252));
 }
 
-// QTEST_MAIN, not the GUI-less one: the test harness passes every test
-// program the offscreen -platform option, which only a GUI application takes.
-QTEST_MAIN(WindowsResourcesTest)
+QTEST_GUILESS_MAIN(WindowsResourcesTest)
 #include "windows_resources_test.moc"

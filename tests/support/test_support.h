@@ -1,5 +1,9 @@
 #pragma once
 
+// The widgets part of the test support: the companion's windows on the
+// test screen. It builds on the Qt Core part (scratch_cd.h, test_files.h),
+// which tests that need no widget link alone.
+#include "scratch_cd.h"
 #include "ui/model/form.h"
 #include "ui/qt/toolkit_session.h"
 
@@ -7,7 +11,6 @@
 #include <QByteArray>
 #include <QRect>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -54,22 +57,5 @@ QRect pixelsOf(const QRect& twips);
 // The name of the control, or of the window, that holds a control's
 // widget: what its definition gives as its container.
 QString containerOf(const QWidget* widget);
-
-// A scratch CD folder that is the current directory while it lives.
-class ScratchCd {
-public:
-    ScratchCd();
-    ~ScratchCd();
-    ScratchCd(const ScratchCd&) = delete;
-    ScratchCd& operator=(const ScratchCd&) = delete;
-
-    QString path() const { return dir_.path(); }
-    // Writes a file (relative to the folder), creating folders on the way.
-    QString write(const QString& relativePath, const QByteArray& bytes) const;
-
-private:
-    QTemporaryDir dir_;
-    QString previous_;
-};
 
 } // namespace testing
