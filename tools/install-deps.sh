@@ -41,6 +41,7 @@ udev
 udisks2
 util-linux
 passwd
+python3
 python3-dbus
 python3-gi
 "
