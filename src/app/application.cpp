@@ -2,6 +2,7 @@
 
 #include "app/start_folder.h"
 
+#include "ui/main/all_windows.h"
 #include "ui/main/frm_main.h"
 #include "ui/qt/toolkit_session.h"
 
@@ -15,6 +16,7 @@ int runApplication(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ORVWIN_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.orvwin"));
 
+    Form::requireSound(allWindows());
     frmMain().show();
     const int status = QApplication::exec();
     Form::unloadAll();

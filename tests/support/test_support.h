@@ -4,6 +4,7 @@
 // test screen. It builds on the Qt Core part (scratch_cd.h, test_files.h),
 // which tests that need no widget link alone.
 #include "scratch_cd.h"
+#include "ui/main/all_windows.h"
 #include "ui/model/form.h"
 #include "ui/qt/toolkit_session.h"
 
@@ -16,12 +17,14 @@
 
 #include <string_view>
 
-// The tests' main: the toolkit prepared and the desktop look applied as in
-// the program, so that geometry and fonts are the program's own.
+// The tests' main: the toolkit prepared, the desktop look applied and the
+// windows checked as in the program, so that geometry and fonts are the
+// program's own.
 #define ORVWIN_TEST_MAIN(TestObject)                                                                                   \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         ToolkitSession session(argc, argv);                                                                            \
+        Form::requireSound(allWindows());                                                                              \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \

@@ -3,8 +3,9 @@
 #include "ui/model/definition_check.h"
 #include "ui/model/toolkit.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -12,6 +13,14 @@ std::vector<Form*>& loadedRegistry()
 {
     static std::vector<Form*> forms;
     return forms;
+}
+
+// A programming error found while the program runs: Qt calls the windows'
+// code from its event loop, which no exception may leave, so the program
+// ends here with the reason.
+[[noreturn]] void fault(const std::string& reason)
+{
+    qFatal("%s", reason.c_str());
 }
 
 Form::ShowObserver& showObserver()
@@ -24,12 +33,25 @@ Form::ShowObserver& showObserver()
 
 Form::Form(const WindowDefinition& definition) : definition_(definition)
 {
-    // A faulty definition is a programming error: it shows at once, the
-    // first time the window class is made, rather than as a window that
-    // misbehaves.
-    const std::vector<std::string> problems = definitionProblems(definition);
-    if (!problems.empty())
-        throw std::logic_error("window " + std::string(definition.window.name) + ": " + problems.front());
+}
+
+std::vector<std::string> Form::problems() const
+{
+    std::vector<std::string> problems;
+    for (const std::string& problem : definitionProblems(definition_))
+        problems.push_back("window " + std::string(name()) + ": " + problem);
+    problems.insert(problems.end(), clickProblems_.begin(), clickProblems_.end());
+    return problems;
+}
+
+void Form::requireSound(const std::vector<Form*>& windows)
+{
+    std::string reasons;
+    for (const Form* window : windows)
+        for (const std::string& problem : window->problems())
+            reasons += (reasons.empty() ? "" : "\n") + problem;
+    if (!reasons.empty())
+        fault(reasons);
 }
 
 Form::~Form()
@@ -59,6 +81,10 @@ void Form::showWindow(bool modal)
     if (host_) {
         host_->bringToFront();
     } else {
+        // A faulty definition shows before the window does, rather than as
+        // a window that misbehaves.
+        if (const std::vector<std::string> problems = this->problems(); !problems.empty())
+            fault(problems.front());
         host_ = toolkit().buildWindow(definition_, *this);
         loadedRegistry().push_back(this);
         loading_ = true;
@@ -83,10 +109,10 @@ void Form::unload()
 Control& Form::control(std::string_view name)
 {
     if (!host_)
-        throw std::logic_error("control of a window that is not loaded: " + std::string(name));
+        fault("control " + std::string(name) + " of " + std::string(this->name()) + ", which is not loaded");
     Control* found = host_->control(name);
     if (!found)
-        throw std::logic_error("no control named " + std::string(name) + " in " + std::string(this->name()));
+        fault("no control named " + std::string(name) + " in " + std::string(this->name()));
     return *found;
 }
 
@@ -133,9 +159,11 @@ void Form::setShowObserver(ShowObserver observer)
 
 void Form::onClick(std::string_view controlName, std::function<void()> handler)
 {
-    if (!definesName(definition_, controlName))
-        throw std::logic_error("a Click handler for " + std::string(controlName) + ", which " + std::string(name())
-                               + " does not define");
+    if (!definesName(definition_, controlName)) {
+        clickProblems_.push_back("window " + std::string(name()) + ": a Click handler for " + std::string(controlName)
+                                 + ", which it does not define");
+        return;
+    }
     clickHandlers_.insert_or_assign(std::string(controlName), std::move(handler));
 }
 

@@ -33,11 +33,22 @@ public:
     // Closes the window and discards everything set at run time.
     void unload();
 
+    // What is wrong with the window, one sentence a fault: its
+    // definition's faults, and Click handlers that name nothing it defines.
+    // Empty when it is sound.
+    std::vector<std::string> problems() const;
+    // Checks the windows once, at start-up, before the first of them shows:
+    // a fault ends the program there with its reason, never later from
+    // inside an event handler. Showing a window that is not sound, or
+    // asking a window for a control it lacks, ends it the same way.
+    static void requireSound(const std::vector<Form*>& windows);
+
     bool isLoaded() const { return host_ != nullptr; }
     std::string_view name() const { return definition_.window.name; }
     const WindowDefinition& definition() const { return definition_; }
 
-    // A control of the loaded window, by name.
+    // A control of the loaded window, by name (a fault otherwise: see
+    // requireSound).
     Control& control(std::string_view name);
 
     QByteArray caption() const;
@@ -80,4 +91,5 @@ private:
     bool loading_ = false;
     ModalLoop* modalLoop_ = nullptr;
     std::map<std::string, std::function<void()>, std::less<>> clickHandlers_;
+    std::vector<std::string> clickProblems_;
 };

@@ -2,7 +2,7 @@
 
 #include "ui/model/desktop.h"
 
-#include <stdexcept>
+#include <QtGlobal>
 
 namespace {
 
@@ -22,7 +22,7 @@ void installToolkit(Toolkit* toolkit)
 Toolkit& toolkit()
 {
     if (!installedToolkit())
-        throw std::logic_error("no toolkit installed: start-up installs one before the first window");
+        qFatal("no toolkit installed: start-up installs one before the first window");
     return *installedToolkit();
 }
 

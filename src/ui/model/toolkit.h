@@ -38,5 +38,5 @@ public:
 // The toolkit in use; installing null removes it. The caller keeps
 // ownership and keeps it alive while windows exist.
 void installToolkit(Toolkit* toolkit);
-// Throws std::logic_error when none is installed.
+// Ends the program with the reason when none is installed.
 Toolkit& toolkit();

@@ -1,5 +1,6 @@
 // Every window's definition is sound, and the check finds each kind of
-// fault that would otherwise show only as a window that misbehaves.
+// fault that would otherwise show only as a window that misbehaves. A
+// fault found while the program runs ends it with its reason.
 
 #include "test_support.h"
 
@@ -15,8 +16,13 @@
 #include "ui/viewer/frm_text.h"
 #include "ui/viewer/frm_text_definition.h"
 
+#include <QProcess>
+
 #include <functional>
-#include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 Q_DECLARE_METATYPE(const WindowDefinition*)
 
@@ -73,11 +79,40 @@ const WindowDefinition soundDefinition{probe, soundControls, soundMenus};
 
 class ProbeForm : public Form {
 public:
-    explicit ProbeForm(const char* clickName) : Form(soundDefinition)
+    explicit ProbeForm(const char* clickName, const WindowDefinition& definition = soundDefinition) : Form(definition)
     {
         onClick(clickName, [] {});
     }
 };
+
+bool mentions(const std::vector<std::string>& problems, const QString& fault)
+{
+    return std::any_of(problems.begin(), problems.end(), [&fault](const std::string& problem) {
+        return QString::fromStdString(problem).contains(fault);
+    });
+}
+
+// The faults found while the program runs, each provoked in a process of
+// its own (this program, started with --fault NAME), which they end.
+int provokeFault(std::string_view name)
+{
+    if (name == "show") {
+        static const WindowDefinition faulty{probe, nameTwice};
+        ProbeForm("cmdA", faulty).show();
+    } else if (name == "click") {
+        ProbeForm("cmdGone").show();
+    } else if (name == "control") {
+        ProbeForm form("cmdIn");
+        form.show();
+        form.control("cmdGone");
+    } else if (name == "start-up") {
+        static const WindowDefinition faulty{probe, tabGap};
+        ProbeForm sound("cmdIn");
+        ProbeForm form("cmdA", faulty);
+        Form::requireSound({&sound, &form});
+    }
+    return 0; // not reached when the fault ends the program
+}
 
 } // namespace
 
@@ -105,14 +140,14 @@ private slots:
         const std::vector<std::string> problems = definitionProblems(*definition);
         QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
         // Making the window class registers its Click handlers, each of
-        // which must name a control or menu item of the definition.
-        Form* form = nullptr;
-        try {
-            form = &window();
-        } catch (const std::logic_error& error) {
-            QFAIL(error.what());
-        }
-        QCOMPARE(form->name(), definition->window.name);
+        // which must name a control or menu item of the definition; start-up
+        // checks every one of the windows.
+        const Form& form = window();
+        QCOMPARE(form.name(), definition->window.name);
+        const std::vector<std::string> formProblems = form.problems();
+        QVERIFY2(formProblems.empty(), formProblems.empty() ? "" : formProblems.front().c_str());
+        const std::vector<Form*> all = allWindows();
+        QVERIFY(std::find(all.begin(), all.end(), &form) != all.end());
     }
 
     void findsEachFault_data()
@@ -140,15 +175,57 @@ private slots:
         const std::vector<std::string> problems = definitionProblems(definition);
         QCOMPARE(problems.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(problems.front()).contains(fault), problems.front().c_str());
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, Form form(definition));
+        const Form form(definition);
+        QCOMPARE(form.problems(), std::vector<std::string>{"window frmProbe: " + problems.front()});
     }
 
     void clickHandlersNameWhatIsDefined()
     {
         QVERIFY(definitionProblems(soundDefinition).empty());
-        ProbeForm control("cmdIn");
-        ProbeForm menu("mnu_exit");
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, ProbeForm("cmdGone"));
+        QVERIFY(ProbeForm("cmdIn").problems().empty());
+        QVERIFY(ProbeForm("mnu_exit").problems().empty());
+        const std::vector<std::string> problems = ProbeForm("cmdGone").problems();
+        QCOMPARE(problems.size(), std::size_t(1));
+        QVERIFY(mentions(problems, QStringLiteral("a Click handler for cmdGone")));
+    }
+
+    // Qt calls the windows' code from its event loop, which no exception
+    // may leave: a fault found there ends the program with its reason.
+    void faultEndsTheProgramWithItsReason_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a faulty window shown") << "show"
+                                               << "window frmProbe: the name \"cmdA\" is given twice";
+        QTest::newRow("a Click handler for nothing")
+            << "click"
+            << "window frmProbe: a Click handler for cmdGone, which it does not define";
+        QTest::newRow("a control it lacks") << "control"
+                                            << "no control named cmdGone in frmProbe";
+        QTest::newRow("a faulty window at start-up")
+            << "start-up"
+            << "window frmProbe: the tab indices do not run from 0 without gaps or repeats";
+    }
+    void faultEndsTheProgramWithItsReason()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments(
+            {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--fault"), fault});
+#ifdef Q_OS_UNIX
+        // The abort leaves no core file behind.
+        child.setChildProcessModifier([] {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+        });
+#endif
+        child.start();
+        QVERIFY(child.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(errors.contains(reason), qPrintable(errors));
     }
 
     void kindRules()
@@ -184,6 +261,15 @@ private slots:
     }
 };
 
-ORVWIN_TEST_MAIN(DefinitionCheckTest)
+int main(int argc, char** argv)
+{
+    ToolkitSession session(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "--fault")
+        return provokeFault(argv[2]);
+    Form::requireSound(allWindows());
+    DefinitionCheckTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "definition_check_test.moc"
