@@ -1,12 +1,10 @@
-// The product information dialog: its definition, Load, one instance,
+// The product information dialog: Load, one instance,
 // closing by OK and by its system menu, and the diskette picture in it.
 #include "cd/ansi_text.h"
 #include "clicks.h"
 #include "test_support.h"
 #include "ui/about/frm_about.h"
-#include "ui/about/frm_about_definition.h"
 #include "ui/main/frm_main.h"
-#include "ui/model/twips.h"
 #include "ui/qt/label_widget.h"
 #include "ui/qt/picture_box_widget.h"
 
@@ -29,55 +27,12 @@ private slots:
     void init() { frmMain().show(); }
     void cleanup() { testing::closeAllWindows(); }
 
-    void definitionIsAsDesigned_data();
-    void definitionIsAsDesigned();
     void loadSetsTheTitleAndContactLines();
     void oneDialogForTwoChoices();
     void closes_data();
     void closes();
     void showsTheDiskettePictureCutOffByItsBox();
 };
-
-void AboutDialogTest::definitionIsAsDesigned_data()
-{
-    QTest::addColumn<QString>("container");
-    QTest::addColumn<QByteArray>("caption");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<int>("tabIndex");
-
-    QTest::newRow("lblTitle") << "frmAbout" << QByteArray() << QRect(1440, 600, 6252, 372) << 0;
-    QTest::newRow("Frame1") << "frmAbout" << QByteArray(" Technical Support and Contact ")
-                            << QRect(240, 1440, 7452, 1332) << 1;
-    QTest::newRow("lblRow1") << "Frame1" << QByteArray() << QRect(240, 360, 6012, 612) << 2;
-    QTest::newRow("cmdOK") << "frmAbout" << QByteArray("&OK") << QRect(6360, 3000, 1212, 492) << 3;
-    QTest::newRow("Picture1") << "frmAbout" << QByteArray() << QRect(240, 360, 972, 852) << 4;
-    QTest::newRow("Picture2") << "Picture1" << QByteArray() << QRect(0, 0, 996, 852) << 5;
-}
-
-void AboutDialogTest::definitionIsAsDesigned()
-{
-    QFETCH(QString, container);
-    QFETCH(QByteArray, caption);
-    QFETCH(QRect, rect);
-    QFETCH(int, tabIndex);
-
-    const ControlDef* control = frmAboutDefinition.find(QTest::currentDataTag());
-    QVERIFY(control);
-    QCOMPARE(control->tabIndex, tabIndex);
-    chooseProductInformation();
-    auto* widget = testing::widgetOf<QWidget>("frmAbout", QTest::currentDataTag());
-    QVERIFY(widget);
-    QCOMPARE(testing::containerOf(widget), container);
-    QCOMPARE(widget->geometry(), testing::pixelsOf(rect));
-    // The title and the contact lines are set by Load.
-    if (!caption.isNull())
-        QCOMPARE(testing::textOf(widget), ansiToDisplay(caption));
-
-    const WindowSettings& window = frmAboutDefinition.window;
-    QCOMPARE(QRect(window.left, window.top, window.width, window.height), QRect(3480, 1680, 7920, 3720));
-    QVERIFY(window.borderStyle == BorderStyle::FixedDialog && window.controlBox);
-    QVERIFY(!window.minButton && !window.maxButton && window.icon.empty());
-}
 
 void AboutDialogTest::loadSetsTheTitleAndContactLines()
 {

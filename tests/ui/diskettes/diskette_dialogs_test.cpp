@@ -1,5 +1,5 @@
-// The diskette selection dialog and the write dialog: their definitions as
-// built, the diskettes and drives they hand to the writer, "All at once",
+// The diskette selection dialog and the write dialog: their texts after
+// Load, the diskettes and drives they hand to the writer, "All at once",
 // the modal write dialog, the main window's "Create &Diskettes" and what the
 // user is told when the writer cannot be started.
 #include "cd/ansi_text.h"
@@ -103,8 +103,6 @@ private slots:
     void init();
     void cleanup();
 
-    void definitions_data();
-    void definitions();
     void instructionTexts();
     void focusAndTabOrder_data();
     void focusAndTabOrder();
@@ -134,77 +132,6 @@ void DisketteDialogsTest::cleanup()
     Form::setShowObserver({});
     testing::closeAllWindows();
     clearSharedState();
-}
-
-void DisketteDialogsTest::definitions_data()
-{
-    QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("control");    // empty: the window itself
-    QTest::addColumn<QByteArray>("caption"); // null: set by Load, checked on its own
-    QTest::addColumn<int>("left");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<bool>("bold"); // "MS Sans Serif" 9.6 pt bold; else the standard font
-
-    const auto row = [](const char* form, const char* control, const char* caption, int left, int top, int width,
-                        int height, bool bold = false) {
-        QTest::addRow("%s.%s", form, *control ? control : "window")
-            << QString::fromLatin1(form) << QString::fromLatin1(control) << QByteArray(caption) << left << top << width
-            << height << bold;
-    };
-    row("frmCreDisks", "", "Orvanta - Create installation diskettes", 4428, 2268, 6420, 3396);
-    row("frmCreDisks", "cmdDiskAll", "All at once", 4920, 2280, 1332, 372, true);
-    row("frmCreDisks", "cmdDisk2", "Disk #2", 3360, 2280, 1332, 372, true);
-    row("frmCreDisks", "cmdDisk1", "Disk #1", 1800, 2280, 1332, 372, true);
-    row("frmCreDisks", "cmdDisk0", "Disk #0", 240, 2280, 1332, 372, true);
-    row("frmCreDisks", "Frame1", " Why create diskettes ?  ", 240, 240, 5892, 1812);
-    row("frmCreDisks", "lblInstruct", nullptr, 120, 360, 5532, 1332);
-    row("frmCreDisks", "lblStatus", "  Please select which diskette to create", 120, 3000, 6132, 252);
-    row("frmDoDisk", "", "Orvanta - Create diskette: Disk #0", 4104, 2772, 6588, 2760);
-    row("frmDoDisk", "optB", "To drive B:", 480, 2040, 1332, 372);
-    row("frmDoDisk", "optA", "To drive A:", 480, 1680, 1452, 372);
-    row("frmDoDisk", "cmdCancel", "Cancel", 5160, 840, 972, 372);
-    row("frmDoDisk", "cmdOK", "&Continue", 5160, 360, 972, 372);
-    row("frmDoDisk", "lblInstruct", nullptr, 480, 360, 4452, 1092);
-}
-
-void DisketteDialogsTest::definitions()
-{
-    QFETCH(QString, form);
-    QFETCH(QString, control);
-    QFETCH(QByteArray, caption);
-    QFETCH(int, left);
-    QFETCH(int, top);
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(bool, bold);
-
-    const DisketteCd cd;
-    const TwipsScale scale(testing::screenDpi());
-    const QRect expected(scale.toPixels(left), scale.toPixels(top), scale.toPixels(width), scale.toPixels(height));
-    bool checked = false;
-    withWindowUp(form, [&](QWidget* window) {
-        QVERIFY(window);
-        QWidget* widget = control.isEmpty() ? window : window->findChild<QWidget*>(control);
-        QVERIFY(widget);
-        if (control.isEmpty()) {
-            // The client area, placed on the screen, and fixed.
-            QWidget* client = window->findChild<QWidget*>(QStringLiteral("clientArea"));
-            QVERIFY(client);
-            QCOMPARE(QRect(window->geometry().topLeft(), client->size()), expected);
-            QCOMPARE(window->minimumSize(), window->maximumSize());
-        } else {
-            QCOMPARE(widget->geometry(), expected);
-            QCOMPARE(widget->font().bold(), bold);
-            if (bold)
-                QCOMPARE(widget->font().pointSizeF(), 9.6);
-        }
-        if (!caption.isNull())
-            QCOMPARE(testing::textOf(widget), ansiToDisplay(caption));
-        checked = true;
-    });
-    QVERIFY(checked);
 }
 
 void DisketteDialogsTest::instructionTexts()

@@ -1,4 +1,4 @@
-// The main window: its definition, the section navigation, the section
+// The main window: its look after Load, the section navigation, the section
 // texts, and the File menu's Exit.
 #include "cd/ansi_text.h"
 #include "clicks.h"
@@ -18,11 +18,6 @@
 namespace {
 
 const QStringList Panels = {"picMain", "picMainPlanning", "picMainLVM", "picMainInstall", "picMainContents"};
-
-QString str(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // Chooses a navigation control the way a user does: a click on a label or
 // a picture, a Help menu item, or a key ("Return:picInstall") on a picture
@@ -58,9 +53,9 @@ private slots:
     }
     void cleanup() { testing::closeAllWindows(); }
 
-    void controlsAreAsDesigned_data();
-    void controlsAreAsDesigned();
-    void menusAreAsDesigned();
+    void controlsAfterLoad_data();
+    void controlsAfterLoad();
+    void menuItemsHaveNoShortcuts();
     void windowIsAFixedDialogAtItsPlace();
     void lookOfTheNavigationBarAndWelcomePanel();
     void opensOnWelcome();
@@ -76,120 +71,50 @@ private slots:
     void menusOpenFromTheKeyboard();
 };
 
-void MainWindowTest::controlsAreAsDesigned_data()
+// The controls as Load leaves them where they differ from their definition
+// (which tests/ui/qt/built_windows_test.cpp compares with every built
+// control): the welcome panel moved to the panel spot, the navigation
+// pictures at their picture's size, the status line's text.
+void MainWindowTest::controlsAfterLoad_data()
 {
-    QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("container");
+    QTest::addColumn<QPoint>("place"); // in twips; null: where its definition puts it
+    QTest::addColumn<QSize>("pixels"); // empty: its definition's size
     QTest::addColumn<QByteArray>("caption");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<int>("tabIndex");
 
-    struct Row {
-        int number;
-        const char* name;
-        const char* container;
-        const char* caption;
-        int left, top, width, height, tabIndex;
-    };
-    const Row rows[] = {
-        {38, "picMainInstall", "frmMain", "", 2880, 120, 5292, 4452, 23},
-        {41, "Frame1", "picMainInstall", "", 120, 1560, 4812, 2052, 25},
-        {39, "cmdDisk", "Frame1", "Create &Diskettes", 2880, 1560, 1692, 372, 27},
-        {42, "lblFloppyCD", "Frame1", "lblFloppyCD", 120, 240, 4572, 1692, 26},
-        {40, "lblInstallText", "picMainInstall", "Text...", 0, 120, 5292, 1572, 24},
-        {35, "picMainLVM", "frmMain", "", 8160, 720, 5292, 4452, 20},
-        {36, "cmdViewLVM", "picMainLVM", "&View UsingLVM", 2040, 3480, 1572, 492, 21},
-        {37, "lblUsingLVM", "picMainLVM", "Text...", 0, 120, 5292, 2772, 22},
-        {32, "picMainPlanning", "frmMain", "", 7560, 480, 5292, 4452, 17},
-        {34, "cmdStartPlanGuide", "picMainPlanning", "&Planning Guide", 2040, 3480, 1572, 492, 19},
-        {33, "lblPlanText", "picMainPlanning", "Text...", 0, 0, 5292, 2772, 18},
-        {1, "Picture2", "frmMain", "", 120, 120, 2532, 4452, 3},
-        {17, "picLVM", "Picture2", "", 360, 1680, 276, 252, 11},
-        {16, "picPlanning", "Picture2", "", 360, 1320, 276, 252, 10},
-        {15, "picInstall", "Picture2", "", 360, 2040, 276, 252, 9},
-        {14, "picContents", "Picture2", "", 360, 960, 276, 252, 8},
-        {13, "picOverView", "Picture2", "", 360, 600, 276, 252, 7},
-        {2, "picWelcome", "Picture2", "", 360, 240, 276, 252, 5},
-        {22, "lblInstall", "Picture2", "Install Orvanta", 720, 2040, 1812, 252, 16},
-        {21, "lblLVM", "Picture2", "Volume management", 720, 1680, 1812, 252, 15},
-        {20, "lblPlanning", "Picture2", "Installation planning", 720, 1320, 1812, 252, 14},
-        {19, "lblContents", "Picture2", "CD contents", 720, 960, 1812, 252, 13},
-        {18, "lblOverview", "Picture2", "Orvanta overview", 720, 600, 1812, 252, 12},
-        {3, "lblWelcome", "Picture2", "Welcome", 720, 240, 1812, 252, 6},
-        {4, "picMain", "frmMain", "", 6360, 4440, 5292, 4452, 0},
-        {5, "Label3", "picMain", sectionTexts::WelcomePanelTagline, 480, 3840, 4332, 372, 2},
-        {6, "Label1", "picMain", "Welcome to Orvanta", 240, 360, 4812, 612, 1},
-        {7, "Image1", "picMain", "", 1320, 1080, 2772, 2556, NoTabIndex},
-        {8, "lblStatus", "frmMain", "", 120, 4680, 8052, 252, 4},
-        {43, "picMainContents", "frmMain", "", 8760, 960, 5292, 4452, 28},
-        {44, "lblContentsText", "picMainContents", "Text...", 0, 120, 5292, 4212, 29},
-    };
-    for (const Row& row : rows)
-        QTest::newRow(row.name) << row.number << QString::fromLatin1(row.container) << QByteArray(row.caption)
-                                << QRect(row.left, row.top, row.width, row.height) << row.tabIndex;
+    QTest::newRow("picMain") << QPoint(2880, 120) << QSize() << QByteArray();
+    for (const char* picture : {"picWelcome", "picOverView", "picContents", "picPlanning", "picLVM", "picInstall"})
+        QTest::newRow(picture) << QPoint() << QSize(23, 21) << QByteArray();
+    QTest::newRow("lblStatus") << QPoint() << QSize() << sectionTexts::welcomeStatus();
 }
 
-void MainWindowTest::controlsAreAsDesigned()
+void MainWindowTest::controlsAfterLoad()
 {
-    QFETCH(int, number);
-    QFETCH(QString, container);
+    QFETCH(QPoint, place);
+    QFETCH(QSize, pixels);
     QFETCH(QByteArray, caption);
-    QFETCH(QRect, rect);
-    QFETCH(int, tabIndex);
 
-    // Numbers and tab indices live in the definition only (the tab order
-    // has a test of its own); everything else is checked on the widgets.
     const ControlDef* control = frmMainDefinition.find(QTest::currentDataTag());
     QVERIFY(control);
-    QCOMPARE(control->number, number);
-    QCOMPARE(control->tabIndex, tabIndex);
-
     auto* widget = testing::widgetOf<QWidget>("frmMain", QTest::currentDataTag());
     QVERIFY(widget);
-    QCOMPARE(testing::containerOf(widget), container);
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
-    QRect expected = testing::pixelsOf(rect);
-    if (name == u"picMain") // Load shows Welcome: its panel moves to the panel spot
-        expected.moveTopLeft(testing::pixelsOf(QRect(2880, 120, 0, 0)).topLeft());
-    if (control->props.autoSize) // the picture's own pixel size
-        expected.setSize(QSize(23, 21));
+    QRect expected = testing::pixelsOf(QRect(control->left, control->top, control->width, control->height));
+    if (!place.isNull())
+        expected.moveTopLeft(testing::pixelsOf(QRect(place, QSize())).topLeft());
+    if (!pixels.isEmpty())
+        expected.setSize(pixels);
     QCOMPARE(widget->geometry(), expected);
-    if (control->kind == ControlKind::Label || control->kind == ControlKind::CommandButton) {
-        const QByteArray shown = name == u"lblStatus" ? sectionTexts::welcomeStatus() : caption;
-        QCOMPARE(testing::textOf(widget), ansiToDisplay(shown));
-    }
+    if (!caption.isNull())
+        QCOMPARE(testing::textOf(widget), ansiToDisplay(caption));
 }
 
-void MainWindowTest::menusAreAsDesigned()
+void MainWindowTest::menuItemsHaveNoShortcuts()
 {
     QWidget* window = testing::windowOf("frmMain");
-    auto* menuBar = window->findChild<QMenuBar*>();
-    QVERIFY(menuBar);
-    QStringList topLevel;
-    for (QAction* action : menuBar->actions())
-        topLevel << action->text();
-    QCOMPARE(topLevel, (QStringList{"&File", "&Help"}));
-
-    const auto itemsOf = [window](const char* menu) {
-        QStringList items;
-        for (QAction* action : window->findChild<QMenu*>(QString::fromLatin1(menu))->actions())
-            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        return items;
-    };
-    QCOMPARE(itemsOf("mnu_file"), QStringList{"&Exit"});
-    QCOMPARE(itemsOf("mnu_help"),
-             (QStringList{"I&nstallation Planning", "-", "What's on the &CD's?", "What's &LVM?", "-", "&ReadME.Orv",
-                          "R&eadME.TXT", "Re&adME.ADD", "-", "&Product Information"}));
+    QVERIFY(window->findChild<QMenuBar*>());
     for (QAction* action : window->findChildren<QAction*>()) {
         QVERIFY(action->shortcut().isEmpty());
         QVERIFY(!action->isCheckable());
     }
-    QStringList numbered;
-    for (const MenuDef& item : frmMainDefinition.menus)
-        numbered << QString::number(item.number) + u' ' + str(item.name);
-    QCOMPARE(numbered, (QStringList{"9 mnu_file", "10 mnu_exit", "11 mnu_help", "12 mnu_planning", "23 mnu_21",
-                                    "24 mnu_contents", "25 mnu_lvm", "26 mnu_22", "27 mnu_readmeorv",
-                                    "28 mnu_readmetxt", "29 mnu_readmeadd", "30 mnu_23", "31 mnu_about"}));
 }
 
 void MainWindowTest::windowIsAFixedDialogAtItsPlace()
