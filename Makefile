@@ -5,10 +5,12 @@ BUILD_DIR ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
-# The flags the build folder was configured with: a change reconfigures it.
+# The flags the build folder was configured with. A change configures it
+# afresh (cmake --fresh), so that a flag removed from CMAKE_FLAGS returns to
+# its default rather than staying in CMake's cache.
 FLAGS_STAMP = $(BUILD_DIR)/.cmake-flags
 
-.PHONY: deps configure build run test package screenshots bench clean
+.PHONY: deps configure build run test format package screenshots bench clean
 
 deps:
 	@./tools/install-deps.sh
@@ -16,7 +18,7 @@ deps:
 configure: deps
 	@mkdir -p $(BUILD_DIR)
 	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ "$$(cat $(FLAGS_STAMP) 2>/dev/null)" != "$(CMAKE_FLAGS)" ]; then \
-	    cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) && \
+	    cmake --fresh -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) && \
 	    printf '%s' "$(CMAKE_FLAGS)" > $(FLAGS_STAMP); \
 	fi
 
@@ -28,6 +30,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$$(nproc)
+
+# Formats the project's own C++ sources as .clang-format says; `make test`
+# checks that they are.
+format: deps
+	cmake -DSOURCE_DIR=$(CURDIR) -DMODE=fix -P cmake/format.cmake
 
 # The Debian package, in a build of its own with Debian's flags.
 package: deps

@@ -3,6 +3,7 @@
 // against building a bare Qt window with the same number of plain widgets.
 #include "ui/main/frm_main.h"
 #include "ui/main/frm_main_definition.h"
+#include "ui/qt/offscreen_notices.h"
 #include "ui/qt/standard_look.h"
 #include "ui/qt/toolkit_session.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ToolkitSession session(argc, argv);
+    dropOffscreenNotices();
     QDir::setCurrent(QStringLiteral(ORVWIN_DEMO_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 // page at a time and find a word that is not in the document, which takes
 // a search of the whole of it. The run ends with a table of the figures.
 #include "state/shared_state.h"
+#include "ui/qt/offscreen_notices.h"
 #include "ui/qt/text_view.h"
 #include "ui/qt/toolkit_session.h"
 #include "ui/viewer/frm_text.h"
@@ -521,6 +522,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ToolkitSession session(argc, argv);
+    dropOffscreenNotices();
     if (!folder().isValid())
         return 1;
     for (const Document& document : documents)

@@ -7,6 +7,7 @@ packages="
 cmake
 ninja-build
 g++
+clang-format
 make
 qt6-base-dev
 qt6-base-dev-tools

@@ -7,6 +7,7 @@
 #include "diskwriter/write_outcome.h"
 #include "diskwriter/writer_environment.h"
 #include "diskwriter/writer_window.h"
+#include "ui/qt/offscreen_notices.h"
 #include "ui/qt/toolkit_session.h"
 
 #include <cstdio>
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
     ToolkitSession session(toolkitArgc, toolkitArgv);
+    // The companion's tests run the writer on the offscreen platform.
+    dropOffscreenNotices();
 
     WriterEnvironment environment;
     // udisks2 where it runs; without a system bus or without it, the

@@ -9,6 +9,7 @@
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"
+#include "ui/qt/offscreen_notices.h"
 #include "ui/qt/toolkit_session.h"
 
 #include <QLabel>
@@ -338,7 +339,13 @@ int main(int argc, char** argv)
     ToolkitSession session(argc, argv);
     WriterWindowTest test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    // Without the offscreen platform's notices, once Qt Test's message
+    // handler is in place.
+    QTest::qInit(&test, argc, argv);
+    dropOffscreenNotices();
+    const int failures = QTest::qRun();
+    QTest::qCleanup();
+    return failures;
 }
 
 #include "writer_window_test.moc"

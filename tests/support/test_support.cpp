@@ -1,10 +1,22 @@
 #include "test_support.h"
 
 #include "ui/model/twips.h"
+#include "ui/qt/offscreen_notices.h"
 
 #include <QScreen>
 
 namespace testing {
+
+int runTests(QObject& test, int argc, char** argv)
+{
+    // Qt Test installs its message handler as it starts: the filter goes
+    // in front of it.
+    QTest::qInit(&test, argc, argv);
+    dropOffscreenNotices();
+    const int failures = QTest::qRun();
+    QTest::qCleanup();
+    return failures;
+}
 
 QWidget* windowOf(std::string_view formName)
 {

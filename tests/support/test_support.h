@@ -27,10 +27,15 @@
         Form::requireSound(allWindows());                                                                              \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                                        \
+        return testing::runTests(test, argc, argv);                                                                    \
     }
 
 namespace testing {
+
+// QTest::qExec without the offscreen platform's notices that it cannot
+// raise a window or pass on size hints (see ui/qt/offscreen_notices.h);
+// every other message shows as Qt Test shows it.
+int runTests(QObject& test, int argc, char** argv);
 
 // The shown toolkit window of a form, by the form's name; null when the form
 // has no shown window.

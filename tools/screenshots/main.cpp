@@ -4,6 +4,7 @@
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main.h"
 #include "ui/model/form.h"
+#include "ui/qt/offscreen_notices.h"
 #include "ui/qt/standard_look.h"
 #include "ui/qt/toolkit_session.h"
 #include "ui/viewer/frm_text.h"
@@ -71,6 +72,7 @@ bool saveDisketteDialogs(const QString& folder)
 int main(int argc, char** argv)
 {
     ToolkitSession session(argc, argv);
+    dropOffscreenNotices();
     const QStringList arguments = QApplication::arguments();
     const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral(".");
     QDir().mkpath(folder);

@@ -30,10 +30,11 @@ namespace {
 
 using enum ControlKind;
 
+// clang-format off
 constexpr ControlDef soundControls[] = {
-    {1, PictureBox, "picBox", "frmProbe", "", 0, 0, 600, 600, 0},
-    {2, CommandButton, "cmdIn", "picBox", "In", 0, 0, 300, 300, 1},
-    {3, Label, "lblText", "frmProbe", "", 0, 700, 600, 300, NoTabIndex},
+    {1, PictureBox,    "picBox",  "frmProbe", "",   0, 0,   600, 600, 0},
+    {2, CommandButton, "cmdIn",   "picBox",   "In", 0, 0,   300, 300, 1},
+    {3, Label,         "lblText", "frmProbe", "",   0, 700, 600, 300, NoTabIndex},
 };
 constexpr MenuDef soundMenus[] = {{4, "mnu_file", "&File", ""}, {5, "mnu_exit", "&Exit", "mnu_file"}};
 
@@ -50,11 +51,11 @@ constexpr ControlDef oneButton[] = {
 };
 constexpr MenuDef menuNumberOfAControl[] = {{1, "mnu_file", "&File", ""}};
 constexpr ControlDef missingContainer[] = {
-    {1, CommandButton, "cmdA", "fraGone", "", 0, 0, 300, 300, 0},
+    {1, CommandButton, "cmdA", "fraGone",  "", 0, 0, 300, 300, 0},
 };
 constexpr ControlDef buttonAsContainer[] = {
     {1, CommandButton, "cmdA", "frmProbe", "", 0, 0, 300, 300, 0},
-    {2, CommandButton, "cmdB", "cmdA", "", 0, 0, 300, 300, 1},
+    {2, CommandButton, "cmdB", "cmdA",     "", 0, 0, 300, 300, 1},
 };
 constexpr ControlDef tabGap[] = {
     {1, CommandButton, "cmdA", "frmProbe", "", 0, 0, 300, 300, 0},
@@ -68,9 +69,10 @@ constexpr ControlDef tabTwice[] = {
     {2, CommandButton, "cmdB", "frmProbe", "", 0, 0, 300, 300, 0},
 };
 constexpr ControlDef namedByNothing[] = {
-    {1, PictureBox, "picA", "frmProbe", "", 0, 0, 300, 300, 0, {.labelledBy = "lblGone"}},
+    {1, PictureBox,    "picA", "frmProbe", "", 0, 0, 300, 300, 0, {.labelledBy = "lblGone"}},
 };
 constexpr MenuDef menuUnderNothing[] = {{1, "mnu_exit", "&Exit", "mnu_file"}};
+// clang-format on
 
 constexpr WindowSettings probe{
     .name = "frmProbe", .caption = "Probe", .left = 0, .top = 0, .width = 1200, .height = 1200};
@@ -241,17 +243,10 @@ private slots:
         for (ControlKind kind : {Label, Frame, Image})
             QVERIFY(!takesFocus(kind));
 
-        ControlDef box{1,
-                       TextBox,
-                       "txtBox",
-                       "frmProbe",
-                       "",
-                       0,
-                       0,
-                       600,
-                       600,
-                       0,
+        // clang-format off
+        ControlDef box{1, TextBox, "txtBox", "frmProbe", "", 0, 0, 600, 600, 0,
                        {.multiLine = true, .scrollBars = 3, .locked = true}};
+        // clang-format on
         QVERIFY(isDocumentView(box));
         box.props.scrollBars = 2; // wrapped at the box's width
         QVERIFY(!isDocumentView(box));
@@ -269,7 +264,7 @@ int main(int argc, char** argv)
     Form::requireSound(allWindows());
     DefinitionCheckTest test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testing::runTests(test, argc, argv);
 }
 
 #include "definition_check_test.moc"

@@ -19,39 +19,29 @@ namespace {
 
 using enum ControlKind;
 
+// clang-format off
 constexpr ControlDef fixtureControls[] = {
-    {1, CommandButton, "cmdFirst", "frmFixture", "&First", 120, 120, 1200, 372, 2},
-    {2, CommandButton, "cmdUnder", "frmFixture", "Under", 600, 240, 1200, 372, 1},
-    {3, PictureBox, "picBox", "frmFixture", "", 120, 1200, 1200, 900, 3, {.backColor = White}},
-    {4, PictureBox, "picInner", "picBox", "", 600, 0, 1200, 300, 4, {.backColor = Navy, .borderStyle = 0}},
-    {5,
-     PictureBox,
-     "picAuto",
-     "frmFixture",
-     "",
-     2400,
-     120,
-     100,
-     100,
-     5,
-     {.borderStyle = 0, .autoSize = true, .picture = pictures::diskette}},
-    {6, Label, "lblText", "frmFixture", "one\rtwo\r", 120, 2400, 1500, 500, 0},
-    {7, Frame, "fraGroup", "frmFixture", "", 2400, 1200, 1800, 1500, 6},
-    {8, OptionButton, "optA", "fraGroup", "A", 120, 240, 900, 300, 7, {.value = true}},
-    {9, OptionButton, "optB", "fraGroup", "B", 120, 600, 900, 300, 8},
-    {10, PictureBox, "picHidden", "frmFixture", "", 2400, 2900, 600, 300, 9, {.visible = false}},
+//   No. Kind          Name         Container     Caption       Left  Top   Width Height TabIndex Further properties
+    {1,  CommandButton, "cmdFirst",  "frmFixture", "&First",     120,  120,  1200, 372,   2},
+    {2,  CommandButton, "cmdUnder",  "frmFixture", "Under",      600,  240,  1200, 372,   1},
+    {3,  PictureBox,    "picBox",    "frmFixture", "",           120,  1200, 1200, 900,   3,  {.backColor = White}},
+    {4,  PictureBox,    "picInner",  "picBox",     "",           600,  0,    1200, 300,   4,  {.backColor = Navy, .borderStyle = 0}},
+    {5,  PictureBox,    "picAuto",   "frmFixture", "",           2400, 120,  100,  100,   5,  {.borderStyle = 0, .autoSize = true, .picture = pictures::diskette}},
+    {6,  Label,         "lblText",   "frmFixture", "one\rtwo\r", 120,  2400, 1500, 500,   0},
+    {7,  Frame,         "fraGroup",  "frmFixture", "",           2400, 1200, 1800, 1500,  6},
+    {8,  OptionButton,  "optA",      "fraGroup",   "A",          120,  240,  900,  300,   7,  {.value = true}},
+    {9,  OptionButton,  "optB",      "fraGroup",   "B",          120,  600,  900,  300,   8},
+    {10, PictureBox,    "picHidden", "frmFixture", "",           2400, 2900, 600,  300,   9,  {.visible = false}},
 };
 
 const WindowDefinition fixtureDefinition{
-    .window = {.name = "frmFixture",
-               .caption = "Fixture \x80",
-               .left = 1440,
-               .top = 1440,
-               .width = 4800,
-               .height = 3600,
-               .borderStyle = BorderStyle::FixedDialog},
+    .window = {
+        .name = "frmFixture", .caption = "Fixture \x80",
+        .left = 1440, .top = 1440, .width = 4800, .height = 3600,
+        .borderStyle = BorderStyle::FixedDialog},
     .controls = fixtureControls,
 };
+// clang-format on
 
 constexpr ControlDef otherControls[] = {
     {1, CommandButton, "cmdOther", "frmOther", "Other", 120, 120, 1200, 372, 0},
