@@ -54,12 +54,8 @@ void FrmMain::Form_Load()
 
 void FrmMain::DoWelcome()
 {
-    hide("picMainPlanning");
-    hide("picMainLVM");
-    hide("picMainInstall");
-    hide("picMainContents");
-    placeAndShow("picMain");
-    setStatus(sectionTexts::welcomeStatus());
+    showSection({"picMainPlanning", "picMainLVM", "picMainInstall", "picMainContents"}, {}, "picMain",
+                sectionTexts::welcomeStatus());
 }
 
 void FrmMain::DoOverview()
@@ -71,47 +67,37 @@ void FrmMain::DoOverview()
 
 void FrmMain::DoContents()
 {
-    hide("picMain");
-    hide("picMainPlanning");
-    hide("picMainLVM");
-    hide("picMainInstall");
-    control("lblContentsText").setCaption(sectionTexts::contentsText());
-    placeAndShow("picMainContents");
-    setStatus(sectionTexts::contentsStatus());
+    showSection(
+        {"picMain", "picMainPlanning", "picMainLVM", "picMainInstall"},
+        [this] { control("lblContentsText").setCaption(sectionTexts::contentsText()); }, "picMainContents",
+        sectionTexts::contentsStatus());
 }
 
 void FrmMain::DoPlanning()
 {
-    hide("picMain");
-    hide("picMainLVM");
-    hide("picMainInstall");
-    hide("picMainContents");
-    control("lblPlanText").setCaption(sectionTexts::planningText());
-    placeAndShow("picMainPlanning");
-    setStatus(sectionTexts::planningStatus());
+    showSection(
+        {"picMain", "picMainLVM", "picMainInstall", "picMainContents"},
+        [this] { control("lblPlanText").setCaption(sectionTexts::planningText()); }, "picMainPlanning",
+        sectionTexts::planningStatus());
 }
 
 void FrmMain::DoLVM()
 {
-    hide("picMain");
-    hide("picMainPlanning");
-    hide("picMainInstall");
-    hide("picMainContents");
-    control("lblUsingLVM").setCaption(sectionTexts::lvmText());
-    placeAndShow("picMainLVM");
-    setStatus(sectionTexts::lvmStatus());
+    showSection(
+        {"picMain", "picMainPlanning", "picMainInstall", "picMainContents"},
+        [this] { control("lblUsingLVM").setCaption(sectionTexts::lvmText()); }, "picMainLVM",
+        sectionTexts::lvmStatus());
 }
 
 void FrmMain::DoInstall()
 {
-    hide("picMain");
-    hide("picMainLVM");
-    hide("picMainPlanning");
-    hide("picMainContents");
-    control("lblInstallText").setCaption(sectionTexts::installText());
-    control("lblFloppyCD").setCaption(sectionTexts::floppyCdText());
-    placeAndShow("picMainInstall");
-    setStatus(sectionTexts::installStatus());
+    showSection(
+        {"picMain", "picMainLVM", "picMainPlanning", "picMainContents"},
+        [this] {
+            control("lblInstallText").setCaption(sectionTexts::installText());
+            control("lblFloppyCD").setCaption(sectionTexts::floppyCdText());
+        },
+        "picMainInstall", sectionTexts::installStatus());
 }
 
 void FrmMain::mnu_exit_Click()
@@ -121,22 +107,21 @@ void FrmMain::mnu_exit_Click()
     Form::unloadAll();
 }
 
-void FrmMain::hide(const char* panel)
+void FrmMain::showSection(std::initializer_list<const char*> otherPanels, const std::function<void()>& fillLabels,
+                          const char* panel, const QByteArray& status)
 {
-    control(panel).setVisible(false);
-}
-
-void FrmMain::placeAndShow(const char* panel)
-{
+    for (const char* other : otherPanels)
+        control(other).setVisible(false);
+    // The labels are filled before their panel shows, so the definition's
+    // placeholder captions never appear.
+    if (fillLabels)
+        fillLabels();
+    // Placed before it is shown: Left, then Top.
     Control& box = control(panel);
     box.setLeft(PanelLeft);
     box.setTop(PanelTop);
     box.setVisible(true);
-}
-
-void FrmMain::setStatus(const QByteArray& text)
-{
-    control("lblStatus").setCaption(text);
+    control("lblStatus").setCaption(status);
 }
 
 FrmMain& frmMain()
