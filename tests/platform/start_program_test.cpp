@@ -3,11 +3,12 @@
 // reasons given when nothing is started.
 #include "platform/command_line_parts.h"
 #include "platform/start_program.h"
-#include "test_support.h"
+#include "scratch_cd.h"
 #include "writer_records.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <memory>
 
@@ -192,5 +193,5 @@ void StartProgramTest::startsNothing()
     QCOMPARE(runs.size(), 0);
 }
 
-ORVWIN_TEST_MAIN(StartProgramTest)
+QTEST_GUILESS_MAIN(StartProgramTest)
 #include "start_program_test.moc"

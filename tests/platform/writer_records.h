@@ -13,7 +13,7 @@ struct WriterRun {
     QByteArrayList arguments;
 };
 
-// The records of the test writer (tests/diskettes/test_writer.cpp) while
+// The records of the test writer (test_writer.cpp) while
 // this lives: a fresh folder, named to the writers that this process starts
 // through the environment.
 class WriterRecords {
