@@ -1,7 +1,8 @@
 // How a label breaks its caption into lines: at carriage returns, and at
 // the last space that fits. Measured here with one unit per character.
-#include "test_support.h"
 #include "ui/model/label_layout.h"
+
+#include <QTest>
 
 class LabelLayoutTest : public QObject {
     Q_OBJECT
@@ -41,5 +42,5 @@ void LabelLayoutTest::breaksAndWraps()
     QCOMPARE(labelLines(caption, width, oneUnitPerCharacter), lines);
 }
 
-ORVWIN_TEST_MAIN(LabelLayoutTest)
+QTEST_APPLESS_MAIN(LabelLayoutTest)
 #include "label_layout_test.moc"
