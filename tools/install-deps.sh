@@ -33,6 +33,9 @@ dpkg-dev
 file
 lintian
 e2fsprogs
+fuse3
+libfuse3-dev
+pkgconf
 mount
 fontconfig
 dbus-daemon

@@ -1,14 +1,18 @@
 #include "app/application.h"
 
 #include "app/start_folder.h"
+#include "cd/ansi_text.h"
+#include "state/start_place.h"
 
 #include "ui/main/all_windows.h"
 #include "ui/main/frm_main.h"
 #include "ui/qt/toolkit_session.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 int runApplication(int argc, char** argv)
 {
-    enterInstallationCdWhenStartedElsewhere();
     ToolkitSession session(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvwin"));
     // No display name: on X11 Qt appends it to every title bar that does
@@ -17,6 +21,14 @@ int runApplication(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.orvwin"));
 
     Form::requireSound(allWindows());
+
+    // Qt has taken its own options (-platform...) out of the arguments; what
+    // is left is the CD folder, when one is named. It stays bytes: a path.
+    const QByteArray namedFolder = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    startPlace() = enterStartFolder(namedFolder);
+    if (!startPlace().problem.isEmpty())
+        qWarning("orvwin: %s", ansiToDisplay(startPlace().problem).toLocal8Bit().constData());
+
     frmMain().show();
     const int status = QApplication::exec();
     Form::unloadAll();

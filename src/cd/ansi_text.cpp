@@ -1,5 +1,6 @@
 #include "cd/ansi_text.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -20,4 +21,13 @@ QByteArray displayToAnsi(const QString& text)
     if (!encoder.isValid())
         return text.toLatin1();
     return encoder.encode(text);
+}
+
+QByteArray nativePathToAnsi(const QByteArray& nativePath)
+{
+    // The encoder writes what it cannot hold as the substitute character
+    // 0x1A, which a label would show as nothing at all.
+    QByteArray text = displayToAnsi(QFile::decodeName(nativePath));
+    text.replace('\x1a', '?');
+    return text;
 }

@@ -14,3 +14,8 @@ QString ansiToDisplay(QByteArrayView bytes);
 // The reverse, for text that a user or the toolkit hands back: characters
 // that Windows-1252 cannot hold become '?'.
 QByteArray displayToAnsi(const QString& text);
+
+// A native path (bytes as the file system gives them, UTF-8 on a desktop)
+// as Windows-1252 text for a caption; characters that code page cannot
+// hold become '?'.
+QByteArray nativePathToAnsi(const QByteArray& nativePath);

@@ -1,13 +1,37 @@
 #include "cd/mount_info.h"
 
+#include "cd/kernel_file.h"
+
 namespace {
+
+// The mount table of a busy machine is long, but not this long.
+constexpr qint64 MaxMountInfoBytes = 16 * 1024 * 1024;
 
 bool isOctalDigit(char c)
 {
     return c >= '0' && c <= '7';
 }
 
+bool hasOption(const QByteArray& options, QByteArrayView option)
+{
+    return options.split(',').contains(option);
+}
+
 } // namespace
+
+std::optional<DeviceNumber> parseDeviceNumber(const QByteArray& text)
+{
+    const qsizetype colon = text.indexOf(':');
+    if (colon <= 0)
+        return std::nullopt;
+    bool majorOk = false;
+    bool minorOk = false;
+    const unsigned major = text.left(colon).toUInt(&majorOk);
+    const unsigned minor = text.mid(colon + 1).toUInt(&minorOk);
+    if (!majorOk || !minorOk)
+        return std::nullopt;
+    return DeviceNumber{major, minor};
+}
 
 QByteArray unescapedMountField(const QByteArray& field)
 {
@@ -39,7 +63,26 @@ QList<MountEntry> parseMountInfo(const QByteArray& text)
         const qsizetype separator = fields.indexOf(QByteArray("-"), fixedFields);
         if (separator < 0 || separator + 1 >= fields.size())
             continue;
-        entries.append(MountEntry{unescapedMountField(fields.at(4)), unescapedMountField(fields.at(separator + 1))});
+        const std::optional<DeviceNumber> device = parseDeviceNumber(fields.at(2));
+        if (!device)
+            continue;
+        MountEntry entry;
+        entry.mountPoint = unescapedMountField(fields.at(4));
+        entry.fileSystemType = unescapedMountField(fields.at(separator + 1));
+        entry.device = *device;
+        entry.source = separator + 2 < fields.size() ? unescapedMountField(fields.at(separator + 2)) : QByteArray();
+        // Either the mount or the whole file system may be read-only.
+        entry.readOnly = hasOption(fields.at(5), "ro")
+                         || (separator + 3 < fields.size() && hasOption(fields.at(separator + 3), "ro"));
+        entries.append(entry);
     }
     return entries;
+}
+
+std::optional<QList<MountEntry>> readMountInfo(const QByteArray& path)
+{
+    const std::optional<QByteArray> text = readKernelFile(path, MaxMountInfoBytes);
+    if (!text)
+        return std::nullopt;
+    return parseMountInfo(*text);
 }

@@ -12,13 +12,23 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 QByteArray joinedPath(const QByteArray& folder, const QByteArray& name)
 {
     if (folder.isEmpty())
         return name;
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+QByteArray currentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    // On a POSIX system string() is the path's own bytes.
+    return error ? QByteArray() : QByteArray::fromStdString(folder.string());
 }
 
 #ifdef Q_OS_UNIX

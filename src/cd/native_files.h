@@ -9,6 +9,10 @@
 // `name` in `folder`; just `name` for an empty folder.
 QByteArray joinedPath(const QByteArray& folder, const QByteArray& name);
 
+// The process's current directory, byte for byte; empty when it cannot be
+// told (it was removed).
+QByteArray currentFolder();
+
 bool pathExists(const QByteArray& nativePath);
 bool isFolder(const QByteArray& nativePath);
 

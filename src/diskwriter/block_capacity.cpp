@@ -1,7 +1,7 @@
 #include "diskwriter/block_capacity.h"
 
+#include "cd/kernel_file.h"
 #include "cd/native_files.h"
-#include "diskwriter/kernel_file.h"
 
 std::optional<qint64> blockCapacity(DeviceNumber device, const QByteArray& sysRoot)
 {

@@ -2,10 +2,10 @@
 
 #include "cd/ansi_text.h"
 #include "cd/cd_path.h"
+#include "cd/kernel_file.h"
 #include "cd/native_files.h"
 #include "diskwriter/command_line.h"
 #include "diskwriter/diskette_capacity.h"
-#include "diskwriter/kernel_file.h"
 
 #include <sys/stat.h>
 

@@ -1,42 +1,25 @@
 #include "diskwriter/mount_table.h"
 
+#include "cd/kernel_file.h"
 #include "cd/mount_info.h"
 #include "cd/native_files.h"
-#include "diskwriter/kernel_file.h"
 
 namespace {
 
-// The mount table of a busy machine is long, but not this long.
-constexpr qint64 maxMountInfoBytes = 16 * 1024 * 1024;
-
-std::optional<DeviceNumber> parseDeviceNumber(const QByteArray& text)
+std::optional<QByteArray> mountPointAmong(const QList<MountEntry>& mounts, const QList<DeviceNumber>& devices)
 {
-    const qsizetype colon = text.indexOf(':');
-    if (colon <= 0)
-        return std::nullopt;
-    bool majorOk = false;
-    bool minorOk = false;
-    const unsigned major = text.left(colon).toUInt(&majorOk);
-    const unsigned minor = text.mid(colon + 1).toUInt(&minorOk);
-    if (!majorOk || !minorOk)
-        return std::nullopt;
-    return DeviceNumber{major, minor};
+    for (const MountEntry& entry : mounts) {
+        if (devices.contains(entry.device))
+            return entry.mountPoint;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<DeviceNumber>& devices)
 {
-    // Each line: mount ID, parent ID, major:minor, root, mount point, ...
-    for (const QByteArray& line : mountInfo.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 5)
-            continue;
-        const std::optional<DeviceNumber> number = parseDeviceNumber(fields.at(2));
-        if (number && devices.contains(*number))
-            return unescapedMountField(fields.at(4));
-    }
-    return std::nullopt;
+    return mountPointAmong(parseMountInfo(mountInfo), devices);
 }
 
 QByteArray sysfsFolderOf(DeviceNumber device, const QByteArray& sysRoot)
@@ -66,10 +49,10 @@ QList<DeviceNumber> partitionsOf(DeviceNumber disk, const QByteArray& sysRoot)
 
 std::optional<QByteArray> mountPointOf(DeviceNumber device, const MountSources& sources)
 {
-    const std::optional<QByteArray> mountInfo = readKernelFile(sources.mountInfo, maxMountInfoBytes);
-    if (!mountInfo)
+    const std::optional<QList<MountEntry>> mounts = readMountInfo(sources.mountInfo);
+    if (!mounts)
         return std::nullopt;
     QList<DeviceNumber> devices = partitionsOf(device, sources.sysRoot);
     devices.prepend(device);
-    return mountPointIn(*mountInfo, devices);
+    return mountPointAmong(*mounts, devices);
 }

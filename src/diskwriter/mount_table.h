@@ -1,17 +1,11 @@
 #pragma once
 
+#include "cd/mount_info.h"
+
 #include <QByteArray>
 #include <QList>
 
 #include <optional>
-
-// Device numbers as the kernel lists them, "major:minor".
-struct DeviceNumber {
-    unsigned major = 0;
-    unsigned minor = 0;
-
-    friend bool operator==(const DeviceNumber&, const DeviceNumber&) = default;
-};
 
 // Where the kernel tells what is mounted and which partitions a disk has;
 // tests point these at fake files.

@@ -1,6 +1,8 @@
 #!/bin/sh
 # End to end, in a real X display: the program starts on the sample CD,
-# opens its main window "Orvanta" and keeps running until it is ended.
+# opens its main window "Orvanta" and keeps running until it is ended;
+# started elsewhere with the CD's folder named on its command line
+# (`orvwin FOLDER`, after Qt's own options), it runs in that folder.
 # Usage: program_starts.sh PROGRAM DEMO_DIR
 set -eu
 
@@ -13,24 +15,43 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 program=$2
-demo=$3
-cd "$demo"
-QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= "$program" &
-pid=$!
-for _ in $(seq 1 150); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"Orvanta"'; then
-        kill -0 "$pid"
-        kill "$pid"
-        wait "$pid" 2>/dev/null || true
-        echo "main window shown"
-        exit 0
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "the program ended before its window appeared"
-        exit 1
-    fi
-    sleep 0.1
-done
-kill "$pid" 2>/dev/null || true
-echo "no window titled Orvanta appeared"
-exit 1
+demo=$(cd "$3" && pwd -P)
+
+# Starts the program from folder $1 with the arguments that follow, waits
+# for its main window and sets `folder` to the folder it then runs in.
+start_from() {
+    start=$1
+    shift
+    # The window of an earlier run is gone first.
+    for _ in $(seq 1 50); do
+        xwininfo -root -tree 2>/dev/null | grep -q '"Orvanta"' || break
+        sleep 0.1
+    done
+    (cd "$start" && QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= exec "$program" "$@") &
+    pid=$!
+    for _ in $(seq 1 150); do
+        if xwininfo -root -tree 2>/dev/null | grep -q '"Orvanta"'; then
+            kill -0 "$pid"
+            folder=$(readlink "/proc/$pid/cwd")
+            kill "$pid"
+            wait "$pid" 2>/dev/null || true
+            return 0
+        fi
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "the program ended before its window appeared"
+            exit 1
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    echo "no window titled Orvanta appeared"
+    exit 1
+}
+
+start_from "$demo"
+[ "$folder" = "$demo" ] || { echo "started on the CD it runs in '$folder'"; exit 1; }
+echo "main window shown"
+
+start_from / -platform xcb "$demo"
+[ "$folder" = "$demo" ] || { echo "with the CD named it runs in '$folder', not in $demo"; exit 1; }
+echo "with the CD's folder named, it runs there"

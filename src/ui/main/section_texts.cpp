@@ -1,12 +1,17 @@
 #include "ui/main/section_texts.h"
 
+#include "cd/ansi_text.h"
 #include "state/shared_state.h"
+#include "state/start_place.h"
 #include "ui/model/multiline_text.h"
 
 namespace sectionTexts {
 
 QByteArray welcomeStatus()
 {
+    // What went wrong in finding the CD is the first thing the user sees.
+    if (!startPlace().problem.isEmpty())
+        return "  " + startPlace().problem;
     return QByteArray("  ") + Tagline;
 }
 
@@ -92,6 +97,15 @@ QByteArray nameOrAbsent(const QByteArray& value)
     return value.isEmpty() ? QByteArray("(not named in orvwin.ini)") : value;
 }
 
+// Which folder the program took for the CD, so that the user knows whose
+// settings and whose writer these are.
+QByteArray cdFolderLine()
+{
+    if (startPlace().cdFolder.isEmpty())
+        return "No installation CD was found.";
+    return "This CD is the folder " + nativePathToAnsi(startPlace().cdFolder);
+}
+
 } // namespace
 
 QByteArray contentsText()
@@ -111,6 +125,8 @@ QByteArray contentsText()
         "",
         "Choose the readme documents from the Help menu; create the",
         "diskettes with 'Create Diskettes' in the Install section.",
+        "",
+        cdFolderLine(),
     });
 }
 

@@ -1,4 +1,4 @@
-#include "diskwriter/kernel_file.h"
+#include "cd/kernel_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
