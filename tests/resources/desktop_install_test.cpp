@@ -118,9 +118,12 @@ void DesktopInstallTest::desktopEntryNamesInstalledProgramAndIcon()
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     QCOMPARE(entry.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
     QCOMPARE(entry.value(QStringLiteral("Name")).toString(), QStringLiteral("Orvanta"));
-    // The program and the icon that the entry names are the ones installed.
-    const QString exec = entry.value(QStringLiteral("Exec")).toString();
-    QVERIFY2(QFileInfo(installed(QStringLiteral("bin/") + exec)).isExecutable(), qPrintable(exec));
+    // The program and the icon that the entry names are the ones installed;
+    // a folder dropped on the entry is the CD's folder.
+    const QStringList exec = entry.value(QStringLiteral("Exec")).toString().split(u' ');
+    QCOMPARE(exec.size(), 2);
+    QVERIFY2(QFileInfo(installed(QStringLiteral("bin/") + exec.first())).isExecutable(), qPrintable(exec.first()));
+    QCOMPARE(exec.last(), QStringLiteral("%f"));
     const QString icon = entry.value(QStringLiteral("Icon")).toString();
     QCOMPARE(icon, appId);
     for (const QString& size : {QStringLiteral("16x16"), QStringLiteral("32x32")})
