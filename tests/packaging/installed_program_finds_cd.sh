@@ -121,6 +121,11 @@ for tool in dpkg-deb dpkg-checkbuilddeps fc-match mke2fs losetup mount umount mo
     command -v "$tool" >/dev/null || fail "$tool is missing: run tools/install-deps.sh"
 done
 
+if ! unshare --mount --propagation private true 2>/dev/null; then
+    echo "skipped: no private mount namespace can be made here (a plain chroot, or a container without the right)"
+    exit 77
+fi
+
 package_dir=$1
 demo=$2
 set -- "$package_dir"/orvwin_*.deb

@@ -201,7 +201,9 @@ EOF
 # system's rules: while it runs, it handles every device's events (only one
 # udev daemon can run on a machine), but it does nothing to any other
 # device (no probing, no permissions, no links). A udev daemon that runs
-# already is used and left alone; then the rule goes in /run/udev/rules.d.
+# already is used and left alone; then the rule goes in /run/udev/rules.d,
+# and the first plug of the drive checks that the daemon applied it (one
+# in a namespace or container of its own reads other rule folders).
 services_start_udevd() {
     if udevadm control --ping -t 2 >/dev/null 2>&1; then
         say "a udev daemon runs already: using it"
@@ -210,6 +212,14 @@ services_start_udevd() {
         services_udev_rule_text >"$services_udev_rule"
         udevadm control --reload
         return 0
+    fi
+    # A plain chroot has no mount of its own at its root, so no mount
+    # namespace can be made private there: the daemon could not be given
+    # this run's rule alone.
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        say "SKIP: no private mount namespace can be made here (a plain chroot?), so this test cannot" \
+            "start a udev daemon that sees only its own rule; and no udev daemon runs."
+        exit 77
     fi
     local rules="$services_work/udev-rules"
     mkdir -p "$rules"
@@ -298,9 +308,20 @@ services_make_floppy() {
     services_floppy_file=$file
 }
 
-# An "add" event for the loop device: a drive plugged in.
+# An "add" event for the loop device: a drive plugged in. The drive must
+# then carry what this run's rule gives it.
 services_plug_floppy() {
-    udevadm trigger --action=add --settle "$services_loop"
+    udevadm trigger --action=add --settle "$services_loop" || return 1
+    if ! udevadm info --query=property --name="$services_loop" | grep -qx "ID_SERIAL=ORVWIN_TEST_$services_tag"; then
+        if [ -z "$services_udevd_pid" ]; then
+            say "SKIP: the udev daemon that runs here did not apply this test's rule in /run/udev/rules.d" \
+                "(it reads the rules of another namespace or container), and a second one cannot run beside it."
+            exit 77
+        fi
+        say "FAIL: this run's own udev daemon did not apply its rule to $services_loop"
+        cat "$services_work/udevd.log" >&2
+        return 1
+    fi
 }
 
 # A "remove" event: the drive pulled out.
