@@ -1,6 +1,8 @@
 #include "cd/raw_file.h"
 
 #ifdef Q_OS_UNIX
+#include "cd/file_descriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,22 +15,6 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 ReadError errorFromErrno(int error)
 {
     switch (error) {

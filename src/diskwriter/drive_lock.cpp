@@ -1,17 +1,20 @@
 #include "diskwriter/drive_lock.h"
 
 #include "cd/ansi_text.h"
+#include "cd/native_files.h"
 #include "diskwriter/lock_folder.h"
 
 #include <QCryptographicHash>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -22,38 +25,19 @@ constexpr qsizetype maxRecordedName = 1024;
 // and nothing leaks into the programs the writer starts.
 constexpr int safeOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
-QByteArray currentFolder()
-{
-    char* folder = ::getcwd(nullptr, 0);
-    if (!folder)
-        return "/";
-    QByteArray result(folder);
-    std::free(folder);
-    return result;
-}
-
 // The real path of what `path` names, symbolic links resolved, also for a
 // file that does not exist yet: its longest existing part is resolved and
-// the rest appended as it is.
+// the rest appended, "." and ".." taken out. A relative path starts at the
+// current folder. Paths stay the file system's bytes: on POSIX systems a
+// std::filesystem::path holds them unconverted.
 QByteArray canonicalPath(const QByteArray& path)
 {
-    const QByteArray absolute = path.startsWith('/') ? path : currentFolder() + '/' + path;
-    QByteArray head = absolute;
-    QByteArray rest;
-    for (;;) {
-        if (char* real = ::realpath(head.constData(), nullptr)) {
-            QByteArray result(real);
-            std::free(real);
-            if (result.endsWith('/') && rest.startsWith('/'))
-                result.chop(1);
-            return result + rest;
-        }
-        const qsizetype slash = head.lastIndexOf('/');
-        if (slash < 0)
-            return absolute;
-        rest.prepend(head.mid(slash));
-        head = slash == 0 ? QByteArray("/") : head.left(slash);
-    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path.toStdString(), error);
+    if (error)
+        return path;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    return QByteArray::fromStdString(error ? absolute.string() : real.string());
 }
 
 QByteArray recordedName(int fd)
@@ -81,17 +65,13 @@ QByteArray DriveLock::defaultFolder()
 }
 
 DriveLock::DriveLock(QByteArray folder, QByteArray key)
-    : folder_(std::move(folder)),
-      name_("orvwin-diskwriter-" + key + ".lock"),
-      path_((folder_.endsWith('/') ? folder_ : folder_ + '/') + name_)
+    : folder_(std::move(folder)), name_("orvwin-diskwriter-" + key + ".lock"), path_(joinedPath(folder_, name_))
 {
 }
 
 DriveLock::~DriveLock()
 {
     release();
-    if (folderFd_ >= 0)
-        ::close(folderFd_);
 }
 
 DriveLock::State DriveLock::fail(const QString& why)
@@ -104,25 +84,24 @@ DriveLock::State DriveLock::fail(const QString& why)
 
 bool DriveLock::openFolder()
 {
-    if (folderFd_ >= 0)
+    if (folderFd_.isOpen())
         return true;
-    const QString folder = ansiToDisplay(folder_);
-    const int fd = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const QString shown = ansiToDisplay(folder_);
+    FileDescriptor folder(::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
         const int error = errno;
         struct stat named {};
         if (error == ELOOP || (::lstat(folder_.constData(), &named) == 0 && S_ISLNK(named.st_mode)))
-            fail(QStringLiteral("the lock folder %1 is a symbolic link").arg(folder));
+            fail(QStringLiteral("the lock folder %1 is a symbolic link").arg(shown));
         else
-            fail(QStringLiteral("the lock folder %1 cannot be opened (%2)").arg(folder, qt_error_string(error)));
+            fail(QStringLiteral("the lock folder %1 cannot be opened (%2)").arg(shown, qt_error_string(error)));
         return false;
     }
-    if (const QString problem = lockFolderProblem(fd, folder_); !problem.isEmpty()) {
-        ::close(fd);
+    if (const QString problem = lockFolderProblem(folder.get(), folder_); !problem.isEmpty()) {
         fail(problem);
         return false;
     }
-    folderFd_ = fd;
+    folderFd_ = std::move(folder);
     return true;
 }
 
@@ -131,11 +110,11 @@ bool DriveLock::openLockFile()
     const QString file = ansiToDisplay(path_);
     // A new lock file of this writer's own, or else the one already there,
     // only to be locked: this writer writes only to a file it has made.
-    fd_ = ::openat(folderFd_, name_.constData(), O_RDWR | O_CREAT | O_EXCL | safeOpenFlags, 0600);
-    madeHere_ = fd_ >= 0;
-    if (fd_ < 0 && errno == EEXIST)
-        fd_ = ::openat(folderFd_, name_.constData(), O_RDONLY | safeOpenFlags);
-    if (fd_ < 0) {
+    fd_.reset(::openat(folderFd_.get(), name_.constData(), O_RDWR | O_CREAT | O_EXCL | safeOpenFlags, 0600));
+    madeHere_ = fd_.isOpen();
+    if (!fd_.isOpen() && errno == EEXIST)
+        fd_.reset(::openat(folderFd_.get(), name_.constData(), O_RDONLY | safeOpenFlags));
+    if (!fd_.isOpen()) {
         const int error = errno;
         if (error == ELOOP)
             fail(QStringLiteral("the lock file %1 is a symbolic link").arg(file));
@@ -144,7 +123,7 @@ bool DriveLock::openLockFile()
         return false;
     }
     struct stat info {};
-    if (::fstat(fd_, &info) != 0)
+    if (::fstat(fd_.get(), &info) != 0)
         fail(QStringLiteral("the lock file %1 cannot be examined (%2)").arg(file, qt_error_string(errno)));
     else if (!S_ISREG(info.st_mode))
         fail(QStringLiteral("the lock file %1 is not a regular file").arg(file));
@@ -161,15 +140,14 @@ bool DriveLock::stillAtItsPath() const
 {
     struct stat opened {};
     struct stat named {};
-    return ::fstat(fd_, &opened) == 0 && ::fstatat(folderFd_, name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+    return ::fstat(fd_.get(), &opened) == 0
+           && ::fstatat(folderFd_.get(), name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 void DriveLock::closeLockFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     madeHere_ = false;
 }
 
@@ -182,17 +160,17 @@ DriveLock::State DriveLock::tryAcquire(const QByteArray& imageName)
     // A few rounds at most: a lock file that its holder removed, or one
     // left behind that is replaced by a new one, takes another round.
     for (int round = 0; round < 4; ++round) {
-        if (fd_ < 0 && !openLockFile())
+        if (!fd_.isOpen() && !openLockFile())
             return state_;
         int locked = 0;
         do {
-            locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+            locked = ::flock(fd_.get(), LOCK_EX | LOCK_NB);
         } while (locked != 0 && errno == EINTR);
         if (locked != 0) {
             if (errno != EWOULDBLOCK)
                 return fail(QStringLiteral("the lock file %1 cannot be locked (%2)")
                                 .arg(ansiToDisplay(path_), qt_error_string(errno)));
-            holderImage_ = recordedName(fd_);
+            holderImage_ = recordedName(fd_.get());
             state_ = State::Busy;
             return state_;
         }
@@ -204,12 +182,12 @@ DriveLock::State DriveLock::tryAcquire(const QByteArray& imageName)
         if (!madeHere_) {
             // Left behind by a writer that is gone. Locked, it is safe to
             // remove; a new one takes its place.
-            ::unlinkat(folderFd_, name_.constData(), 0);
+            ::unlinkat(folderFd_.get(), name_.constData(), 0);
             closeLockFile();
             continue;
         }
         const QByteArray name = imageName.left(maxRecordedName);
-        (void)!::pwrite(fd_, name.constData(), size_t(name.size()), 0);
+        (void)!::pwrite(fd_.get(), name.constData(), size_t(name.size()), 0);
         holderImage_.clear();
         state_ = State::Acquired;
         return state_;
@@ -222,7 +200,7 @@ void DriveLock::release()
     // The file goes while it is still locked, so that no other writer
     // takes a lock on a file that is no longer there.
     if (state_ == State::Acquired && stillAtItsPath())
-        ::unlinkat(folderFd_, name_.constData(), 0);
+        ::unlinkat(folderFd_.get(), name_.constData(), 0);
     closeLockFile();
     state_ = State::Free;
     holderImage_.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cd/file_descriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -65,8 +67,8 @@ private:
     QByteArray folder_;
     QByteArray name_;
     QByteArray path_;
-    int folderFd_ = -1;
-    int fd_ = -1;
+    FileDescriptor folderFd_;
+    FileDescriptor fd_;
     bool madeHere_ = false; // fd_ is a lock file that this writer has just made
     State state_ = State::Free;
     QString failure_;

@@ -1,6 +1,8 @@
 #include "diskwriter/lock_folder.h"
 
 #include "cd/ansi_text.h"
+#include "cd/file_descriptor.h"
+#include "cd/native_files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,11 +18,6 @@ bool isPrivateFolder(const struct stat& info)
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == privateMode;
 }
 
-QByteArray joined(const QByteArray& folder, const QByteArray& name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
 } // namespace
 
 QByteArray chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& sharedTemp)
@@ -29,14 +26,12 @@ QByteArray chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& s
     if (runtimeFolder.startsWith('/') && ::lstat(runtimeFolder.constData(), &info) == 0 && isPrivateFolder(info))
         return runtimeFolder;
 
-    const QByteArray own = joined(sharedTemp, "orvwin-diskwriter-" + QByteArray::number(::geteuid()));
+    const QByteArray own = joinedPath(sharedTemp, "orvwin-diskwriter-" + QByteArray::number(::geteuid()));
     if (::mkdir(own.constData(), privateMode) == 0) {
         // The umask may have taken bits away; the folder is ours, just made.
-        const int fd = ::open(own.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            (void)::fchmod(fd, privateMode);
-            ::close(fd);
-        }
+        const FileDescriptor folder(::open(own.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.isOpen())
+            (void)::fchmod(folder.get(), privateMode);
     }
     return own;
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -28,6 +29,7 @@ private slots:
     void twoTargetsLockAtOnce();
     void keyNamesTheTarget_data();
     void keyNamesTheTarget();
+    void keyOfANameThatIsNotUtf8();
     void keyOfADeviceIsItsNumber();
     void plantedAtTheLockPathIsRefused_data();
     void plantedAtTheLockPathIsRefused();
@@ -165,6 +167,44 @@ void DriveLockTest::keyNamesTheTarget()
     const QByteArray firstKey = DriveLock::keyFor(box.nativePath(first));
     QCOMPARE(firstKey == DriveLock::keyFor(box.nativePath(second)), same);
     QVERIFY(firstKey.startsWith("file-"));
+}
+
+void DriveLockTest::keyOfANameThatIsNotUtf8()
+{
+    // Two folders whose names differ only in a byte that is not UTF-8 (as a
+    // Windows-1252 name is): a path taken for text would make both the same
+    // name, and the two targets one lock.
+    const WriterSandbox box;
+    const QByteArray root = QFile::encodeName(box.root());
+    const QByteArray first = root + "/Disque\xe9t";
+    const QByteArray second = root + "/Disque\xe8t";
+    for (const QByteArray& folder : {first, second}) {
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        const int fd = ::open((folder + "/drive.img").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    QVERIFY(::symlink(first.constData(), (root + "/linked\xe9").constData()) == 0);
+    const auto cleanUp = qScopeGuard([&] {
+        ::unlink((root + "/linked\xe9").constData());
+        for (const QByteArray& folder : {first, second}) {
+            ::unlink((folder + "/drive.img").constData());
+            ::rmdir(folder.constData());
+        }
+    });
+
+    const QByteArray key = DriveLock::keyFor(first + "/drive.img");
+    QCOMPARE(DriveLock::keyFor(root + "/linked\xe9/../Disque\xe9t/./drive.img"), key);
+    QVERIFY(DriveLock::keyFor(second + "/drive.img") != key);
+    // A file not made yet, in such a folder, reached two ways.
+    QCOMPARE(DriveLock::keyFor(root + "/linked\xe9/new.img"), DriveLock::keyFor(first + "/new.img"));
+    QVERIFY(DriveLock::keyFor(first + "/new.img") != DriveLock::keyFor(second + "/new.img"));
+    // A relative name starts at the current folder.
+    const QByteArray startedIn = QFile::encodeName(QDir::currentPath());
+    QVERIFY(::chdir(first.constData()) == 0);
+    const QByteArray relative = DriveLock::keyFor("drive.img");
+    QVERIFY(::chdir(startedIn.constData()) == 0);
+    QCOMPARE(relative, key);
 }
 
 void DriveLockTest::keyOfADeviceIsItsNumber()
