@@ -95,3 +95,13 @@ std::optional<QByteArray> IniFile::value(QByteArrayView section, QByteArrayView 
     }
     return std::nullopt;
 }
+
+IniFileRead readIniFile(const QByteArray& nativePath)
+{
+    const RawFile file = readWholeFile(nativePath, MaxIniFileBytes);
+    IniFileRead read;
+    read.error = file.error;
+    if (file.ok())
+        read.ini.emplace(file.bytes);
+    return read;
+}

@@ -23,6 +23,17 @@ QByteArray joinedPath(const QByteArray& folder, const QByteArray& name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+PathParts splitPath(const QByteArray& path)
+{
+    QByteArray clean = path;
+    while (clean.size() > 1 && clean.endsWith('/'))
+        clean.chop(1);
+    const qsizetype slash = clean.lastIndexOf('/');
+    if (slash < 0)
+        return {{}, clean};
+    return {slash == 0 ? QByteArray("/") : clean.left(slash), clean.mid(slash + 1)};
+}
+
 QByteArray currentFolder()
 {
     std::error_code error;

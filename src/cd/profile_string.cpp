@@ -2,7 +2,6 @@
 
 #include "cd/cd_path.h"
 #include "cd/ini_file.h"
-#include "cd/raw_file.h"
 
 #include <cstring>
 #include <map>
@@ -10,10 +9,6 @@
 #include <optional>
 
 namespace {
-
-// A settings file larger than this is not a settings file; it reads as
-// missing rather than filling memory.
-constexpr qint64 MaxProfileBytes = 64 * 1024 * 1024;
 
 // While a ProfileBatch is alive, the files read are kept, so that a run of
 // reads from one file reads and parses it once.
@@ -28,12 +23,12 @@ BatchCache& batchCache()
     return cache;
 }
 
+// A file that cannot be read (too large to be a settings file among
+// others) reads as missing.
 std::unique_ptr<IniFile> readProfile(const QByteArray& nativePath)
 {
-    const RawFile file = readWholeFile(nativePath, MaxProfileBytes);
-    if (!file.ok())
-        return nullptr;
-    return std::make_unique<IniFile>(file.bytes);
+    IniFileRead read = readIniFile(nativePath);
+    return read.ini ? std::make_unique<IniFile>(std::move(*read.ini)) : nullptr;
 }
 
 std::optional<QByteArray> lookUp(const char* section, const char* key, const char* fileName)

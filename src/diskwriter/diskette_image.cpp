@@ -1,6 +1,7 @@
 #include "diskwriter/diskette_image.h"
 
 #include "cd/cd_path.h"
+#include "cd/native_files.h"
 #include "cd/raw_file.h"
 #include "diskwriter/argument_text.h"
 #include "diskwriter/diskette_capacity.h"
@@ -20,9 +21,7 @@ QString imageDisplayName(const QByteArray& storedPath)
 {
     QByteArray path = storedPath;
     path.replace('\\', '/');
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    return argumentToDisplay(path.mid(path.lastIndexOf('/') + 1));
+    return argumentToDisplay(splitPath(path).name);
 }
 
 DisketteImage loadDisketteImage(const QByteArray& storedPath)

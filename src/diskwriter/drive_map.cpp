@@ -4,6 +4,7 @@
 #include "cd/cd_path.h"
 #include "cd/kernel_file.h"
 #include "cd/native_files.h"
+#include "diskwriter/block_capacity.h"
 #include "diskwriter/command_line.h"
 #include "diskwriter/diskette_capacity.h"
 
@@ -18,20 +19,6 @@ namespace {
 QByteArray attribute(const QByteArray& path)
 {
     return readKernelFile(path, 4096).value_or(QByteArray()).trimmed();
-}
-
-// "scratch\DRIVEA.IMG" -> ("scratch", "DRIVEA.IMG"); the folder is empty
-// for a bare name, "/" for a name in the root.
-std::pair<QByteArray, QByteArray> splitLast(const QByteArray& path)
-{
-    QByteArray clean = path;
-    clean.replace('\\', '/');
-    while (clean.size() > 1 && clean.endsWith('/'))
-        clean.chop(1);
-    const qsizetype slash = clean.lastIndexOf('/');
-    if (slash < 0)
-        return {{}, clean};
-    return {slash == 0 ? QByteArray("/") : clean.left(slash), clean.mid(slash + 1)};
 }
 
 // The folder of a path, found the way CD paths are; the current folder for
@@ -103,13 +90,14 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
 
     // A file to create: in its folder, or in a new folder whose own folder
     // exists (the sample CD's scratch folder, before its first use).
-    const auto [folder, name] = splitLast(path);
+    // "scratch\DRIVEA.IMG": ("scratch", "DRIVEA.IMG").
+    const auto [folder, name] = splitPath(clean);
     if (const std::optional<QByteArray> found = resolvedFolder(folder)) {
         target.path = joinedPath(*found, name);
         target.mayCreate = true;
         return target;
     }
-    const auto [outerFolder, folderName] = splitLast(folder);
+    const auto [outerFolder, folderName] = splitPath(folder);
     if (const std::optional<QByteArray> found = resolvedFolder(outerFolder)) {
         target.path = joinedPath(joinedPath(*found, folderName), name);
         target.mayCreate = true;
@@ -129,9 +117,8 @@ QByteArrayList usbFloppyDrives(const DeviceSources& devices)
         const QByteArray folder = joinedPath(devices.sysBlockRoot, name);
         if (attribute(joinedPath(folder, "removable")) != "1")
             continue;
-        bool numeric = false;
-        const qint64 sectors = attribute(joinedPath(folder, "size")).toLongLong(&numeric);
-        if (!numeric || !diskette::isStandardCapacity(sectors * 512))
+        const std::optional<qint64> capacity = sysfsCapacity(folder);
+        if (!capacity || !diskette::isStandardCapacity(*capacity))
             continue;
         // sysfs writes the '/' of nested device names as '!'.
         QByteArray node = name;

@@ -3,13 +3,9 @@
 #include "cd/ansi_text.h"
 #include "cd/cd_path.h"
 #include "cd/ini_file.h"
-#include "cd/raw_file.h"
+#include "cd/native_files.h"
 
 namespace {
-
-// Far more than any settings file of a few lines needs; a larger file is
-// not a settings file.
-constexpr qint64 maxSettingsBytes = 64 * 1024;
 
 QString reasonOf(ReadError error)
 {
@@ -25,23 +21,19 @@ QString reasonOf(ReadError error)
     }
 }
 
-QByteArray folderOf(const QByteArray& path)
+DriveSettings drivesOf(const IniFile& ini)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return {};
-    return slash == 0 ? QByteArray("/") : path.left(slash);
+    DriveSettings settings;
+    settings.driveA = ini.value("DRIVES", "A");
+    settings.driveB = ini.value("DRIVES", "B");
+    return settings;
 }
 
 } // namespace
 
 DriveSettings parseDriveSettings(const QByteArray& text)
 {
-    const IniFile ini(text);
-    DriveSettings settings;
-    settings.driveA = ini.value("DRIVES", "A");
-    settings.driveB = ini.value("DRIVES", "B");
-    return settings;
+    return drivesOf(IniFile(text));
 }
 
 DriveSettings readDriveSettings(const QByteArray& storedPath)
@@ -49,16 +41,16 @@ DriveSettings readDriveSettings(const QByteArray& storedPath)
     const std::optional<QByteArray> path = resolveCdPath(storedPath);
     if (!path)
         return {};
-    const RawFile file = readWholeFile(*path, maxSettingsBytes);
-    if (!file.ok()) {
+    const IniFileRead file = readIniFile(*path);
+    if (!file.ini) {
         DriveSettings unreadable;
         unreadable.exists = true;
         unreadable.error =
             QStringLiteral("The settings file %1 cannot be read (%2).").arg(ansiToDisplay(*path), reasonOf(file.error));
         return unreadable;
     }
-    DriveSettings settings = parseDriveSettings(file.bytes);
-    settings.folder = folderOf(*path);
+    DriveSettings settings = drivesOf(*file.ini);
+    settings.folder = splitPath(*path).folder;
     settings.exists = true;
     return settings;
 }
