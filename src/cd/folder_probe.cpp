@@ -87,9 +87,19 @@ bool folderHoldsFileApart(const QByteArray& folder, QByteArrayView fileName)
     if (helper == 0) {
         ::close(answer[0]);
         if (::fork() == 0) {
+            // The worker keeps nothing of the program open but its answer
+            // (as its standard input): a worker left waiting must not hold
+            // the program's display connection, or a pipe someone reads to
+            // its end, open after the program has ended.
+            if (answer[1] != 0 && ::dup2(answer[1], 0) != 0)
+                ::_exit(0);
+            if (::syscall(SYS_close_range, 1U, ~0U, 0U) != 0) {
+                for (int fd = 1; fd < 4096; ++fd)
+                    ::close(fd);
+            }
             const char found =
                 listAndLook(folderText.constData(), nameText.constData(), std::size_t(nameText.size())) ? '1' : '0';
-            (void)!::write(answer[1], &found, 1);
+            (void)!::write(0, &found, 1);
         }
         ::_exit(0);
     }

@@ -6,7 +6,8 @@
 # - find the CD past a FUSE mount whose root folder never lists, which is
 #   no candidate (it lies on no block device) and is never even asked;
 # - open its window within a few seconds when a candidate on a block device
-#   never answers, stay where it was started, and name that mount;
+#   never answers, stay where it was started, and name that mount; and end,
+#   window and all, when it is ended while the mount still does not answer;
 # - not take a writable file system under /media that holds ORVWIN.INI (a
 #   USB stick), and take the same once it is remounted read-only;
 # - not take a read-only tmpfs holding it (no block device).
@@ -138,6 +139,15 @@ if [ "${1:-}" = --in-namespace ]; then
     grep -q "/mnt/dead-disk does not answer" "$work/program.log" ||
         fail "the program does not say which mount did not answer: $(cat "$work/program.log")"
     echo "a mount that does not answer holds start-up up no longer than the limit, and is named"
+    # Ended while the mount still does not answer, the program is gone and
+    # so is its window: nothing it left waiting holds its display open.
+    for _ in $(seq 1 50); do
+        xwininfo -root -tree 2>/dev/null | grep -q '"Orvanta": ' || break
+        sleep 0.1
+    done
+    ! xwininfo -root -tree 2>/dev/null | grep -q '"Orvanta": ' ||
+        fail "the window stays on the screen after the program ended"
+    echo "ended, the program leaves nothing on the screen"
     stop_silent /mnt/dead-disk
     umount /mnt/cd
 
