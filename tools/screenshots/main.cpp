@@ -1,5 +1,6 @@
 // Renders the program's windows on the offscreen platform into PNG files,
 // for the README: orvwin-screenshots OUTPUT_FOLDER, run in a CD folder.
+#include "state/start_place.h"
 #include "ui/about/frm_about.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main.h"
@@ -76,6 +77,10 @@ int main(int argc, char** argv)
     const QStringList arguments = QApplication::arguments();
     const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral(".");
     QDir().mkpath(folder);
+
+    // The CD as a user who starts the program from the desktop's menu has
+    // it: mounted by the desktop (the CD contents section names it).
+    startPlace().cdFolder = "/media/anna/ORVANTA";
 
     bool ok = true;
     FrmMain& main = frmMain();
