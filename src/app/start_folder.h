@@ -22,8 +22,8 @@ inline constexpr std::chrono::milliseconds MountAnswerLimit{2000};
 // - Started where there is none (from the desktop's menu, in the home
 //   folder), the program moves to the mounted installation CD when exactly
 //   one is found (see cd/installation_cd.h), so that it runs as if started
-//   from the CD's root and the CD's relative paths work. A mounted file
-//   system that does not show its root folder within `answerLimit` holds
-//   start-up up no longer: the program then stays where it was started and
-//   says which one did not answer.
+//   from the CD's root and the CD's relative paths work. Start-up waits at
+//   most `answerLimit` for the mounts to show their root folders; when one
+//   has not, the program stays where it was started and says which one did
+//   not answer.
 StartPlace enterStartFolder(const QByteArray& namedFolder, std::chrono::milliseconds answerLimit = MountAnswerLimit);

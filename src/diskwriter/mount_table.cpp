@@ -4,24 +4,6 @@
 #include "cd/mount_info.h"
 #include "cd/native_files.h"
 
-namespace {
-
-std::optional<QByteArray> mountPointAmong(const QList<MountEntry>& mounts, const QList<DeviceNumber>& devices)
-{
-    for (const MountEntry& entry : mounts) {
-        if (devices.contains(entry.device))
-            return entry.mountPoint;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<DeviceNumber>& devices)
-{
-    return mountPointAmong(parseMountInfo(mountInfo), devices);
-}
-
 QByteArray sysfsFolderOf(DeviceNumber device, const QByteArray& sysRoot)
 {
     return joinedPath(sysRoot,
@@ -54,5 +36,9 @@ std::optional<QByteArray> mountPointOf(DeviceNumber device, const MountSources& 
         return std::nullopt;
     QList<DeviceNumber> devices = partitionsOf(device, sources.sysRoot);
     devices.prepend(device);
-    return mountPointAmong(*mounts, devices);
+    for (const MountEntry& entry : *mounts) {
+        if (devices.contains(entry.device))
+            return entry.mountPoint;
+    }
+    return std::nullopt;
 }

@@ -19,9 +19,6 @@ struct MountSources {
 // nothing when neither is mounted.
 std::optional<QByteArray> mountPointOf(DeviceNumber device, const MountSources& sources);
 
-// The same, on the text of a mountinfo file and a given list of devices.
-std::optional<QByteArray> mountPointIn(const QByteArray& mountInfo, const QList<DeviceNumber>& devices);
-
 // The device's folder in sysfs: SYSROOT/dev/block/MAJOR:MINOR.
 QByteArray sysfsFolderOf(DeviceNumber device, const QByteArray& sysRoot);
 
