@@ -105,7 +105,9 @@ if [ "${1:-}" = --in-namespace ]; then
     mount -t tmpfs -o size=1m,mode=0755 orvwin-test-mnt /mnt
     mount -t tmpfs -o size=1m,mode=0755 orvwin-test-media /media
 
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: the server would otherwise start afresh each time its last
+    # client leaves (each xwininfo below), refusing the program meanwhile.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
     for _ in $(seq 1 100); do
         [ -s "$work/display" ] && break

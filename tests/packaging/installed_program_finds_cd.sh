@@ -82,7 +82,7 @@ if [ "${1:-}" = --in-namespace ]; then
     mkdir "$cd_dir"
     mount -t ext2 -o ro "$(cat "$work/loop")" "$cd_dir"
 
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
     for _ in $(seq 1 100); do
         [ -s "$work/display" ] && break
