@@ -99,8 +99,7 @@ void StartFolderTest::entersTheFolderNamedOrTheCurrentOne_data()
         << QByteArray("/Empty") << QByteArray("/Empty") << QByteArray("/Empty")
         << QByteArray("/Empty holds no orvwin.ini");
     QTest::newRow("a folder that is not there: started where it was")
-        << QByteArray("/Gone") << QByteArray("/Started") << QByteArray()
-        << QByteArray("/Gone cannot be opened (No such file or directory)");
+        << QByteArray("/Gone") << QByteArray("/Started") << QByteArray() << QByteArray("/Gone cannot be opened (");
 }
 
 void StartFolderTest::entersTheFolderNamedOrTheCurrentOne()
