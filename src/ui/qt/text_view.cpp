@@ -55,9 +55,9 @@ TextView::~TextView() = default;
 
 void TextView::setText(QByteArray text)
 {
-    text_ = std::move(text);
+    text_ = FrozenBytes(std::move(text));
     anchor_ = cursor_ = 0;
-    lines_.build(text_);
+    lines_.build(text_.view());
     measureSome();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -66,14 +66,14 @@ void TextView::setText(QByteArray text)
 
 QString TextView::text() const
 {
-    return ansiToDisplay(text_);
+    return ansiToDisplay(text_.view());
 }
 
 QString TextView::text(qsizetype from, qsizetype to) const
 {
     from = std::clamp<qsizetype>(from, 0, text_.size());
     to = std::clamp<qsizetype>(to, from, text_.size());
-    return ansiToDisplay(QByteArrayView(text_).sliced(from, to - from));
+    return ansiToDisplay(text_.view().sliced(from, to - from));
 }
 
 QString TextView::line(qsizetype index) const
@@ -109,14 +109,14 @@ void TextView::selectAll()
 void TextView::copy() const
 {
     if (anchor_ != cursor_)
-        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(text_, selectionStart(), selectionEnd()));
+        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(text_.shared(), selectionStart(), selectionEnd()));
 }
 
 void TextView::publishSelection() const
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && anchor_ != cursor_)
-        clipboard->setMimeData(new AnsiMimeData(text_, selectionStart(), selectionEnd()), QClipboard::Selection);
+        clipboard->setMimeData(new AnsiMimeData(text_.shared(), selectionStart(), selectionEnd()), QClipboard::Selection);
 }
 
 void TextView::measure()
@@ -399,7 +399,7 @@ TextView::FindResult TextView::find(const QString& needle, bool backwards)
     const AnsiSearch search(needle);
     if (!search.canMatch())
         return FindResult::NotFound;
-    const QByteArrayView haystack(text_);
+    const QByteArrayView haystack = text_.view();
     const qsizetype length = search.length();
     // On from the selection: past it going forwards, before it going back.
     // With nothing selected out of view, on from the first line in view.

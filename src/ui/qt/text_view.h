@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/qt/frozen_bytes.h"
 #include "ui/qt/glyph_table.h"
 #include "ui/qt/text_line_index.h"
 
@@ -38,7 +39,7 @@ public:
     // steps between events, so that the first page shows without waiting
     // for a long document's last line.
     void setText(QByteArray text);
-    const QByteArray& bytes() const { return text_; }
+    const QByteArray& bytes() const { return text_.shared(); }
     // The whole text, decoded.
     QString text() const;
     // Characters [from, to) of the text, decoded.
@@ -105,7 +106,7 @@ private:
     void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
 
-    QByteArray text_;
+    FrozenBytes text_; // read only: shared with the clipboard, viewed by lines_
     std::optional<GlyphTable> glyphs_; // for the current font
     TextLineIndex lines_;
     int lineHeight_ = 1;

@@ -90,6 +90,7 @@ private slots:
     void findsNextAndPreviousAndGoesRound();
     void findScrollsTheMatchIntoView();
     void findDialogFromTheKeyboard();
+    void findAfterCopyKeepsTheDocument();
     void readableByAssistiveTechnology();
 
 private:
@@ -428,6 +429,38 @@ void TextViewTest::findDialogFromTheKeyboard()
     QCOMPARE(view_->findDialog(), dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(field->selectedText(), QStringLiteral("zebra"));
+}
+
+void TextViewTest::findAfterCopyKeepsTheDocument()
+{
+    // A readme of about 2 MB: large enough that its bytes are a mapping of
+    // their own, which the system takes back when the last copy lets go.
+    QByteArray text;
+    for (int line = 0; text.size() < 2'000'000; ++line)
+        text += "Line " + QByteArray::number(line) + " of the caf\xE9 readme, with a needle in it.\r\n";
+    view_->setText(text);
+    const char* const bytes = view_->bytes().constData();
+    view_->setFocus();
+
+    // What a user does: copy, find (which selects, and on X11 hands the
+    // selection out too), paint, find the next, copy again, find again.
+    // Each hand-out shares the document; none may copy it, or the line
+    // index would be left on bytes that the next hand-out frees.
+    view_->select(0, 4);
+    QTest::keySequence(view_.get(), QKeySequence::Copy);
+    for (int round = 0; round < 4; ++round) {
+        QCOMPARE(view_->find(QStringLiteral("NEEDLE"), false), TextView::FindResult::Found);
+        view_->viewport()->repaint();
+        QCOMPARE(view_->find(QStringLiteral("needle"), false), TextView::FindResult::Found);
+        view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->maximum());
+        view_->viewport()->repaint();
+        QTest::keySequence(view_.get(), QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("needle"));
+    }
+    QVERIFY2(view_->bytes().constData() == bytes, "the document was copied");
+    QCOMPARE(view_->find(QStringLiteral("line 20000 "), false), TextView::FindResult::Found);
+    QCOMPARE(view_->selectedText(), QStringLiteral("Line 20000 "));
+    QVERIFY(lineInView(*view_, 20000));
 }
 
 void TextViewTest::readableByAssistiveTechnology()
