@@ -52,6 +52,16 @@ public:
     qsizetype lineCount() const { return lines_.lineCount(); }
     // The text of one line, without its line end.
     QString line(qsizetype index) const;
+    // The line that holds the character at `position` (or the break after it).
+    qsizetype lineOf(qsizetype position) const { return lines_.lineOf(position); }
+    qsizetype lineStart(qsizetype line) const { return lines_.lineStart(line); }
+    // Where the line's text ends, before its break.
+    qsizetype lineEnd(qsizetype line) const { return lines_.lineEnd(line); }
+    // Where the next line starts: after the line's break, or the text's end.
+    qsizetype nextLineStart(qsizetype line) const
+    {
+        return line + 1 < lineCount() ? lines_.lineStart(line + 1) : text_.size();
+    }
     // The first line in view.
     qsizetype firstVisibleLine() const;
 
@@ -60,6 +70,8 @@ public:
     // nothing is selected.
     qsizetype selectionStart() const { return std::min(anchor_, cursor_); }
     qsizetype selectionEnd() const { return std::max(anchor_, cursor_); }
+    // The caret: the end of the selection that moves.
+    qsizetype cursorPosition() const { return cursor_; }
     void select(qsizetype from, qsizetype to);
     void selectAll();
     void copy() const;

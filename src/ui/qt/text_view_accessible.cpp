@@ -3,15 +3,33 @@
 #include "ui/qt/text_view.h"
 
 #include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
+
+// The most characters one request hands out. A screen reader reads by
+// lines and ranges; a request for the whole text (Qt passes the AT-SPI
+// "to the end", -1, on as the text's length) would otherwise send a
+// document of up to 128 MiB as one D-Bus message, more than the bus
+// carries, and the bus would cut the program off. A mebi-character is at
+// most 3 MiB as UTF-8.
+constexpr qsizetype MaxCharactersHandedOut = qsizetype(1) << 20;
+// How far around an offset words and sentences are looked for: a line of
+// many megabytes is not decoded whole for one word.
+constexpr qsizetype BoundarySearchReach = 4096;
 
 int clampedOffset(qsizetype offset)
 {
     return int(std::min<qsizetype>(offset, INT_MAX));
 }
+
+struct Span {
+    qsizetype start = -1;
+    qsizetype end = -1;
+};
 
 class TextViewAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -36,7 +54,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
-            return view()->text();
+            return text(0, characterCount());
         return QAccessibleWidget::text(kind);
     }
 
@@ -53,9 +71,14 @@ public:
     void addSelection(int start, int end) override { view()->select(start, end); }
     void removeSelection(int) override { view()->select(view()->selectionEnd(), view()->selectionEnd()); }
     void setSelection(int, int start, int end) override { view()->select(start, end); }
-    int cursorPosition() const override { return clampedOffset(view()->selectionEnd()); }
+    int cursorPosition() const override { return clampedOffset(view()->cursorPosition()); }
     void setCursorPosition(int position) override { view()->select(position, position); }
-    QString text(int start, int end) const override { return view()->text(start, end); }
+    QString text(int start, int end) const override
+    {
+        const qsizetype from = std::clamp<qsizetype>(start, 0, view()->characterCount());
+        const qsizetype to = std::clamp<qsizetype>(end, from, view()->characterCount());
+        return view()->text(from, std::min(to, from + MaxCharactersHandedOut));
+    }
     int characterCount() const override { return clampedOffset(view()->characterCount()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
@@ -66,8 +89,94 @@ public:
         return {};
     }
 
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return handOut(itemAt(normalised(offset), type), start, end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const Span at = itemAt(normalised(offset), type);
+        if (at.start <= 0)
+            return handOut({}, start, end);
+        return handOut(itemAt(at.start - 1, type), start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const Span at = itemAt(normalised(offset), type);
+        if (at.start < 0 || at.end >= view()->characterCount())
+            return handOut({}, start, end);
+        return handOut(itemAt(at.end, type), start, end);
+    }
+
 private:
     TextView* view() const { return static_cast<TextView*>(widget()); }
+
+    // -1 stands for the text's length.
+    qsizetype normalised(int offset) const { return offset == -1 ? view()->characterCount() : offset; }
+
+    QString handOut(Span span, int* start, int* end) const
+    {
+        span.end = std::min(span.end, span.start + MaxCharactersHandedOut);
+        *start = clampedOffset(span.start);
+        *end = clampedOffset(span.end);
+        if (span.start < 0)
+            return {};
+        return text(*start, *end);
+    }
+
+    // The item of the kind `type` that holds `offset`, found in the
+    // document itself rather than in a decoded copy of all of it.
+    Span itemAt(qsizetype offset, QAccessible::TextBoundaryType type) const
+    {
+        const TextView& text = *view();
+        const qsizetype size = text.characterCount();
+        if (offset < 0 || offset > size || size == 0)
+            return {};
+        switch (type) {
+        case QAccessible::CharBoundary:
+            if (offset == size)
+                return {offset, offset};
+            return {offset, offset + 1};
+        case QAccessible::LineBoundary:
+        case QAccessible::ParagraphBoundary: {
+            // A line with its break: one line of the text is one line and
+            // one paragraph on screen.
+            const qsizetype line = text.lineOf(offset);
+            return {text.lineStart(line), text.nextLineStart(line)};
+        }
+        case QAccessible::WordBoundary:
+            return boundaryItem(offset, QTextBoundaryFinder::Word);
+        case QAccessible::SentenceBoundary:
+            return boundaryItem(offset, QTextBoundaryFinder::Sentence);
+        case QAccessible::NoBoundary:
+            return {0, size};
+        }
+        return {};
+    }
+
+    // As Qt finds words and sentences, within the line around `offset`.
+    Span boundaryItem(qsizetype offset, QTextBoundaryFinder::BoundaryType type) const
+    {
+        const TextView& text = *view();
+        const qsizetype line = text.lineOf(offset);
+        const qsizetype from = std::max(text.lineStart(line), offset - BoundarySearchReach);
+        const qsizetype to = std::min(text.nextLineStart(line), offset + BoundarySearchReach);
+        const QString part = text.text(from, to);
+        if (offset - from >= part.size())
+            return {offset, offset};
+        QTextBoundaryFinder boundary(type, part);
+        boundary.setPosition(int(offset - from));
+        constexpr auto itemEdge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
+        while (!(boundary.isAtBoundary() && (boundary.boundaryReasons() & itemEdge)) && boundary.position() > 0)
+            if (boundary.toPreviousBoundary() < 0)
+                boundary.setPosition(0);
+        const qsizetype start = boundary.position();
+        while (boundary.toNextBoundary() >= 0 && boundary.position() < part.size())
+            if (boundary.boundaryReasons() & itemEdge)
+                break;
+        const qsizetype end = boundary.position() < 0 ? part.size() : boundary.position();
+        return {from + start, from + end};
+    }
 };
 
 QAccessibleInterface* textViewFactory(const QString& className, QObject* object)

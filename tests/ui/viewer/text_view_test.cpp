@@ -68,6 +68,18 @@ std::pair<int, int> highlightOn(TextView& view, qsizetype line)
     return columns;
 }
 
+// 3 MiB of lines "Line N caf\xE9.\r\n", N from 0.
+const QByteArray& linesDocument()
+{
+    static const QByteArray document = [] {
+        QByteArray text;
+        for (int line = 0; text.size() < 3 * 1024 * 1024; ++line)
+            text += "Line " + QByteArray::number(line) + " caf\xE9.\r\n";
+        return text;
+    }();
+    return document;
+}
+
 } // namespace
 
 class TextViewTest : public QObject {
@@ -92,6 +104,8 @@ private slots:
     void findDialogFromTheKeyboard();
     void findAfterCopyKeepsTheDocument();
     void readableByAssistiveTechnology();
+    void accessibleTextComesInBoundedPieces_data();
+    void accessibleTextComesInBoundedPieces();
 
 private:
     std::unique_ptr<TextView> view_;
@@ -484,6 +498,78 @@ void TextViewTest::readableByAssistiveTechnology()
     QCOMPARE(end, 10);
     textInterface->setSelection(0, 0, 5);
     QCOMPARE(view_->selectedText(), QStringLiteral("first"));
+}
+
+void TextViewTest::accessibleTextComesInBoundedPieces_data()
+{
+    // A request through the accessibility interface, on a document of 3
+    // MiB of lines "Line N caf\xE9.\r\n": what it hands out, as [start, end)
+    // of the document, and its text where it is short.
+    QTest::addColumn<int>("boundary"); // -1: text(start, end)
+    QTest::addColumn<int>("offset");   // or start
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("wantStart");
+    QTest::addColumn<int>("wantEnd");
+    QTest::addColumn<QString>("text"); // null: not compared
+
+    const int line100000 = int(linesDocument().indexOf("Line 100000 "));
+    QTest::newRow("a range, exactly") << -1 << 5 << 11 << 5 << 11 << QStringLiteral("0 caf\u00E9");
+    QTest::newRow("everything: the first MiB") << -1 << 0 << -2 << 0 << (1 << 20) << QString();
+    QTest::newRow("a MiB from near the end") << -1 << 3'000'000 << -2 << 3'000'000 << -2 << QString();
+    QTest::newRow("the line at an offset, with its break")
+        << int(QAccessible::LineBoundary) << line100000 + 3 << 0 << line100000 << line100000 + 19
+        << QStringLiteral("Line 100000 caf\u00E9.\r\n");
+    QTest::newRow("the line before") << int(QAccessible::LineBoundary) + 100 << line100000 + 3 << 0
+                                     << line100000 - 18 << line100000 << QStringLiteral("Line 99999 caf\u00E9.\r\n");
+    QTest::newRow("the line after") << int(QAccessible::LineBoundary) + 200 << line100000 << 0 << line100000 + 19
+                                    << line100000 + 38 << QStringLiteral("Line 100001 caf\u00E9.\r\n");
+    QTest::newRow("a word") << int(QAccessible::WordBoundary) << line100000 + 13 << 0 << line100000 + 12
+                            << line100000 + 16 << QStringLiteral("caf\u00E9");
+    QTest::newRow("a character") << int(QAccessible::CharBoundary) << line100000 + 15 << 0 << line100000 + 15
+                                 << line100000 + 16 << QStringLiteral("\u00E9");
+    QTest::newRow("the whole: the first MiB")
+        << int(QAccessible::NoBoundary) << 0 << 0 << 0 << -2 << QString();
+}
+
+void TextViewTest::accessibleTextComesInBoundedPieces()
+{
+    QFETCH(int, boundary);
+    QFETCH(int, offset);
+    QFETCH(int, end);
+    QFETCH(int, wantStart);
+    QFETCH(int, wantEnd);
+    QFETCH(QString, text);
+
+    const QByteArray& document = linesDocument();
+    view_->setText(document);
+    QAccessibleTextInterface* accessible = QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+    QVERIFY(accessible);
+    QCOMPARE(accessible->characterCount(), int(document.size()));
+    // -2 stands for "as far as a MiB reaches, or the end".
+    if (end == -2)
+        end = accessible->characterCount();
+    if (wantEnd == -2)
+        wantEnd = int(std::min<qsizetype>(document.size(), wantStart + (1 << 20)));
+
+    QString got;
+    int start = -1;
+    int stop = -1;
+    if (boundary < 0) {
+        got = accessible->text(offset, end);
+        start = offset;
+        stop = offset + int(got.size());
+    } else {
+        const auto type = QAccessible::TextBoundaryType(boundary % 100);
+        got = boundary >= 200   ? accessible->textAfterOffset(offset, type, &start, &stop)
+              : boundary >= 100 ? accessible->textBeforeOffset(offset, type, &start, &stop)
+                                : accessible->textAtOffset(offset, type, &start, &stop);
+    }
+    QCOMPARE(start, wantStart);
+    QCOMPARE(stop, wantEnd);
+    QCOMPARE(got.size(), qsizetype(wantEnd - wantStart));
+    QCOMPARE(got, view_->text(wantStart, wantEnd));
+    if (!text.isNull())
+        QCOMPARE(got, text);
 }
 
 ORVWIN_TEST_MAIN(TextViewTest)
