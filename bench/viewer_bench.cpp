@@ -147,12 +147,13 @@ void flushDeletes()
 
 // The figures of one document for one of the two widgets.
 struct Figures {
-    double firstPage = -1; // seconds, mean
-    double ready = -1;     // seconds until every line is measured, mean
-    double peakRatio = -1; // peak memory ÷ the document's size
-    double scroll = -1;    // seconds a step
-    double find = -1;      // seconds a search of the whole document
-    double copy = -1;      // seconds to copy all of it and paste it back
+    double firstPage = -1;     // seconds, mean
+    double ready = -1;         // seconds until every line is measured, mean
+    double peakRatio = -1;     // peak memory ÷ the document's size
+    double scroll = -1;        // seconds a step
+    double find = -1;          // seconds a search of the whole document
+    double copy = -1;          // seconds to copy all of it and paste it back
+    double copyPeakRatio = -1; // peak memory of Load, a copy and a find ÷ the size
 };
 
 std::map<std::string, Figures>& figures()
@@ -338,6 +339,10 @@ void BareScroll(benchmark::State& state, const Document& document)
     });
 }
 
+// A word that is not in the document: the search goes through all of it
+// (and, from the start, round to where it began).
+const QString Absent = QStringLiteral("Zubeh\u00F6r");
+
 // Select all, copy, and read the text back from the clipboard as a paste
 // would (at least `expected` characters): what the copy costs, however it
 // is shared out between the two.
@@ -363,6 +368,36 @@ void ViewerCopy(benchmark::State& state, const Document& document)
     });
 }
 
+// The peak memory of reading a document as a user does: Load, select all,
+// copy, paint, find, paint. The copy shares the document's bytes with the
+// clipboard; nothing after it may copy them.
+void ViewerCopyPeak(benchmark::State& state, const Document& document)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        const PeakMemory memory;
+        QElapsedTimer timer;
+        timer.start();
+        withViewer(document, [&](TextView& view) {
+            view.selectAll();
+            view.copy();
+            view.viewport()->repaint();
+            if (view.find(Absent, false) != TextView::FindResult::NotFound)
+                qFatal("found a word that is not there");
+            view.selectAll();
+            view.copy();
+            view.viewport()->repaint();
+        });
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        peak = std::max(peak, memory.addedBytes());
+        QGuiApplication::clipboard()->clear();
+    }
+    Figures& figures = figuresOf(document, "viewer");
+    figures.copyPeakRatio = peak / double(document.bytes);
+    state.counters["peak_x_size"] = figures.copyPeakRatio;
+    state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
+}
+
 void BareCopy(benchmark::State& state, const Document& document)
 {
     withBareWidget(document, [&](QPlainTextEdit& box) {
@@ -371,10 +406,6 @@ void BareCopy(benchmark::State& state, const Document& document)
         figuresOf(document, "bare").copy = timeSteps(state, [&] { return copyAll(box, document.bytes * 9 / 10); });
     });
 }
-
-// A word that is not in the document: the search goes through all of it
-// (and, from the start, round to where it began).
-const QString Absent = QStringLiteral("Zubeh\u00F6r");
 
 void ViewerFind(benchmark::State& state, const Document& document)
 {
@@ -451,6 +482,10 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("ViewerCopyPeak/") + largest.name).c_str(), ViewerCopyPeak, largest)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     benchmark::RegisterBenchmark((std::string("BareCopy/") + ordinary.name).c_str(), BareCopy, ordinary)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
@@ -513,6 +548,12 @@ void printTable()
                     milliseconds(bare.find).c_str(), milliseconds(viewer.copy).c_str(),
                     milliseconds(bare.copy).c_str());
     }
+    std::printf("\nPeak memory of Load, a copy of everything, a find and a paint, as a multiple\n"
+                "of the document's size:\n");
+    for (const Document& document : documents)
+        if (figuresOf(document, "viewer").copyPeakRatio >= 0)
+            std::printf("  %-20s %10s\n", document.name,
+                        number(figuresOf(document, "viewer").copyPeakRatio, "%.2f").c_str());
 }
 
 } // namespace

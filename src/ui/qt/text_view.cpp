@@ -116,7 +116,8 @@ void TextView::publishSelection() const
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && anchor_ != cursor_)
-        clipboard->setMimeData(new AnsiMimeData(text_.shared(), selectionStart(), selectionEnd()), QClipboard::Selection);
+        clipboard->setMimeData(new AnsiMimeData(text_.shared(), selectionStart(), selectionEnd()),
+                               QClipboard::Selection);
 }
 
 void TextView::measure()

@@ -118,7 +118,7 @@ private:
     void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
 
-    FrozenBytes text_; // read only: shared with the clipboard, viewed by lines_
+    FrozenBytes text_;                 // read only: shared with the clipboard, viewed by lines_
     std::optional<GlyphTable> glyphs_; // for the current font
     TextLineIndex lines_;
     int lineHeight_ = 1;

@@ -519,16 +519,15 @@ void TextViewTest::accessibleTextComesInBoundedPieces_data()
     QTest::newRow("the line at an offset, with its break")
         << int(QAccessible::LineBoundary) << line100000 + 3 << 0 << line100000 << line100000 + 19
         << QStringLiteral("Line 100000 caf\u00E9.\r\n");
-    QTest::newRow("the line before") << int(QAccessible::LineBoundary) + 100 << line100000 + 3 << 0
-                                     << line100000 - 18 << line100000 << QStringLiteral("Line 99999 caf\u00E9.\r\n");
+    QTest::newRow("the line before") << int(QAccessible::LineBoundary) + 100 << line100000 + 3 << 0 << line100000 - 18
+                                     << line100000 << QStringLiteral("Line 99999 caf\u00E9.\r\n");
     QTest::newRow("the line after") << int(QAccessible::LineBoundary) + 200 << line100000 << 0 << line100000 + 19
                                     << line100000 + 38 << QStringLiteral("Line 100001 caf\u00E9.\r\n");
     QTest::newRow("a word") << int(QAccessible::WordBoundary) << line100000 + 13 << 0 << line100000 + 12
                             << line100000 + 16 << QStringLiteral("caf\u00E9");
     QTest::newRow("a character") << int(QAccessible::CharBoundary) << line100000 + 15 << 0 << line100000 + 15
                                  << line100000 + 16 << QStringLiteral("\u00E9");
-    QTest::newRow("the whole: the first MiB")
-        << int(QAccessible::NoBoundary) << 0 << 0 << 0 << -2 << QString();
+    QTest::newRow("the whole: the first MiB") << int(QAccessible::NoBoundary) << 0 << 0 << 0 << -2 << QString();
 }
 
 void TextViewTest::accessibleTextComesInBoundedPieces()
