@@ -183,6 +183,14 @@ TextView* shownTextView()
     return nullptr;
 }
 
+// Runs the event loop until the viewer, which reads off the main thread,
+// shows its document.
+void waitForDocument(const FrmText& viewer)
+{
+    while (viewer.isReading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Runs the event loop until the text view has measured every line.
 void finishMeasuring(TextView& view)
 {
@@ -206,6 +214,7 @@ void ViewerLoad(benchmark::State& state, const Document& document)
         timer.start();
         FrmText& viewer = frmText();
         viewer.show();
+        waitForDocument(viewer);
         paintShownWindows();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         TextView* view = shownTextView();
@@ -288,6 +297,7 @@ void withViewer(const Document& document, Work work)
     gsTextTitle = "ReadME.Orv";
     FrmText& viewer = frmText();
     viewer.show();
+    waitForDocument(viewer);
     paintShownWindows();
     TextView* view = shownTextView();
     if (!view)

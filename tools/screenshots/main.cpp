@@ -96,6 +96,8 @@ int main(int argc, char** argv)
     ok &= save(frmAbout(), folder, QStringLiteral("about.png"));
     ok &= saveDisketteDialogs(folder);
     mnu_readmeorv_Click();
+    while (frmText().isReading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ok &= save(frmText(), folder, QStringLiteral("viewer.png"));
     Form::unloadAll();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

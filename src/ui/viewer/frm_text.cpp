@@ -1,32 +1,18 @@
 #include "ui/viewer/frm_text.h"
 
-#include "cd/cd_path.h"
-#include "cd/raw_file.h"
 #include "state/shared_state.h"
+#include "ui/viewer/document_read.h"
 #include "ui/viewer/frm_text_definition.h"
-
-#include <optional>
-
-namespace {
-
-// The whole document as raw bytes, or nothing when it cannot be shown:
-// missing, not a regular file, unreadable, or too large to hold. The file
-// is closed again before this returns, either way.
-std::optional<QByteArray> readDocument(const QByteArray& storedPath)
-{
-    const std::optional<QByteArray> path = resolveCdPath(storedPath);
-    if (!path)
-        return std::nullopt;
-    RawFile file = readWholeFile(*path, MaxDocumentBytes);
-    if (!file.ok())
-        return std::nullopt;
-    return std::move(file.bytes);
-}
-
-} // namespace
 
 FrmText::FrmText() : Form(frmTextDefinition)
 {
+}
+
+FrmText::~FrmText() = default;
+
+bool FrmText::isReading() const
+{
+    return read_ && !read_->finished();
 }
 
 void FrmText::Form_Load()
@@ -34,14 +20,18 @@ void FrmText::Form_Load()
     setCaption("Orvanta - " + gsTextTitle);
     shownFile_ = gsTextFile;
     shownTitle_ = gsTextTitle;
-
-    std::optional<QByteArray> document = readDocument(gsTextFile);
-    if (document)
-        control("txtText").setText(std::move(*document));
-    else
-        control("txtText").setText("File not found !!");
     // Screen readers call the box by the document it shows.
     control("txtText").setAccessibleName(gsTextTitle);
+
+    // The document is read off the main thread; the window shows an empty
+    // box until it is there, and can be moved or closed meanwhile.
+    control("txtText").setText({});
+    read_ = std::make_unique<DocumentRead>(gsTextFile, MaxDocumentBytes, [this](std::optional<QByteArray> document) {
+        if (document)
+            control("txtText").setText(std::move(*document));
+        else
+            control("txtText").setText("File not found !!");
+    });
 }
 
 void FrmText::Form_Resize()
@@ -56,6 +46,7 @@ void FrmText::Form_Resize()
 
 void FrmText::Form_Unload()
 {
+    read_.reset();
     shownFile_.clear();
     shownTitle_.clear();
 }

@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+class DocumentRead;
+
 // Documents larger than this are not shown: see docs/viewer.md for the
 // measurements behind it.
 inline constexpr qint64 MaxDocumentBytes = 128 * 1024 * 1024;
@@ -13,6 +17,11 @@ inline constexpr qint64 MaxDocumentBytes = 128 * 1024 * 1024;
 class FrmText final : public Form {
 public:
     FrmText();
+    ~FrmText() override;
+
+    // Whether the loaded viewer is still reading its document: it shows
+    // the document (or "File not found !!") once the read has ended.
+    bool isReading() const;
 
     // Whether the open viewer shows this document under this title.
     bool isShowing(const QByteArray& file, const QByteArray& title) const;
@@ -27,6 +36,7 @@ private:
 
     QByteArray shownFile_;
     QByteArray shownTitle_;
+    std::unique_ptr<DocumentRead> read_; // the read under way, or the last one
 };
 
 // The one text viewer.

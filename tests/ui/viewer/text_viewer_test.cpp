@@ -44,9 +44,17 @@ QStringList shownLines()
     return lines;
 }
 
+// The viewer reads its document off the main thread: the events run
+// until it shows the document or the failure.
+bool documentShown()
+{
+    return QTest::qWaitFor([] { return !frmText().isReading(); }, 20'000);
+}
+
 void choose(const char* menuItem)
 {
     testing::chooseMenuItem("frmMain", menuItem);
+    QVERIFY(documentShown());
 }
 
 // Opens the viewer on `path` as a readme command would.
@@ -55,6 +63,7 @@ void showDocument(const QByteArray& path)
     gsTextFile = path;
     gsTextTitle = "ReadME.Orv";
     frmText().show();
+    QVERIFY(documentShown());
 }
 
 // Whether any descriptor of this process refers to `path`.
