@@ -34,9 +34,12 @@ ReadError errorFromErrno(int error)
 
 // Reads a file of `length` bytes through `readChunk` (the count read, 0 at
 // the end of the file, or -1 on an error) into one buffer, refusing a file
-// over `maxBytes` before allocating anything for it.
+// over `maxBytes` before allocating anything for it. Then reads on to the
+// end of the file, within the limit: the kernel's own files (under /proc)
+// report a length of 0 whatever they hold, and a file may have grown since
+// its length was asked.
 template <typename ReadChunk>
-RawFile readExactly(qint64 length, qint64 maxBytes, ReadChunk readChunk)
+RawFile readToEnd(qint64 length, qint64 maxBytes, ReadChunk readChunk)
 {
     RawFile result;
     if (length > maxBytes) {
@@ -55,6 +58,23 @@ RawFile readExactly(qint64 length, qint64 maxBytes, ReadChunk readChunk)
             return result;
         }
         done += got;
+    }
+    // Usually this first read finds the end at once, and the buffer read
+    // above is the result as it stands.
+    char more[16 * 1024];
+    for (;;) {
+        const qint64 got = readChunk(more, qint64(sizeof more));
+        if (got < 0) {
+            result.error = ReadError::ReadFailed;
+            return result;
+        }
+        if (got == 0)
+            break;
+        if (bytes.size() + got > maxBytes) {
+            result.error = ReadError::TooLarge;
+            return result;
+        }
+        bytes.append(more, got);
     }
     result.bytes = std::move(bytes);
     return result;
@@ -100,7 +120,7 @@ RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes)
         result.error = ReadError::NotRegular;
         return result;
     }
-    return readExactly(info.st_size, maxBytes, [&file](char* into, qint64 count) -> qint64 {
+    return readToEnd(info.st_size, maxBytes, [&file](char* into, qint64 count) -> qint64 {
         for (;;) {
             const ssize_t got = ::read(file.get(), into, size_t(count));
             if (got >= 0 || errno != EINTR)
@@ -123,7 +143,7 @@ RawFile readWholeFile(const QByteArray& nativePath, qint64 maxBytes)
         result.error = file.error() == QFileDevice::PermissionsError ? ReadError::NoPermission : ReadError::ReadFailed;
         return result;
     }
-    return readExactly(file.size(), maxBytes, [&file](char* into, qint64 count) { return file.read(into, count); });
+    return readToEnd(file.size(), maxBytes, [&file](char* into, qint64 count) { return file.read(into, count); });
 #endif
 }
 

@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 
-// Reading a whole file as raw bytes, safely: only a regular file is read, a
+// Reading a whole file as raw bytes, to its end (not only as far as its
+// reported size, which a kernel file gives as 0), safely: only a regular file is read, a
 // FIFO, socket or device is refused without ever blocking on it, the file is
 // closed on every path, and a file larger than the caller's limit is refused
 // before anything is allocated for it.

@@ -114,6 +114,8 @@ private slots:
 
     void showsBytesAsWindows1252_data();
     void showsBytesAsWindows1252();
+    void showsAKernelFileWhole_data();
+    void showsAKernelFileWhole();
     void failuresShowFileNotFound_data();
     void failuresShowFileNotFound();
 
@@ -275,6 +277,28 @@ void TextViewerTest::showsBytesAsWindows1252()
     // Nothing rewritten: the box holds the file's bytes, line ends and all.
     QCOMPARE(frmText().control("txtText").text(), bytes);
     QVERIFY(!isOpen(path));
+}
+
+void TextViewerTest::showsAKernelFileWhole_data()
+{
+    // Files whose size the kernel reports as 0, though they hold text.
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("the file systems the kernel knows") << QByteArray("/proc/filesystems");
+    QTest::newRow("this process's command line") << QByteArray("/proc/self/cmdline");
+}
+
+void TextViewerTest::showsAKernelFileWhole()
+{
+    QFETCH(QByteArray, path);
+    QFile file(QFile::decodeName(path));
+    QCOMPARE(file.size(), 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.isEmpty());
+
+    showDocument(path);
+
+    QCOMPARE(frmText().control("txtText").text(), bytes);
 }
 
 void TextViewerTest::failuresShowFileNotFound_data()
