@@ -30,6 +30,8 @@ constexpr int TabColumns = 8;
 // few milliseconds' work. The first step runs at once, so a text of up to
 // this size is measured before it is first shown.
 constexpr qsizetype MeasuringStep = 4 * 1024 * 1024;
+// The most steps the horizontal scroll bar counts: well inside an int.
+constexpr double MaxScrollSteps = 1 << 30;
 
 bool isWordCharacter(char byte)
 {
@@ -146,7 +148,19 @@ int TextView::visibleLines() const
 
 TextUnits TextView::scrollX() const
 {
-    return TextUnits(horizontalScrollBar()->value() - Margin) * UnitsPerPixel;
+    return TextUnits(horizontalOffset() - Margin) * UnitsPerPixel;
+}
+
+qint64 TextView::horizontalOffset() const
+{
+    return qint64(horizontalScrollBar()->value()) * pixelsPerHorizontalStep_;
+}
+
+void TextView::setHorizontalOffset(double pixels)
+{
+    QScrollBar* horizontal = horizontalScrollBar();
+    const double steps = std::round(pixels / double(pixelsPerHorizontalStep_));
+    horizontal->setValue(int(std::clamp(steps, 0.0, double(horizontal->maximum()))));
 }
 
 void TextView::updateScrollBars()
@@ -157,12 +171,20 @@ void TextView::updateScrollBars()
     vertical->setPageStep(visibleLines());
     vertical->setSingleStep(1);
 
+    // A scroll bar counts in int: a line wider than 2^31 pixels (60 MiB of
+    // tabs) is scrolled in steps of several pixels, so that its end is
+    // still reached. What is shown stays where it was.
     QScrollBar* horizontal = horizontalScrollBar();
+    const qint64 shown = horizontalOffset();
     const double contentWidth = toPixels(lines_.widest() + glyphs_->width(' ')) + 2 * Margin;
     const int width = viewport()->width();
-    horizontal->setRange(0, int(std::clamp(std::ceil(contentWidth) - width, 0.0, double(INT_MAX))));
-    horizontal->setPageStep(std::max(1, width));
-    horizontal->setSingleStep(std::max(1, int(toPixels(glyphs_->tabStop()) / TabColumns) * 2));
+    const double range = std::max(0.0, std::ceil(contentWidth) - width);
+    pixelsPerHorizontalStep_ = std::max(1, int(std::ceil(range / MaxScrollSteps)));
+    const int unit = pixelsPerHorizontalStep_;
+    horizontal->setRange(0, int(std::ceil(range / unit)));
+    horizontal->setPageStep(std::max(1, width / unit));
+    horizontal->setSingleStep(std::max(1, int(toPixels(glyphs_->tabStop()) / TabColumns) * 2 / unit));
+    horizontal->setValue(int(std::min<qint64>((shown + unit / 2) / unit, horizontal->maximum())));
 }
 
 void TextView::resizeEvent(QResizeEvent* event)
@@ -447,15 +469,15 @@ void TextView::scrollIntoView(qsizetype from, qsizetype to)
     const double right = toPixels(lines_.xOf(line, std::min(to, lines_.lineEnd(line)), *glyphs_)) + Margin;
     // (The match is found on one line: the needle has no line break.)
     const int width = viewport()->width();
-    const int shown = horizontal->value();
+    const double shown = double(horizontalOffset());
     if (left < shown || right > shown + width) {
         // A quarter of the width in from the left edge.
         const double wanted = std::max(0.0, std::floor(left - width / 4.0));
         // The widest line may lie further on than measured yet.
-        if (wanted > horizontal->maximum())
+        if (wanted > double(horizontal->maximum()) * pixelsPerHorizontalStep_)
             lines_.measureSome(*glyphs_, text_.size());
         updateScrollBars();
-        horizontal->setValue(int(std::min(wanted, double(horizontal->maximum()))));
+        setHorizontalOffset(wanted);
     }
 }
 

@@ -112,6 +112,9 @@ private:
     int lineHeight() const { return lineHeight_; }
     int visibleLines() const;
     TextUnits scrollX() const; // the text's position at the view's left edge
+    // How far the view is scrolled to the right, in pixels.
+    qint64 horizontalOffset() const;
+    void setHorizontalOffset(double pixels);
     qsizetype positionAt(const QPoint& point);
     void scrollToReach(const QPoint& point);
     void paintLine(QPainter& painter, qsizetype line, int top);
@@ -122,6 +125,7 @@ private:
     std::optional<GlyphTable> glyphs_; // for the current font
     TextLineIndex lines_;
     int lineHeight_ = 1;
+    int pixelsPerHorizontalStep_ = 1; // more than 1 for lines wider than a scroll bar counts
     double ascent_ = 0;
     qsizetype anchor_ = 0; // the selection runs from anchor_ to cursor_
     qsizetype cursor_ = 0;

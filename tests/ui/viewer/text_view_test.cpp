@@ -93,6 +93,7 @@ private slots:
     void linesFollowLineEnds();
     void selectsAndCopiesTheTextAsGiven();
     void reachesTheEndOfAVeryLongLine();
+    void reachesTheEndOfALineWiderThanAScrollBarCounts();
     void clicksLandOnTheLastLine_data();
     void clicksLandOnTheLastLine();
     void measuresALongDocumentInSteps();
@@ -222,6 +223,32 @@ void TextViewTest::reachesTheEndOfAVeryLongLine()
     const double word = QFontMetricsF(view_->font()).horizontalAdvance(QStringLiteral("END"));
     QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, pointAt(*view_, 0, int(end - word / 2)));
     QCOMPARE(view_->selectedText(), QStringLiteral("END"));
+}
+
+void TextViewTest::reachesTheEndOfALineWiderThanAScrollBarCounts()
+{
+    // 60 MiB of tabs, each a tab stop wide: billions of pixels, more than
+    // an int counts.
+    const qsizetype tabs = 60 * 1024 * 1024;
+    view_->setText(QByteArray(tabs, '\t') + "END\r\nnext");
+    QTRY_VERIFY_WITH_TIMEOUT(view_->isMeasured(), 20'000);
+    const double tabStop = 8 * QFontMetricsF(view_->font()).averageCharWidth();
+    QVERIFY(double(tabs) * tabStop > double(INT_MAX));
+
+    QScrollBar* horizontal = view_->horizontalScrollBar();
+    horizontal->setValue(horizontal->maximum());
+    const double space = QFontMetricsF(view_->font()).horizontalAdvance(u' ');
+    const double end = view_->viewport()->width() - space - 2;
+    const double word = QFontMetricsF(view_->font()).horizontalAdvance(QStringLiteral("END"));
+    QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, pointAt(*view_, 0, int(end - word / 2)));
+    QCOMPARE(view_->selectedText(), QStringLiteral("END"));
+
+    // A search finds it there too, and shows it.
+    view_->select(0, 0);
+    horizontal->setValue(0);
+    QCOMPARE(view_->find(QStringLiteral("end"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->selectionStart(), tabs);
+    QCOMPARE(horizontal->value(), horizontal->maximum());
 }
 
 void TextViewTest::clicksLandOnTheLastLine_data()
