@@ -392,7 +392,7 @@ void ViewerCopyPeak(benchmark::State& state, const Document& document)
             view.selectAll();
             view.copy();
             view.viewport()->repaint();
-            if (view.find(Absent, false) != TextView::FindResult::NotFound)
+            if (view.find(Absent, false) != FindResult::NotFound)
                 qFatal("found a word that is not there");
             view.selectAll();
             view.copy();
@@ -423,7 +423,7 @@ void ViewerFind(benchmark::State& state, const Document& document)
         figuresOf(document, "viewer").find = timeSteps(state, [&] {
             QElapsedTimer timer;
             timer.start();
-            if (view.find(Absent, false) != TextView::FindResult::NotFound)
+            if (view.find(Absent, false) != FindResult::NotFound)
                 qFatal("found a word that is not there");
             return double(timer.nsecsElapsed()) / 1e9;
         });

@@ -12,6 +12,13 @@
 // and "œ" finds "Œ", each pair one byte apart or not. The document is
 // searched as it is, never converted, with a skip table (Horspool), so a
 // search of a large document takes a fraction of a pass over its bytes.
+// How a search for the next or the previous place went.
+enum class FindResult {
+    Found,
+    FoundAfterWrapping, // found after going on from the other end of the text
+    NotFound
+};
+
 class AnsiSearch {
 public:
     explicit AnsiSearch(const QString& needle);

@@ -57,20 +57,15 @@ QAccessibleInterface* presentedFactory(const QString& className, QObject* object
     return new PresentedWidget(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
 }
 
-void installPresentedFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(presentedFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
+
+void installControlAccessibility()
+{
+    QAccessible::installFactory(presentedFactory);
+}
 
 void presentAs(QWidget* widget, QAccessible::Role role)
 {
-    installPresentedFactory();
     widget->setProperty(RoleProperty, int(role));
 }
 

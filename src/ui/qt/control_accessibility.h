@@ -10,6 +10,10 @@ class QWidget;
 // image says that it is one, and a label or picture box whose click does
 // something offers that click as an action.
 
+// Makes the roles and actions below heard: called once, by the toolkit
+// session, before any window is built.
+void installControlAccessibility();
+
 // The role that `widget` reports; set before the widget is first shown.
 void presentAs(QWidget* widget, QAccessible::Role role);
 // Offers the widget's clicked() signal as the Press action.

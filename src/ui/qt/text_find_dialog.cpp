@@ -1,7 +1,5 @@
 #include "ui/qt/text_find_dialog.h"
 
-#include "ui/qt/text_view.h"
-
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TextFindDialog::TextFindDialog(TextView* view)
-    : QDialog(view), view_(view), needle_(new QLineEdit(this)), status_(new QLabel(this))
+TextFindDialog::TextFindDialog(QWidget* parent)
+    : QDialog(parent), needle_(new QLineEdit(this)), status_(new QLabel(this))
 {
     setObjectName(QStringLiteral("findDialog"));
     setWindowTitle(tr("Find"));
@@ -77,16 +75,21 @@ void TextFindDialog::findFrom(bool backwards)
         status_->clear();
         return;
     }
-    switch (view_->find(text, backwards)) {
-    case TextView::FindResult::Found:
+    emit findRequested(text, backwards);
+}
+
+void TextFindDialog::showResult(FindResult result, const QString& needle, bool backwards)
+{
+    switch (result) {
+    case FindResult::Found:
         status_->clear();
         break;
-    case TextView::FindResult::FoundAfterWrapping:
+    case FindResult::FoundAfterWrapping:
         status_->setText(backwards ? tr("Reached the start of the document; continued from the end.")
                                    : tr("Reached the end of the document; continued from the start."));
         break;
-    case TextView::FindResult::NotFound:
-        status_->setText(tr("Cannot find \u201C%1\u201D.").arg(text));
+    case FindResult::NotFound:
+        status_->setText(tr("Cannot find \u201C%1\u201D.").arg(needle));
         break;
     }
 }

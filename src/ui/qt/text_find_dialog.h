@@ -1,32 +1,40 @@
 #pragma once
 
+#include "ui/qt/ansi_search.h"
+
 #include <QDialog>
 #include <QString>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TextView;
 
 // The text view's own small find window: a text to find, Find Next and
 // Find Previous, and a line that says when the text is not there or when
 // the search went on from the other end of the document. It is modeless
 // and stands beside the view's window, whose layout it leaves alone; F3
-// and Shift+F3 work in it as in the view.
+// and Shift+F3 work in it as in the view. It knows nothing of the view: it
+// asks for a search with findRequested(), and whoever searched shows the
+// result with showResult().
 class TextFindDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit TextFindDialog(TextView* view);
+    // `parent` owns the dialog; the dialog stays a window of its own.
+    explicit TextFindDialog(QWidget* parent);
 
     // Shows the dialog, or brings it to the front, with its text selected.
     void open() override;
     QString needle() const;
-    // Finds the next or the previous place of the text and says how it went.
+    // Asks for the next or the previous place of the text.
     void findFrom(bool backwards);
+    // Says how the search for `needle` went.
+    void showResult(FindResult result, const QString& needle, bool backwards);
     QString status() const;
 
+signals:
+    void findRequested(const QString& needle, bool backwards);
+
 private:
-    TextView* view_;
     QLineEdit* needle_;
     QPushButton* next_;
     QPushButton* previous_;

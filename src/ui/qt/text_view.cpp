@@ -5,7 +5,6 @@
 #include "ui/qt/ansi_mime_data.h"
 #include "ui/qt/ansi_search.h"
 #include "ui/qt/text_find_dialog.h"
-#include "ui/qt/text_view_accessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +41,6 @@ bool isWordCharacter(char byte)
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -417,7 +415,7 @@ void TextView::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
-TextView::FindResult TextView::find(const QString& needle, bool backwards)
+FindResult TextView::find(const QString& needle, bool backwards)
 {
     const AnsiSearch search(needle);
     if (!search.canMatch())
@@ -483,8 +481,12 @@ void TextView::scrollIntoView(qsizetype from, qsizetype to)
 
 void TextView::showFindDialog()
 {
-    if (!findDialog_)
+    if (!findDialog_) {
         findDialog_ = new TextFindDialog(this);
+        connect(findDialog_, &TextFindDialog::findRequested, this, [this](const QString& needle, bool backwards) {
+            findDialog_->showResult(find(needle, backwards), needle, backwards);
+        });
+    }
     findDialog_->open();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/qt/ansi_search.h"
 #include "ui/qt/frozen_bytes.h"
 #include "ui/qt/glyph_table.h"
 #include "ui/qt/text_line_index.h"
@@ -80,11 +81,6 @@ public:
     // selection where `needle` stands (or, backwards, the last one before
     // it) is selected and scrolled into view. At an end of the document the
     // search goes on from the other end, up to where it began.
-    enum class FindResult {
-        Found,
-        FoundAfterWrapping,
-        NotFound
-    };
     FindResult find(const QString& needle, bool backwards);
     // The find dialog, opened (Ctrl+F) or brought to the front.
     void showFindDialog();

@@ -190,9 +190,5 @@ QAccessibleInterface* textViewFactory(const QString& className, QObject* object)
 
 void installTextViewAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(textViewFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    QAccessible::installFactory(textViewFactory);
 }

@@ -2,5 +2,5 @@
 
 // Makes the text view readable by assistive technology, as a native edit
 // field is: a read-only text with its contents, length and selection.
-// Safe to call more than once.
+// Called once, by the toolkit session, before any window is built.
 void installTextViewAccessibility();

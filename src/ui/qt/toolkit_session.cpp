@@ -1,6 +1,8 @@
 #include "ui/qt/toolkit_session.h"
 
+#include "ui/qt/control_accessibility.h"
 #include "ui/qt/standard_look.h"
+#include "ui/qt/text_view_accessible.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ int& preparedArgc(int& argc)
 ToolkitSession::ToolkitSession(int& argc, char** argv) : application_(preparedArgc(argc), argv)
 {
     applyStandardLook(application_);
+    // How the windows and the document view present themselves to screen
+    // readers, for every window of the session.
+    installControlAccessibility();
+    installTextViewAccessibility();
     installToolkit(&toolkit_);
 }
 

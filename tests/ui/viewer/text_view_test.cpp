@@ -246,7 +246,7 @@ void TextViewTest::reachesTheEndOfALineWiderThanAScrollBarCounts()
     // A search finds it there too, and shows it.
     view_->select(0, 0);
     horizontal->setValue(0);
-    QCOMPARE(view_->find(QStringLiteral("end"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->find(QStringLiteral("end"), false), FindResult::Found);
     QCOMPARE(view_->selectionStart(), tabs);
     QCOMPARE(horizontal->value(), horizontal->maximum());
 }
@@ -300,7 +300,7 @@ void TextViewTest::measuresALongDocumentInSteps()
     // the match far along the last line, many blocks past the part
     // measured first, is scrolled to and shown where it lies.
     const qsizetype last = view_->lineCount() - 1;
-    QCOMPARE(view_->find(QStringLiteral("FAR"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->find(QStringLiteral("FAR"), false), FindResult::Found);
     QCOMPARE(view_->selectedText(), QStringLiteral("far"));
     QVERIFY(lineInView(*view_, last));
     const int scrolledEarly = view_->horizontalScrollBar()->value();
@@ -316,7 +316,7 @@ void TextViewTest::measuresALongDocumentInSteps()
     QVERIFY(view_->horizontalScrollBar()->maximum() > int(100'000 * w * 0.9));
 
     // Measured throughout, the view finds the match in the same place.
-    QCOMPARE(view_->find(QStringLiteral("FAR"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->find(QStringLiteral("FAR"), false), FindResult::Found);
     const std::pair<int, int> shown = highlightOn(*view_, last);
     QVERIFY(shown.first >= 0 && shown.second > shown.first);
     QCOMPARE(scrolledEarly, view_->horizontalScrollBar()->value());
@@ -368,12 +368,12 @@ void TextViewTest::findsWithoutRegardToCase()
     QFETCH(QString, needle);
     QFETCH(QString, found);
     view_->setText(text);
-    const TextView::FindResult result = view_->find(needle, false);
+    const FindResult result = view_->find(needle, false);
     if (found.isEmpty()) {
-        QCOMPARE(result, TextView::FindResult::NotFound);
+        QCOMPARE(result, FindResult::NotFound);
         QCOMPARE(view_->selectedText(), QString());
     } else {
-        QCOMPARE(result, TextView::FindResult::Found);
+        QCOMPARE(result, FindResult::Found);
         QCOMPARE(view_->selectedText(), found);
     }
 }
@@ -381,9 +381,9 @@ void TextViewTest::findsWithoutRegardToCase()
 void TextViewTest::findsNextAndPreviousAndGoesRound()
 {
     view_->setText("one ONE\r\nOne");
-    using enum TextView::FindResult;
+    using enum FindResult;
     const auto findAt = [this](bool backwards) {
-        const TextView::FindResult result = view_->find(QStringLiteral("one"), backwards);
+        const FindResult result = view_->find(QStringLiteral("one"), backwards);
         return std::pair(result, view_->selectionStart());
     };
     QCOMPARE(findAt(false), std::pair(Found, qsizetype(0)));
@@ -407,17 +407,17 @@ void TextViewTest::findScrollsTheMatchIntoView()
         text += "line " + QByteArray::number(line) + "\r\n";
     text += QByteArray(5000, '-') + "needle";
     view_->setText(text);
-    QCOMPARE(view_->find(QStringLiteral("line 1500"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->find(QStringLiteral("line 1500"), false), FindResult::Found);
     QVERIFY(lineInView(*view_, 1500));
     QCOMPARE(view_->horizontalScrollBar()->value(), 0);
 
     // With nothing selected, the search goes on from what is in view.
     view_->select(0, 0);
     view_->verticalScrollBar()->setValue(700);
-    QCOMPARE(view_->find(QStringLiteral("line 1"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->find(QStringLiteral("line 1"), false), FindResult::Found);
     QCOMPARE(view_->selectionStart(), text.indexOf("line 1000"));
 
-    QCOMPARE(view_->find(QStringLiteral("needle"), false), TextView::FindResult::Found);
+    QCOMPARE(view_->find(QStringLiteral("needle"), false), FindResult::Found);
     QVERIFY(lineInView(*view_, 2000));
     // The match lies within the view, left to right.
     const int shown = view_->horizontalScrollBar()->value();
@@ -490,16 +490,16 @@ void TextViewTest::findAfterCopyKeepsTheDocument()
     view_->select(0, 4);
     QTest::keySequence(view_.get(), QKeySequence::Copy);
     for (int round = 0; round < 4; ++round) {
-        QCOMPARE(view_->find(QStringLiteral("NEEDLE"), false), TextView::FindResult::Found);
+        QCOMPARE(view_->find(QStringLiteral("NEEDLE"), false), FindResult::Found);
         view_->viewport()->repaint();
-        QCOMPARE(view_->find(QStringLiteral("needle"), false), TextView::FindResult::Found);
+        QCOMPARE(view_->find(QStringLiteral("needle"), false), FindResult::Found);
         view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->maximum());
         view_->viewport()->repaint();
         QTest::keySequence(view_.get(), QKeySequence::Copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("needle"));
     }
     QVERIFY2(view_->bytes().constData() == bytes, "the document was copied");
-    QCOMPARE(view_->find(QStringLiteral("line 20000 "), false), TextView::FindResult::Found);
+    QCOMPARE(view_->find(QStringLiteral("line 20000 "), false), FindResult::Found);
     QCOMPARE(view_->selectedText(), QStringLiteral("Line 20000 "));
     QVERIFY(lineInView(*view_, 20000));
 }
