@@ -6,6 +6,7 @@
 #include "ui/qt/ansi_search.h"
 #include "ui/qt/text_find_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -56,8 +57,9 @@ TextView::~TextView() = default;
 void TextView::setText(QByteArray text)
 {
     text_ = FrozenBytes(std::move(text));
-    anchor_ = cursor_ = 0;
     lines_.build(text_.view());
+    setSelection(0, 0);
+    goalX_ = 0;
     measureSome();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -95,9 +97,58 @@ QString TextView::selectedText() const
 
 void TextView::select(qsizetype from, qsizetype to)
 {
-    anchor_ = std::clamp<qsizetype>(from, 0, text_.size());
-    cursor_ = std::clamp<qsizetype>(to, 0, text_.size());
+    setSelection(from, to);
+}
+
+void TextView::setSelection(qsizetype anchor, qsizetype cursor)
+{
+    anchor = std::clamp<qsizetype>(anchor, 0, text_.size());
+    cursor = std::clamp<qsizetype>(cursor, 0, text_.size());
+    const qsizetype oldStart = selectionStart();
+    const qsizetype oldEnd = selectionEnd();
+    const qsizetype oldCursor = cursor_;
+    anchor_ = anchor;
+    cursor_ = cursor;
     viewport()->update();
+    // A screen reader follows the caret (it reads the line the caret comes
+    // to) and the selection (it reads what is selected, a found place).
+    if (cursor_ != oldCursor) {
+        QAccessibleTextCursorEvent moved(this, int(std::min<qsizetype>(cursor_, INT_MAX)));
+        QAccessible::updateAccessibility(&moved);
+    }
+    if (selectionStart() != oldStart || selectionEnd() != oldEnd) {
+        QAccessibleTextSelectionEvent selected(this, int(std::min<qsizetype>(selectionStart(), INT_MAX)),
+                                               int(std::min<qsizetype>(selectionEnd(), INT_MAX)));
+        QAccessible::updateAccessibility(&selected);
+    }
+}
+
+void TextView::moveCaret(qsizetype position, bool extend)
+{
+    setSelection(extend ? anchor_ : position, position);
+    scrollIntoView(cursor_, cursor_, Placement::Nearest);
+    if (extend)
+        publishSelection();
+}
+
+qsizetype TextView::caretStep(qsizetype position, int direction) const
+{
+    // CR LF is one line end: the caret never stands between the two.
+    const qsizetype line = lines_.lineOf(position);
+    if (direction < 0) {
+        if (position == lines_.lineStart(line))
+            return line > 0 ? lines_.lineEnd(line - 1) : position;
+        return position - 1;
+    }
+    if (position >= lines_.lineEnd(line))
+        return line + 1 < lineCount() ? lines_.lineStart(line + 1) : position;
+    return position + 1;
+}
+
+qsizetype TextView::caretOnLine(qsizetype line)
+{
+    line = std::clamp<qsizetype>(line, 0, lineCount() - 1);
+    return lines_.boundaryAt(line, goalX_, *glyphs_);
 }
 
 void TextView::selectAll()
@@ -214,6 +265,24 @@ void TextView::paintEvent(QPaintEvent* event)
             break;
         paintLine(painter, line, top);
     }
+    paintCaret(painter);
+}
+
+void TextView::paintCaret(QPainter& painter)
+{
+    // Where the box has the focus: a line one pixel wide before the
+    // character the caret stands at.
+    if (!hasFocus())
+        return;
+    const qsizetype line = lines_.lineOf(cursor_);
+    const qsizetype first = firstVisibleLine();
+    if (line < first || line >= first + visibleLines() + 1)
+        return;
+    const double x = toPixels(lines_.xOf(line, cursor_, *glyphs_) - scrollX());
+    if (x < -1 || x > viewport()->width())
+        return;
+    const int top = int(line - first) * lineHeight();
+    painter.fillRect(QRectF(std::floor(x), top, 1, lineHeight()), palette().color(QPalette::Text));
 }
 
 void TextView::paintLine(QPainter& painter, qsizetype line, int top)
@@ -312,11 +381,10 @@ void TextView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
-    cursor_ = positionAt(event->position().toPoint());
-    if (!(event->modifiers() & Qt::ShiftModifier))
-        anchor_ = cursor_;
+    const qsizetype at = positionAt(event->position().toPoint());
+    setSelection(event->modifiers() & Qt::ShiftModifier ? anchor_ : at, at);
+    rememberCaretX();
     selecting_ = true;
-    viewport()->update();
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event)
@@ -324,8 +392,8 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
     if (!selecting_ || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
     scrollToReach(event->position().toPoint());
-    cursor_ = positionAt(event->position().toPoint());
-    viewport()->update();
+    setSelection(anchor_, positionAt(event->position().toPoint()));
+    rememberCaretX();
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event)
@@ -372,38 +440,68 @@ void TextView::keyPressEvent(QKeyEvent* event)
         findAgain(event == QKeySequence::FindPrevious);
         return;
     }
-    QScrollBar* vertical = verticalScrollBar();
-    QScrollBar* horizontal = horizontalScrollBar();
+    // The caret moves as in a read-only text field; Shift extends the
+    // selection to it. Left and right keep no column; up and down, pages
+    // and Home or End keep the one the caret was last put in.
     const bool control = event->modifiers() & Qt::ControlModifier;
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const qsizetype line = lines_.lineOf(cursor_);
+    const int page = std::max(1, visibleLines() - 1);
     switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int direction = event->key() == Qt::Key_Left ? -1 : 1;
+        if (!extend && anchor_ != cursor_)
+            moveCaret(direction < 0 ? selectionStart() : selectionEnd(), false);
+        else
+            moveCaret(caretStep(cursor_, direction), extend);
+        rememberCaretX();
+        break;
+    }
     case Qt::Key_Up:
-        vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        moveCaret(line > 0 ? caretOnLine(line - 1) : 0, extend);
         break;
     case Qt::Key_Down:
-        vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        moveCaret(line + 1 < lineCount() ? caretOnLine(line + 1) : text_.size(), extend);
         break;
     case Qt::Key_PageUp:
-        vertical->triggerAction(QAbstractSlider::SliderPageStepSub);
+        verticalScrollBar()->setValue(int(std::max<qsizetype>(0, firstVisibleLine() - page)));
+        moveCaret(caretOnLine(line - page), extend);
         break;
     case Qt::Key_PageDown:
-        vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-    case Qt::Key_Left:
-        horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case Qt::Key_Right:
-        horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        verticalScrollBar()->setValue(
+            int(std::min<qsizetype>(verticalScrollBar()->maximum(), firstVisibleLine() + page)));
+        moveCaret(caretOnLine(line + page), extend);
         break;
     case Qt::Key_Home:
-        (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMinimum);
+        moveCaret(control ? 0 : lines_.lineStart(line), extend);
+        rememberCaretX();
         break;
     case Qt::Key_End:
-        (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMaximum);
+        moveCaret(control ? text_.size() : lines_.lineEnd(line), extend);
+        rememberCaretX();
         break;
     default:
         // Tab, Alt and the rest belong to the window.
         return QAbstractScrollArea::keyPressEvent(event);
     }
+}
+
+void TextView::rememberCaretX()
+{
+    goalX_ = lines_.xOf(lines_.lineOf(cursor_), cursor_, *glyphs_);
+}
+
+void TextView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TextView::contextMenuEvent(QContextMenuEvent* event)
@@ -449,17 +547,23 @@ FindResult TextView::find(const QString& needle, bool backwards)
         return FindResult::NotFound;
     select(found, found + length);
     publishSelection();
-    scrollIntoView(found, found + length);
+    scrollIntoView(found, found + length, Placement::Found);
     return wrapped ? FindResult::FoundAfterWrapping : FindResult::Found;
 }
 
-void TextView::scrollIntoView(qsizetype from, qsizetype to)
+void TextView::scrollIntoView(qsizetype from, qsizetype to, Placement placement)
 {
     const qsizetype line = lines_.lineOf(from);
     QScrollBar* vertical = verticalScrollBar();
     const qsizetype first = firstVisibleLine();
-    if (line < first || line >= first + visibleLines())
-        vertical->setValue(int(std::clamp<qsizetype>(line - visibleLines() / 3, 0, vertical->maximum())));
+    if (line < first || line >= first + visibleLines()) {
+        // A found place a third of the way down, among the lines around
+        // it; the caret only as far as it takes.
+        qsizetype wanted = line - visibleLines() / 3;
+        if (placement == Placement::Nearest)
+            wanted = line < first ? line : line - visibleLines() + 1;
+        vertical->setValue(int(std::clamp<qsizetype>(wanted, 0, vertical->maximum())));
+    }
 
     // Horizontally, the whole match where it fits, else its start.
     QScrollBar* horizontal = horizontalScrollBar();

@@ -99,12 +99,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void measure();
     void measureSome();
     void updateScrollBars();
-    void scrollIntoView(qsizetype from, qsizetype to);
+    enum class Placement {
+        Found,
+        Nearest
+    };
+    void scrollIntoView(qsizetype from, qsizetype to, Placement placement);
     int lineHeight() const { return lineHeight_; }
     int visibleLines() const;
     TextUnits scrollX() const; // the text's position at the view's left edge
@@ -114,6 +120,17 @@ private:
     qsizetype positionAt(const QPoint& point);
     void scrollToReach(const QPoint& point);
     void paintLine(QPainter& painter, qsizetype line, int top);
+    void paintCaret(QPainter& painter);
+    // The selection from `anchor` to the caret at `cursor`, told to
+    // assistive technology.
+    void setSelection(qsizetype anchor, qsizetype cursor);
+    // The caret to `position`, in view; `extend`: the selection with it.
+    void moveCaret(qsizetype position, bool extend);
+    // The caret's position one character on (direction 1) or back (-1).
+    qsizetype caretStep(qsizetype position, int direction) const;
+    // Where the caret goes on `line`, at the column it was last put in.
+    qsizetype caretOnLine(qsizetype line);
+    void rememberCaretX();
     void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
 
@@ -125,6 +142,7 @@ private:
     double ascent_ = 0;
     qsizetype anchor_ = 0; // the selection runs from anchor_ to cursor_
     qsizetype cursor_ = 0;
+    TextUnits goalX_ = 0; // where up and down take the caret on a line
     bool selecting_ = false;
     QTimer measuring_;                     // the next step of measuring, between events
     TextFindDialog* findDialog_ = nullptr; // a child of the view, made when first asked for

@@ -104,6 +104,10 @@ private slots:
     void findScrollsTheMatchIntoView();
     void findDialogFromTheKeyboard();
     void findAfterCopyKeepsTheDocument();
+    void caretMovesByKey_data();
+    void caretMovesByKey();
+    void caretMovesAreHeardLineByLine();
+    void caretKeepsInViewAndShowsWithTheFocus();
     void readableByAssistiveTechnology();
     void accessibleTextComesInBoundedPieces_data();
     void accessibleTextComesInBoundedPieces();
@@ -502,6 +506,123 @@ void TextViewTest::findAfterCopyKeepsTheDocument()
     QCOMPARE(view_->find(QStringLiteral("line 20000 "), false), FindResult::Found);
     QCOMPARE(view_->selectedText(), QStringLiteral("Line 20000 "));
     QVERIFY(lineInView(*view_, 20000));
+}
+
+void TextViewTest::caretMovesByKey_data()
+{
+    // On "first line\r\nsecond\nthird line here\r\nlast": lines start at
+    // 0, 12, 19 and 36 and end at 10, 18, 34 and 40.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("anchor"); // where the selection starts: -1, none
+
+    QTest::newRow("down") << 0 << int(Qt::Key_Down) << 0 << 12 << -1;
+    QTest::newRow("down again") << 12 << int(Qt::Key_Down) << 0 << 19 << -1;
+    QTest::newRow("down from the last line: its end") << 37 << int(Qt::Key_Down) << 0 << 40 << -1;
+    QTest::newRow("up") << 19 << int(Qt::Key_Up) << 0 << 12 << -1;
+    QTest::newRow("up from the first line: its start") << 4 << int(Qt::Key_Up) << 0 << 0 << -1;
+    QTest::newRow("right over CR LF") << 10 << int(Qt::Key_Right) << 0 << 12 << -1;
+    QTest::newRow("left over CR LF") << 12 << int(Qt::Key_Left) << 0 << 10 << -1;
+    QTest::newRow("right over LF") << 18 << int(Qt::Key_Right) << 0 << 19 << -1;
+    QTest::newRow("right") << 1 << int(Qt::Key_Right) << 0 << 2 << -1;
+    QTest::newRow("left at the start stays") << 0 << int(Qt::Key_Left) << 0 << 0 << -1;
+    QTest::newRow("right at the end stays") << 40 << int(Qt::Key_Right) << 0 << 40 << -1;
+    QTest::newRow("home") << 25 << int(Qt::Key_Home) << 0 << 19 << -1;
+    QTest::newRow("end") << 25 << int(Qt::Key_End) << 0 << 34 << -1;
+    QTest::newRow("ctrl+home") << 25 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0 << -1;
+    QTest::newRow("ctrl+end") << 5 << int(Qt::Key_End) << int(Qt::ControlModifier) << 40 << -1;
+    QTest::newRow("shift+down selects") << 0 << int(Qt::Key_Down) << int(Qt::ShiftModifier) << 12 << 0;
+    QTest::newRow("shift+end selects") << 21 << int(Qt::Key_End) << int(Qt::ShiftModifier) << 34 << 21;
+    QTest::newRow("page down, a short text: the last line") << 0 << int(Qt::Key_PageDown) << 0 << 36 << -1;
+}
+
+void TextViewTest::caretMovesByKey()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, to);
+    QFETCH(int, anchor);
+    view_->setText("first line\r\nsecond\nthird line here\r\nlast");
+    view_->select(from, from);
+    QTest::keyClick(view_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(view_->cursorPosition(), qsizetype(to));
+    QCOMPARE(view_->selectionStart(), qsizetype(anchor < 0 ? to : std::min(anchor, to)));
+    QCOMPARE(view_->selectionEnd(), qsizetype(anchor < 0 ? to : std::max(anchor, to)));
+}
+
+void TextViewTest::caretMovesAreHeardLineByLine()
+{
+    // What a screen reader reads as the caret moves: the line it comes to.
+    // (That the moves are told to it, over AT-SPI, is the desktop tests'.)
+    view_->setText("Welcome to the installation CD.\r\nSecond line.\nThird.\r\n\r\nFifth.");
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+    QVERIFY(text);
+    QList<int> carets;
+    QStringList lines;
+    for (int press = 0; press < 5; ++press) {
+        QTest::keyClick(view_.get(), Qt::Key_Down);
+        carets.append(text->cursorPosition());
+        int start = -1;
+        int end = -1;
+        lines.append(text->textAtOffset(carets.last(), QAccessible::LineBoundary, &start, &end));
+    }
+    // Each press a line, read whole; at the last line the caret goes to
+    // its end.
+    QCOMPARE(carets, (QList<int>{33, 46, 54, 56, 62}));
+    QCOMPARE(lines, (QStringList{QStringLiteral("Second line.\n"), QStringLiteral("Third.\r\n"), QStringLiteral("\r\n"),
+                                 QStringLiteral("Fifth."), QStringLiteral("Fifth.")}));
+    QCOMPARE(text->selectionCount(), 0);
+
+    // Shift+Up selects, up to the empty line above.
+    QTest::keyClick(view_.get(), Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 54);
+    QCOMPARE(end, 62);
+    QCOMPARE(text->cursorPosition(), 54);
+}
+
+void TextViewTest::caretKeepsInViewAndShowsWithTheFocus()
+{
+    QByteArray text;
+    for (int line = 0; line < 500; ++line)
+        text += "line " + QByteArray::number(line) + "\r\n";
+    text += QByteArray(3000, 'w') + "END";
+    view_->setText(text);
+    view_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view_.get()));
+    view_->setFocus();
+    QVERIFY(view_->hasFocus());
+
+    for (int press = 0; press < 30; ++press)
+        QTest::keyClick(view_.get(), Qt::Key_Down);
+    QCOMPARE(view_->lineOf(view_->cursorPosition()), 30);
+    QVERIFY(lineInView(*view_, 30));
+    QVERIFY(view_->firstVisibleLine() > 0);
+    QTest::keyClick(view_.get(), Qt::Key_PageDown);
+    QVERIFY(lineInView(*view_, view_->lineOf(view_->cursorPosition())));
+    QVERIFY(view_->lineOf(view_->cursorPosition()) > 30);
+    QTest::keyClick(view_.get(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(view_->cursorPosition(), text.size());
+    QVERIFY(lineInView(*view_, 500));
+    QVERIFY(view_->horizontalScrollBar()->value() > 0);
+    QTest::keyClick(view_.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view_->firstVisibleLine(), 0);
+    QCOMPARE(view_->horizontalScrollBar()->value(), 0);
+
+    // The caret at the start of an empty line: its ink is the caret's.
+    view_->setText("\r\n\r\n");
+    QTest::keyClick(view_.get(), Qt::Key_Down);
+    const int height = lineHeight(*view_);
+    QVERIFY(inkBetween(*view_, height, 2 * height) > 0);
+    QCOMPARE(inkBetween(*view_, 0, height), 0);
+    view_->clearFocus();
+    QCOMPARE(inkBetween(*view_, height, 2 * height), 0);
 }
 
 void TextViewTest::readableByAssistiveTechnology()
