@@ -85,8 +85,33 @@ public:
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override
     {
-        *start = *end = offset;
-        return {};
+        const qsizetype size = view()->characterCount();
+        if (offset == -1)
+            offset = clampedOffset(size);
+        if (offset < 0 || offset > size) {
+            *start = *end = -1;
+            return {};
+        }
+        // The text has one font and one colour: its one run is all of it.
+        // (A screen reader takes a run that ends where it starts as
+        // ending before its last character.)
+        *start = 0;
+        *end = clampedOffset(size);
+        const QFont font = view()->font();
+        const QColor text = view()->palette().color(QPalette::Text);
+        const QColor background = view()->palette().color(QPalette::Base);
+        return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;"
+                              "color:rgb(%5,%6,%7);background-color:rgb(%8,%9,%10);")
+            .arg(font.family())
+            .arg(font.pointSizeF())
+            .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+            .arg(font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+            .arg(text.red())
+            .arg(text.green())
+            .arg(text.blue())
+            .arg(background.red())
+            .arg(background.green())
+            .arg(background.blue());
     }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override

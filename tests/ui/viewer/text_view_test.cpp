@@ -646,6 +646,17 @@ void TextViewTest::readableByAssistiveTechnology()
     QCOMPARE(end, 10);
     textInterface->setSelection(0, 0, 5);
     QCOMPARE(view_->selectedText(), QStringLiteral("first"));
+
+    // One run of attributes, over the whole text, wherever it is asked.
+    for (const int offset : {0, 10, int(text.size()) - 1, int(text.size())}) {
+        start = end = -2;
+        const QString attributes = textInterface->attributes(offset, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, int(text.size()));
+        QVERIFY2(attributes.contains(QStringLiteral("font-family:\"%1\"").arg(view_->font().family())),
+                 qPrintable(attributes));
+        QVERIFY2(attributes.contains(QStringLiteral("background-color:rgb(")), qPrintable(attributes));
+    }
 }
 
 void TextViewTest::accessibleTextComesInBoundedPieces_data()
