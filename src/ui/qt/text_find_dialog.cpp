@@ -78,18 +78,28 @@ void TextFindDialog::findFrom(bool backwards)
     emit findRequested(text, backwards);
 }
 
-void TextFindDialog::showResult(FindResult result, const QString& needle, bool backwards)
+void TextFindDialog::showResult(FindResult result, const QString& needle, bool backwards, const QString& foundLine)
 {
+    QString said;
     switch (result) {
     case FindResult::Found:
-        status_->clear();
         break;
     case FindResult::FoundAfterWrapping:
-        status_->setText(backwards ? tr("Reached the start of the document; continued from the end.")
-                                   : tr("Reached the end of the document; continued from the start."));
+        said = backwards ? tr("Reached the start of the document; continued from the end.")
+                         : tr("Reached the end of the document; continued from the start.");
         break;
     case FindResult::NotFound:
-        status_->setText(tr("Cannot find \u201C%1\u201D.").arg(needle));
+        said = tr("Cannot find \u201C%1\u201D.").arg(needle);
         break;
     }
+    status_->setText(said);
+    // Heard where the user is: the focus stays in the text field, so a
+    // screen reader reads its description when it changes, which says how
+    // the search went and the line of the place found. (Set afresh each
+    // time, so that the same outcome twice is heard twice.)
+    QString description = said;
+    if (result != FindResult::NotFound)
+        description = (said.isEmpty() ? QString() : said + u' ') + foundLine;
+    needle_->setAccessibleDescription(QString());
+    needle_->setAccessibleDescription(description);
 }

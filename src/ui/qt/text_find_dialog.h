@@ -27,8 +27,9 @@ public:
     QString needle() const;
     // Asks for the next or the previous place of the text.
     void findFrom(bool backwards);
-    // Says how the search for `needle` went.
-    void showResult(FindResult result, const QString& needle, bool backwards);
+    // Says how the search for `needle` went; `foundLine`: the text of the
+    // line of the place found, which a screen reader reads.
+    void showResult(FindResult result, const QString& needle, bool backwards, const QString& foundLine);
     QString status() const;
 
 signals:

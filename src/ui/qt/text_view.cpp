@@ -588,10 +588,22 @@ void TextView::showFindDialog()
     if (!findDialog_) {
         findDialog_ = new TextFindDialog(this);
         connect(findDialog_, &TextFindDialog::findRequested, this, [this](const QString& needle, bool backwards) {
-            findDialog_->showResult(find(needle, backwards), needle, backwards);
+            const FindResult result = find(needle, backwards);
+            findDialog_->showResult(result, needle, backwards, result == FindResult::NotFound ? QString() : foundLine());
         });
     }
     findDialog_->open();
+}
+
+QString TextView::foundLine() const
+{
+    // The line of the selection, as far as a screen reader would read it
+    // out at once.
+    constexpr qsizetype Reach = 200;
+    const qsizetype line = lines_.lineOf(selectionStart());
+    const qsizetype from = std::max(lines_.lineStart(line), selectionStart() - Reach);
+    const qsizetype to = std::min(lines_.lineEnd(line), selectionEnd() + Reach);
+    return text(from, to);
 }
 
 void TextView::findAgain(bool backwards)

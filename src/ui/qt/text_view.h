@@ -133,6 +133,7 @@ private:
     void rememberCaretX();
     void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
+    QString foundLine() const;
 
     FrozenBytes text_;                 // read only: shared with the clipboard, viewed by lines_
     std::optional<GlyphTable> glyphs_; // for the current font

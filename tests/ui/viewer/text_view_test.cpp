@@ -450,6 +450,8 @@ void TextViewTest::findDialogFromTheKeyboard()
     QCOMPARE(view_->selectionStart(), qsizetype(16));
     QCOMPARE(dialog->status(), QString());
     QVERIFY(dialog->isVisible());
+    // A screen reader hears the line found, in the field that has the focus.
+    QCOMPARE(field->accessibleDescription(), QStringLiteral("the Caf\u00E9 and the CAF\u00C9"));
 
     // F3 in the view: the next; Shift+F3 the previous, going round.
     QTest::keySequence(view_.get(), QKeySequence(Qt::Key_F3));
@@ -464,6 +466,7 @@ void TextViewTest::findDialogFromTheKeyboard()
     field->setText(QStringLiteral("zebra"));
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(dialog->status(), QStringLiteral("Cannot find \u201Czebra\u201D."));
+    QCOMPARE(field->accessibleDescription(), dialog->status());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(view_->selectedText(), QStringLiteral("CAF\u00C9")); // left as it was
 
