@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
@@ -30,6 +31,9 @@ constexpr int TabColumns = 8;
 // few milliseconds' work. The first step runs at once, so a text of up to
 // this size is measured before it is first shown.
 constexpr qsizetype MeasuringStep = 4 * 1024 * 1024;
+// How far Ctrl++ and Ctrl+- zoom, in points from the box's own font.
+constexpr int MinZoomSteps = -6;
+constexpr int MaxZoomSteps = 40;
 // The most steps the horizontal scroll bar counts: well inside an int.
 constexpr double MaxScrollSteps = 1 << 30;
 
@@ -440,6 +444,19 @@ void TextView::keyPressEvent(QKeyEvent* event)
         findAgain(event == QKeySequence::FindPrevious);
         return;
     }
+    // Ctrl++ (or Ctrl+=, the same key without Shift), Ctrl+- and Ctrl+0.
+    if (event == QKeySequence::ZoomIn || (event->modifiers() & Qt::ControlModifier && event->key() == Qt::Key_Equal)) {
+        zoom(zoomSteps_ + 1);
+        return;
+    }
+    if (event == QKeySequence::ZoomOut) {
+        zoom(zoomSteps_ - 1);
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier && event->key() == Qt::Key_0) {
+        zoom(0);
+        return;
+    }
     // The caret moves as in a read-only text field; Shift extends the
     // selection to it. Left and right keep no column; up and down, pages
     // and Home or End keep the one the caret was last put in.
@@ -485,6 +502,39 @@ void TextView::keyPressEvent(QKeyEvent* event)
         // Tab, Alt and the rest belong to the window.
         return QAbstractScrollArea::keyPressEvent(event);
     }
+}
+
+void TextView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return QAbstractScrollArea::wheelEvent(event);
+    // A notch of the wheel (120) a step; a touchpad's smaller deltas add up.
+    wheelZoom_ += event->angleDelta().y();
+    const int steps = wheelZoom_ / 120;
+    wheelZoom_ -= steps * 120;
+    if (steps != 0)
+        zoom(zoomSteps_ + steps);
+    event->accept();
+}
+
+void TextView::zoom(int steps)
+{
+    steps = std::clamp(steps, MinZoomSteps, MaxZoomSteps);
+    if (steps == zoomSteps_)
+        return;
+    if (zoomSteps_ == 0)
+        unzoomedFont_ = font();
+    zoomSteps_ = steps;
+    // A point a step, as Qt's own text boxes zoom; the lines keep their
+    // place, the first in view stays first.
+    QFont zoomed = unzoomedFont_;
+    if (unzoomedFont_.pointSizeF() > 0)
+        zoomed.setPointSizeF(std::max(1.0, unzoomedFont_.pointSizeF() + steps));
+    else
+        zoomed.setPixelSize(std::max(1, unzoomedFont_.pixelSize() + steps * 4 / 3));
+    const qsizetype first = firstVisibleLine();
+    setFont(zoomed);
+    verticalScrollBar()->setValue(int(std::min<qsizetype>(first, verticalScrollBar()->maximum())));
 }
 
 void TextView::rememberCaretX()
@@ -589,7 +639,8 @@ void TextView::showFindDialog()
         findDialog_ = new TextFindDialog(this);
         connect(findDialog_, &TextFindDialog::findRequested, this, [this](const QString& needle, bool backwards) {
             const FindResult result = find(needle, backwards);
-            findDialog_->showResult(result, needle, backwards, result == FindResult::NotFound ? QString() : foundLine());
+            findDialog_->showResult(result, needle, backwards,
+                                    result == FindResult::NotFound ? QString() : foundLine());
         });
     }
     findDialog_->open();

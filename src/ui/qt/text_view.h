@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 #include <QTimer>
 
@@ -99,6 +100,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -131,6 +133,9 @@ private:
     // Where the caret goes on `line`, at the column it was last put in.
     qsizetype caretOnLine(qsizetype line);
     void rememberCaretX();
+    // The text `steps` points larger than the box's own font (smaller,
+    // below 0): Ctrl++, Ctrl+-, Ctrl+0 and Ctrl+wheel.
+    void zoom(int steps);
     void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
     QString foundLine() const;
@@ -143,6 +148,9 @@ private:
     double ascent_ = 0;
     qsizetype anchor_ = 0; // the selection runs from anchor_ to cursor_
     qsizetype cursor_ = 0;
+    int zoomSteps_ = 0;
+    int wheelZoom_ = 0;   // wheel turns not yet a whole step
+    QFont unzoomedFont_;  // the box's own font, while zoomed
     TextUnits goalX_ = 0; // where up and down take the caret on a line
     bool selecting_ = false;
     QTimer measuring_;                     // the next step of measuring, between events

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -108,6 +109,7 @@ private slots:
     void caretMovesByKey();
     void caretMovesAreHeardLineByLine();
     void caretKeepsInViewAndShowsWithTheFocus();
+    void zoomsFromTheKeyboardAndTheWheel();
     void readableByAssistiveTechnology();
     void accessibleTextComesInBoundedPieces_data();
     void accessibleTextComesInBoundedPieces();
@@ -626,6 +628,52 @@ void TextViewTest::caretKeepsInViewAndShowsWithTheFocus()
     QCOMPARE(inkBetween(*view_, 0, height), 0);
     view_->clearFocus();
     QCOMPARE(inkBetween(*view_, height, 2 * height), 0);
+}
+
+void TextViewTest::zoomsFromTheKeyboardAndTheWheel()
+{
+    QByteArray text;
+    for (int line = 0; line < 300; ++line)
+        text += "line " + QByteArray::number(line) + "\r\n";
+    view_->setText(text);
+    view_->verticalScrollBar()->setValue(100);
+    const double size = view_->font().pointSizeF();
+    const int height = lineHeight(*view_);
+    QVERIFY(size > 0);
+    const auto wheel = [this](int delta) {
+        QWheelEvent event(QPointF(50, 50), view_->viewport()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, delta),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view_->viewport(), &event);
+    };
+
+    QTest::keyClick(view_.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(view_.get(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(view_->font().pointSizeF(), size + 2);
+    QVERIFY(lineHeight(*view_) > height);
+    QCOMPARE(view_->firstVisibleLine(), 100); // the place kept
+    QVERIFY(inkBetween(*view_, 0, lineHeight(*view_)) > 0);
+
+    QTest::keyClick(view_.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(view_->font().pointSizeF(), size + 1);
+    wheel(120);
+    wheel(60);
+    QCOMPARE(view_->font().pointSizeF(), size + 2);
+    wheel(60);
+    QCOMPARE(view_->font().pointSizeF(), size + 3);
+    wheel(-360);
+    QCOMPARE(view_->font().pointSizeF(), size);
+    QCOMPARE(view_->verticalScrollBar()->value(), 100); // Ctrl+wheel does not scroll
+
+    QTest::keyClick(view_.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(view_.get(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(view_->font().pointSizeF(), size);
+    QCOMPARE(lineHeight(*view_), height);
+
+    // Smaller, down to a limit that still reads.
+    for (int press = 0; press < 30; ++press)
+        QTest::keyClick(view_.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(view_->font().pointSizeF() >= 1);
+    QVERIFY(view_->font().pointSizeF() < size);
 }
 
 void TextViewTest::readableByAssistiveTechnology()
