@@ -367,6 +367,40 @@ qsizetype TextView::positionAt(const QPoint& point)
     return lines_.boundaryAt(line, scrollX() + TextUnits(point.x()) * UnitsPerPixel, *glyphs_);
 }
 
+QRect TextView::characterBox(qsizetype position)
+{
+    position = std::clamp<qsizetype>(position, 0, text_.size());
+    const qsizetype line = lines_.lineOf(position);
+    const qsizetype first = firstVisibleLine();
+    if (line < first || line > first + visibleLines())
+        return {};
+    const TextUnits left = lines_.xOf(line, position, *glyphs_);
+    const TextUnits right =
+        position < lines_.lineEnd(line) ? glyphs_->advance(text_[position], left) : left + glyphs_->width(' ');
+    const int x = int(std::floor(toPixels(left - scrollX())));
+    const int width = std::max(1, int(std::ceil(toPixels(right - left))));
+    return viewport()->geometry().intersected(
+        QRect(viewport()->mapTo(this, QPoint(x, int(line - first) * lineHeight())), QSize(width, lineHeight())));
+}
+
+qsizetype TextView::characterUnder(const QPoint& point)
+{
+    const QPoint inView = viewport()->mapFrom(this, point);
+    if (!viewport()->rect().contains(inView))
+        return -1;
+    const qsizetype line = firstVisibleLine() + inView.y() / lineHeight();
+    if (line >= lineCount())
+        return -1;
+    const qsizetype at = lines_.characterAt(line, scrollX() + TextUnits(inView.x()) * UnitsPerPixel, *glyphs_);
+    return at < lines_.lineEnd(line) ? at : -1;
+}
+
+void TextView::showRange(qsizetype from, qsizetype to)
+{
+    from = std::clamp<qsizetype>(from, 0, text_.size());
+    scrollIntoView(from, std::clamp<qsizetype>(to, from, text_.size()), Placement::Nearest);
+}
+
 void TextView::scrollToReach(const QPoint& point)
 {
     // Dragging past an edge scrolls the text towards the pointer.

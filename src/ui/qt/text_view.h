@@ -78,6 +78,14 @@ public:
     void selectAll();
     void copy() const;
 
+    // Where a screen reader shows or points at a character: the box of the
+    // character at `position` in the view's own coordinates (empty when
+    // its line is out of view), the character under `point` (-1 when none
+    // is there), and [from, to) scrolled into view.
+    QRect characterBox(qsizetype position);
+    qsizetype characterUnder(const QPoint& point);
+    void showRange(qsizetype from, qsizetype to);
+
     // Finding text, without regard to case: the next place after the
     // selection where `needle` stands (or, backwards, the last one before
     // it) is selected and scrolled into view. At an end of the document the

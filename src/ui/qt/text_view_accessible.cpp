@@ -80,9 +80,18 @@ public:
         return view()->text(from, std::min(to, from + MaxCharactersHandedOut));
     }
     int characterCount() const override { return clampedOffset(view()->characterCount()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
+    // On the screen, as assistive technology asks.
+    QRect characterRect(int offset) const override
+    {
+        const QRect box = view()->characterBox(offset);
+        return box.isEmpty() ? QRect() : QRect(view()->mapToGlobal(box.topLeft()), box.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const qsizetype at = view()->characterUnder(view()->mapFromGlobal(point));
+        return at < 0 ? -1 : clampedOffset(at);
+    }
+    void scrollToSubstring(int start, int end) override { view()->showRange(start, end); }
     QString attributes(int offset, int* start, int* end) const override
     {
         const qsizetype size = view()->characterCount();

@@ -111,6 +111,7 @@ private slots:
     void caretKeepsInViewAndShowsWithTheFocus();
     void zoomsFromTheKeyboardAndTheWheel();
     void readableByAssistiveTechnology();
+    void charactersOnTheScreenForAssistiveTechnology();
     void accessibleTextComesInBoundedPieces_data();
     void accessibleTextComesInBoundedPieces();
 
@@ -708,6 +709,31 @@ void TextViewTest::readableByAssistiveTechnology()
                  qPrintable(attributes));
         QVERIFY2(attributes.contains(QStringLiteral("background-color:rgb(")), qPrintable(attributes));
     }
+}
+
+void TextViewTest::charactersOnTheScreenForAssistiveTechnology()
+{
+    QByteArray text;
+    for (int line = 0; line < 400; ++line)
+        text += "line " + QByteArray::number(line) + " of text\r\n";
+    view_->setText(text);
+    QAccessibleTextInterface* accessible = QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+    QVERIFY(accessible);
+
+    // Each character's box, on the screen, points back at the character.
+    const int second = int(text.indexOf("line 1 ")) + 5;
+    const QRect box = accessible->characterRect(second);
+    QVERIFY(!box.isEmpty());
+    QCOMPARE(accessible->offsetAtPoint(box.center()), second);
+    QVERIFY(accessible->characterRect(second + 1).left() >= box.right());
+    QCOMPARE(accessible->offsetAtPoint(view_->mapToGlobal(QPoint(-5, -5))), -1);
+
+    // A line out of view has no box, until it is scrolled to.
+    const int far = int(text.indexOf("line 300 "));
+    QVERIFY(accessible->characterRect(far).isEmpty());
+    accessible->scrollToSubstring(far, far + 8);
+    QVERIFY(lineInView(*view_, 300));
+    QCOMPARE(accessible->offsetAtPoint(accessible->characterRect(far).center()), far);
 }
 
 void TextViewTest::accessibleTextComesInBoundedPieces_data()
