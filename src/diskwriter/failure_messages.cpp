@@ -142,3 +142,96 @@ WriteResult reserveFailure(int error, const DriveNames& drive, const QString& im
             QStringLiteral("The file for %1 cannot be given the image's size (%2): %3. Nothing was written.")
                 .arg(drive.inSentence, imageSize, qt_error_string(error))};
 }
+
+QString shownTarget(const WriteRequest& request)
+{
+    return request.targetDescription.isEmpty() ? ansiToDisplay(request.targetPath) : request.targetDescription;
+}
+
+namespace stage_messages {
+
+QString waitingForDrive(const WriteRequest& request)
+{
+    return QStringLiteral("Waiting for a floppy drive (drive %1). Plug in a USB floppy drive with a blank formatted "
+                          "diskette in it, and %2 will be written to it.")
+        .arg(request.driveName, request.imageName);
+}
+
+QString waitingForHolder(const WriteRequest& request, const QByteArray& holderImage)
+{
+    const QString holder = holderImage.isEmpty() ? QStringLiteral("another diskette") : QString::fromUtf8(holderImage);
+    return QStringLiteral("Waiting for drive %1 to finish writing %2.\n\n"
+                          "%3 will be written when the drive is free.")
+        .arg(request.driveName, holder, request.imageName);
+}
+
+QString askingForDiskette(const WriteRequest& request)
+{
+    return QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a blank formatted "
+                          "diskette for %2 and click Start.")
+        .arg(request.driveName, request.imageName);
+}
+
+QString writing(const WriteRequest& request)
+{
+    return QStringLiteral("Writing %1 to drive %2 (%3). Do not take the diskette out.")
+        .arg(request.imageName, request.driveName, shownTarget(request));
+}
+
+QString writingAfter(const QString& notice, const WriteRequest& request)
+{
+    return notice + QStringLiteral(" Writing %1 now. Do not take the diskette out.").arg(request.imageName);
+}
+
+QString verifying(const WriteRequest& request)
+{
+    return QStringLiteral("Verifying %1 on drive %2 (%3): reading every byte back.")
+        .arg(request.imageName, request.driveName, shownTarget(request));
+}
+
+QString cancelling()
+{
+    return QStringLiteral("Cancelling...");
+}
+
+} // namespace stage_messages
+
+WriteResult lockRefused(const WriteRequest& request, const QString& failure)
+{
+    return {Outcome::TargetRefused,
+            QStringLiteral("Drive %1 cannot be locked: %2. Remove it, or set XDG_RUNTIME_DIR to a folder of your own, "
+                           "and try again. Without the lock, two writers could write to the drive at once, so "
+                           "nothing was written.")
+                .arg(request.driveName, failure)};
+}
+
+WriteResult removedWhileWriting(const WriteRequest& request)
+{
+    const DriveNames names = DriveNames::of(request.driveName, request.targetPath, request.targetDescription);
+    return {Outcome::NoDiskette, QStringLiteral("%1 was removed while %2 was being written to it. The diskette may be "
+                                                "incomplete: plug the drive in again and write it anew.")
+                                     .arg(names.atStart, request.imageName)};
+}
+
+WriteResult cancelledBeforeStart()
+{
+    return {Outcome::Cancelled, QStringLiteral("Cancelled before anything was written.")};
+}
+
+WriteResult cancelledWhileWaitingForDrive(const WriteRequest& request)
+{
+    return {Outcome::Cancelled,
+            QStringLiteral("Cancelled while waiting for a floppy drive for drive %1. Nothing was written.")
+                .arg(request.driveName)};
+}
+
+WriteResult cancelledWhileWaiting(const WriteRequest& request)
+{
+    return {Outcome::Cancelled,
+            QStringLiteral("Cancelled while waiting for drive %1. Nothing was written.").arg(request.driveName)};
+}
+
+WriteResult cancelledWhenAsked(const WriteRequest& request)
+{
+    return {Outcome::Cancelled, QStringLiteral("Cancelled. Nothing was written to drive %1.").arg(request.driveName)};
+}

@@ -66,13 +66,17 @@ int main(int argc, char** argv)
     // writer finds and opens drives by itself.
     environment.driveService = std::make_shared<UDisksDriveService>();
     WriterWindow window(commandLine, environment);
-    QObject::connect(&window, &WriterWindow::finished, [](int exitCode, const QString& message) {
-        std::fprintf(exitCode == 0 ? stdout : stderr, "diskwriter: %s\n", message.toLocal8Bit().constData());
-        std::fflush(exitCode == 0 ? stdout : stderr);
+    WriteSession& writing = window.session();
+    QObject::connect(&writing, &WriteSession::finished, [](const WriteResult& result) {
+        FILE* stream = result.succeeded() ? stdout : stderr;
+        std::fprintf(stream, "diskwriter: %s\n", result.message.toLocal8Bit().constData());
+        std::fflush(stream);
     });
     // Announced for scripts and tests, which see no window.
-    QObject::connect(&window, &WriterWindow::waitingForDrive, [](const QString& message) {
-        std::fprintf(stderr, "diskwriter: %s\n", message.toLocal8Bit().constData());
+    QObject::connect(&writing, &WriteSession::stageChanged, [&writing](WriteSession::Stage stage) {
+        if (stage != WriteSession::Stage::WaitingForDrive)
+            return;
+        std::fprintf(stderr, "diskwriter: %s\n", writing.message().toLocal8Bit().constData());
         std::fflush(stderr);
     });
     window.show();

@@ -1,0 +1,295 @@
+#include "diskwriter/write_session.h"
+
+#include "diskwriter/diskette_image.h"
+#include "diskwriter/drive_lock.h"
+#include "diskwriter/failure_messages.h"
+
+#include <QThread>
+
+namespace {
+
+using Stage = WriteSession::Stage;
+using Choice = WriteSession::Choice;
+
+// What each stage lets the user answer.
+struct StageChoices {
+    Stage stage;
+    QList<Choice> choices;
+};
+
+const QList<StageChoices>& stageChoices()
+{
+    static const QList<StageChoices> table = {
+        {Stage::NotStarted, {Choice::Cancel}}, {Stage::WaitingForDrive, {Choice::Cancel}},
+        {Stage::Waiting, {Choice::Cancel}},    {Stage::Asking, {Choice::Start, Choice::Cancel}},
+        {Stage::Writing, {Choice::Cancel}},    {Stage::Finished, {}},
+    };
+    return table;
+}
+
+} // namespace
+
+WriteSession::WriteSession(CommandLine commandLine, WriterEnvironment environment, QObject* parent)
+    : QObject(parent), commandLine_(std::move(commandLine)), environment_(std::move(environment))
+{
+    if (commandLine_.ok()) {
+        // Known before the checks, for a front end's title.
+        prepared_.request.imageName = imageDisplayName(commandLine_.image);
+        prepared_.request.driveName = driveName(commandLine_.drive);
+    }
+    pollTimer_.setInterval(environment_.lockPollMilliseconds);
+    connect(&pollTimer_, &QTimer::timeout, this, &WriteSession::pollLock);
+}
+
+WriteSession::~WriteSession()
+{
+    if (worker_) {
+        cancelRequested_ = true;
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+QString WriteSession::captionOf(Choice choice)
+{
+    switch (choice) {
+    case Choice::Start:
+        return QStringLiteral("&Start");
+    case Choice::Cancel:
+        return QStringLiteral("Cancel");
+    }
+    return {};
+}
+
+QList<WriteSession::Choice> WriteSession::choicesOf(Stage stage)
+{
+    for (const StageChoices& row : stageChoices()) {
+        if (row.stage == stage)
+            return row.choices;
+    }
+    return {};
+}
+
+QList<WriteSession::Choice> WriteSession::choices() const
+{
+    QList<Choice> offered = choicesOf(stage_);
+    if (cancelRequested_)
+        offered.removeAll(Choice::Cancel);
+    return offered;
+}
+
+int WriteSession::exitCode() const
+{
+    return exitCodeOf(result_ ? result_->outcome : Outcome::Cancelled);
+}
+
+void WriteSession::start()
+{
+    if (stage_ != Stage::NotStarted)
+        return;
+    prepareAndLock();
+}
+
+void WriteSession::choose(Choice choice)
+{
+    if (!offers(choice))
+        return;
+    switch (choice) {
+    case Choice::Start:
+        beginWriting();
+        return;
+    case Choice::Cancel:
+        cancel();
+        return;
+    }
+}
+
+void WriteSession::prepareAndLock()
+{
+    prepared_ = prepareWrite(commandLine_, environment_);
+    if (!prepared_.ok() && prepared_.driveMayAppear && environment_.driveService) {
+        if (stage_ != Stage::WaitingForDrive) {
+            connect(environment_.driveService.get(), &DriveService::drivesChanged, this, &WriteSession::lookForDrive);
+            setMessage(stage_messages::waitingForDrive(prepared_.request));
+            setStage(Stage::WaitingForDrive);
+        }
+        return;
+    }
+    if (stage_ == Stage::WaitingForDrive)
+        disconnect(environment_.driveService.get(), &DriveService::drivesChanged, this, &WriteSession::lookForDrive);
+    if (!prepared_.ok()) {
+        finish(*prepared_.refusal);
+        return;
+    }
+    lock_ = std::make_unique<DriveLock>(environment_.effectiveLockFolder(), prepared_.lockKey);
+    switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
+    case DriveLock::State::Acquired:
+        beginWriting();
+        return;
+    case DriveLock::State::Busy:
+        waitFor(lock_->holderImage());
+        pollTimer_.start();
+        return;
+    case DriveLock::State::Free:
+    case DriveLock::State::Failed:
+        finish(lockRefused(prepared_.request, lock_->failure()));
+        return;
+    }
+}
+
+void WriteSession::lookForDrive()
+{
+    if (stage_ == Stage::WaitingForDrive)
+        prepareAndLock();
+}
+
+void WriteSession::waitFor(const QByteArray& holderImage)
+{
+    setMessage(stage_messages::waitingForHolder(prepared_.request, holderImage));
+    if (stage_ != Stage::Waiting)
+        setStage(Stage::Waiting);
+}
+
+void WriteSession::pollLock()
+{
+    if (stage_ != Stage::Waiting)
+        return;
+    switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
+    case DriveLock::State::Acquired:
+        // The drive stays locked while the user is asked, so that no third
+        // writer takes it in the meantime.
+        pollTimer_.stop();
+        setMessage(stage_messages::askingForDiskette(prepared_.request));
+        setStage(Stage::Asking);
+        return;
+    case DriveLock::State::Busy:
+        waitFor(lock_->holderImage());
+        return;
+    case DriveLock::State::Free:
+    case DriveLock::State::Failed:
+        pollTimer_.stop();
+        finish(lockRefused(prepared_.request, lock_->failure()));
+        return;
+    }
+}
+
+void WriteSession::beginWriting()
+{
+    progress_ = Progress{WritePhase::Writing, 0, 2 * prepared_.request.image.size()};
+    setMessage(stage_messages::writing(prepared_.request));
+    setStage(Stage::Writing);
+    emit progressChanged(*progress_);
+
+    DriveService* service = environment_.driveService.get();
+    watchingRemoval_ = service && service->watch(prepared_.request.targetPath);
+    io_ = environment_.createIo();
+    worker_ = QThread::create([this, service] {
+        DisketteWriter writer(*io_, environment_.mounts, service);
+        workerResult_ = writer.run(
+            prepared_.request,
+            [this](WritePhase phase, qint64 done, qint64 total) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, phase, done, total] {
+                        showProgress({phase, done, total});
+                    },
+                    Qt::QueuedConnection);
+            },
+            cancelRequested_,
+            [this](const QString& notice) {
+                QMetaObject::invokeMethod(
+                    this, [this, notice] { showNotice(notice); }, Qt::QueuedConnection);
+            });
+    });
+    connect(worker_, &QThread::finished, this, &WriteSession::writingDone);
+    worker_->start();
+}
+
+void WriteSession::showProgress(const Progress& progress)
+{
+    if (stage_ != Stage::Writing)
+        return;
+    const bool verifyingBegins = progress.phase == WritePhase::Verifying && progress_->phase != WritePhase::Verifying;
+    progress_ = progress;
+    if (verifyingBegins && !cancelRequested_)
+        setMessage(stage_messages::verifying(prepared_.request));
+    emit progressChanged(progress);
+}
+
+void WriteSession::showNotice(const QString& notice)
+{
+    if (stage_ == Stage::Writing && !cancelRequested_)
+        setMessage(stage_messages::writingAfter(notice, prepared_.request));
+}
+
+void WriteSession::writingDone()
+{
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    io_.reset();
+    // Free the drive for the next writer at once, while the user reads the
+    // result.
+    lock_->release();
+    if (std::optional<WriteResult> removed = removedWhileWriting())
+        workerResult_ = *removed;
+    finish(workerResult_);
+}
+
+std::optional<WriteResult> WriteSession::removedWhileWriting() const
+{
+    if (!watchingRemoval_ || environment_.driveService->stillAttached(prepared_.request.targetPath))
+        return std::nullopt;
+    return ::removedWhileWriting(prepared_.request);
+}
+
+void WriteSession::cancel()
+{
+    switch (stage_) {
+    case Stage::Writing:
+        cancelRequested_ = true;
+        setMessage(stage_messages::cancelling());
+        emit choicesChanged();
+        return;
+    case Stage::WaitingForDrive:
+        finish(cancelledWhileWaitingForDrive(prepared_.request));
+        return;
+    case Stage::NotStarted:
+    case Stage::Waiting:
+    case Stage::Asking: {
+        pollTimer_.stop();
+        if (lock_)
+            lock_->release();
+        const Stage cancelledIn = stage_;
+        finish(cancelledIn == Stage::NotStarted ? cancelledBeforeStart()
+               : cancelledIn == Stage::Waiting  ? cancelledWhileWaiting(prepared_.request)
+                                                : cancelledWhenAsked(prepared_.request));
+        return;
+    }
+    case Stage::Finished:
+        return;
+    }
+}
+
+void WriteSession::finish(const WriteResult& result)
+{
+    result_ = result;
+    setMessage(result.message);
+    setStage(Stage::Finished);
+    emit finished(result);
+}
+
+void WriteSession::setMessage(const QString& message)
+{
+    if (message == message_)
+        return;
+    message_ = message;
+    emit messageChanged(message);
+}
+
+void WriteSession::setStage(Stage stage)
+{
+    stage_ = stage;
+    emit stageChanged(stage);
+    emit choicesChanged();
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "diskwriter/command_line.h"
+#include "diskwriter/diskette_writer.h"
+#include "diskwriter/write_outcome.h"
+#include "diskwriter/write_preparation.h"
+#include "diskwriter/writer_environment.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class DriveLock;
+class QThread;
+
+// One run of the writer, with no window: it checks, locks the drive, writes
+// at once when the drive is free and verifies, and ends with an outcome and
+// the sentence for the user. A front end (the window, or any other) shows
+// what the session says and answers its questions; the session never
+// assumes one.
+//
+// When another writer holds the drive, the session waits for it; once the
+// drive is free it asks for the diskette for its own image, since the one
+// in the drive is the one just written, and writes when told to Start.
+// With the system's disk service, a session that finds no floppy drive
+// waits for one to be plugged in; one pulled out while it writes is
+// reported as removed, whatever the writing made of it.
+//
+// The writing runs on a thread of its own, so that the front end stays
+// responsive while a slow drive works; Cancel is looked at between chunks.
+//
+// Each stage offers its own choices (choicesOf()); the front end offers the
+// user exactly those and passes the answer to choose(). What a stage says is
+// in message(), which may change within a stage (a notice, "Cancelling...").
+class WriteSession : public QObject {
+    Q_OBJECT
+public:
+    enum class Stage {
+        NotStarted,
+        WaitingForDrive, // no floppy drive yet: the disk service tells when one comes
+        Waiting,         // another writer holds the drive
+        Asking,          // the drive is free: insert the diskette for this image and Start
+        Writing,         // writing and verifying, on the worker thread
+        Finished,        // result() is set
+    };
+    Q_ENUM(Stage)
+
+    // What the user can answer. A front end offers each with its caption.
+    enum class Choice {
+        Start,
+        Cancel,
+    };
+    Q_ENUM(Choice)
+    // "&Start": the & marks the letter a window underlines for Alt.
+    static QString captionOf(Choice choice);
+
+    // How far writing and verifying are; `done` counts up to `total` over
+    // both phases.
+    struct Progress {
+        WritePhase phase = WritePhase::Writing;
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+
+    WriteSession(CommandLine commandLine, WriterEnvironment environment, QObject* parent = nullptr);
+    // Stops a writing that is still under way, and waits for it.
+    ~WriteSession() override;
+
+    // Checks, locks the drive and writes or waits. Once; later calls do
+    // nothing.
+    void start();
+    // The user's answer; one the stage does not offer now is ignored.
+    void choose(Choice choice);
+
+    // What a stage offers, in the order a front end lists it; an empty list
+    // asks nothing.
+    static QList<Choice> choicesOf(Stage stage);
+    // What the current stage offers now: Cancel is no longer offered once
+    // it was chosen while writing.
+    QList<Choice> choices() const;
+    bool offers(Choice choice) const { return choices().contains(choice); }
+
+    Stage stage() const { return stage_; }
+    QString message() const { return message_; }
+    // Set from the start of writing on.
+    std::optional<Progress> progress() const { return progress_; }
+    // The end of the run, once the stage is Finished.
+    std::optional<WriteResult> result() const { return result_; }
+    // The program's exit status: the outcome, or Cancelled before the run
+    // ended.
+    int exitCode() const;
+    // The drive and image as the user knows them (empty while the command
+    // line cannot be used).
+    const WriteRequest& request() const { return prepared_.request; }
+
+signals:
+    // After the stage changed; message() and choices() are already its own.
+    void stageChanged(WriteSession::Stage stage);
+    void messageChanged(const QString& message);
+    void choicesChanged();
+    void progressChanged(const WriteSession::Progress& progress);
+    // Once, on entering Finished.
+    void finished(const WriteResult& result);
+
+private:
+    void prepareAndLock();
+    void lookForDrive();
+    void pollLock();
+    void waitFor(const QByteArray& holderImage);
+    void beginWriting();
+    void cancel();
+    void showProgress(const Progress& progress);
+    void showNotice(const QString& notice);
+    void writingDone();
+    std::optional<WriteResult> removedWhileWriting() const;
+    void finish(const WriteResult& result);
+    void setMessage(const QString& message);
+    void setStage(Stage stage);
+
+    CommandLine commandLine_;
+    WriterEnvironment environment_;
+    PreparedWrite prepared_;
+    std::unique_ptr<DriveLock> lock_;
+    QTimer pollTimer_;
+    std::unique_ptr<TargetIo> io_;
+    QThread* worker_ = nullptr;
+    std::atomic_bool cancelRequested_{false};
+    WriteResult workerResult_;
+    bool watchingRemoval_ = false; // the disk service watches the target for being pulled out
+
+    Stage stage_ = Stage::NotStarted;
+    QString message_;
+    std::optional<Progress> progress_;
+    std::optional<WriteResult> result_;
+};
+
+Q_DECLARE_METATYPE(WriteSession::Progress)
