@@ -1,11 +1,9 @@
 #include "diskwriter/diskette_writer.h"
 
-#include "cd/ansi_text.h"
 #include "diskwriter/block_capacity.h"
 #include "diskwriter/diskette_capacity.h"
 #include "diskwriter/failure_messages.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -46,24 +44,15 @@ public:
 private:
     std::optional<WriteResult> checkBeforeOpening();
     std::optional<WriteResult> unmount(DeviceNumber device, const QByteArray& mountPoint);
-    WriteResult tooLarge(qint64 size) const;
     std::optional<WriteResult> checkOpened(const TargetInfo& info);
     std::optional<WriteResult> writeAll(const char* data, qint64 length, qint64 offset);
     std::optional<WriteResult> flush();
     std::optional<WriteResult> verify();
-    WriteResult cancelled() const;
-    WriteResult mounted(const QByteArray& mountPoint) const;
-    WriteResult notADiskette() const;
-    WriteResult result(Outcome outcome, const QString& message) const { return {outcome, message}; }
+    WriteResult cancelled() const { return writingCancelled(request_.imageName, names_, aftermathOf(touched_)); }
     void report(WritePhase phase, qint64 done) const
     {
         if (progress_)
             progress_(phase, done, 2 * size_);
-    }
-    QString aftermath() const
-    {
-        return touched_ ? QStringLiteral("The diskette is incomplete and will not boot.")
-                        : QStringLiteral("Nothing was written.");
     }
 
     TargetIo& io_;
@@ -73,7 +62,7 @@ private:
     const ProgressCallback& progress_;
     const std::atomic_bool& cancel_;
     const NoticeCallback& notice_;
-    QString unmounted_; // "The diskette ... was unmounted from ... ", to start the result with
+    QString unmounted_; // "The diskette ... was unmounted from ...", to start the result with
     const qint64 size_;
     const DriveNames names_;    // "drive A: (/dev/fd0)"
     bool touched_ = false;      // some byte of the target has been changed
@@ -83,23 +72,22 @@ private:
 std::optional<WriteResult> Run::checkBeforeOpening()
 {
     const TargetInfo named = io_.inspect(request_.targetPath);
-    if (named.kind == TargetKind::Other) {
-        return notADiskette();
-    }
+    if (named.kind == TargetKind::Other)
+        return notADiskette(names_);
     // Asked before opening: opening a mounted device fails as merely busy.
     if (named.kind == TargetKind::BlockDevice) {
         // A disk larger than a diskette is refused before anything is done
         // to it: no unmount, and no password asked to open it.
         const std::optional<qint64> capacity = blockCapacity(named.device, mounts_.sysRoot);
         if (capacity && *capacity > diskette::largestCapacity)
-            return tooLarge(*capacity);
+            return largerThanADiskette(names_, *capacity);
         if (const std::optional<QByteArray> mountPoint = mountPointOf(named.device, mounts_)) {
             if (!service_)
-                return mounted(*mountPoint);
+                return mountedDiskette(names_, *mountPoint);
             if (std::optional<WriteResult> refusal = unmount(named.device, *mountPoint))
                 return refusal;
             if (const std::optional<QByteArray> stillMounted = mountPointOf(named.device, mounts_))
-                return mounted(*stillMounted);
+                return mountedDiskette(names_, *stillMounted);
         }
     }
     return std::nullopt;
@@ -113,28 +101,15 @@ std::optional<WriteResult> Run::unmount(DeviceNumber device, const QByteArray& m
     // a larger disk must never cost its file systems.
     const std::optional<qint64> capacity = blockCapacity(device, mounts_.sysRoot);
     if (!capacity || *capacity > diskette::largestCapacity)
-        return mounted(mountPoint);
+        return mountedDiskette(names_, mountPoint);
     const ServiceUnmount done = service_->unmountAll(request_.targetPath);
     if (done.answer == ServiceAnswer::Failed && done.detail.isEmpty())
-        return mounted(mountPoint);
-    if (done.answer != ServiceAnswer::Done) {
-        const bool refused = done.answer == ServiceAnswer::NotAllowed || done.answer == ServiceAnswer::Dismissed;
-        return result(refused ? Outcome::NotAllowed : Outcome::TargetRefused,
-                      QStringLiteral("The diskette in %1 is mounted at %2, and it could not be unmounted (%3). "
-                                     "Unmount it first: the writer never writes to a mounted diskette. Nothing was "
-                                     "written.")
-                          .arg(names_.inSentence, ansiToDisplay(mountPoint), done.detail));
-    }
-    QStringList points;
-    for (const QByteArray& point : done.mountPoints)
-        points.append(ansiToDisplay(point));
-    if (points.isEmpty())
-        points.append(ansiToDisplay(mountPoint));
-    unmounted_ = QStringLiteral("The diskette in %1 was unmounted from %2 so that it could be written.")
-                     .arg(names_.inSentence, points.join(QStringLiteral(", ")));
+        return mountedDiskette(names_, mountPoint);
+    if (done.answer != ServiceAnswer::Done)
+        return unmountRefused(names_, mountPoint, done);
+    unmounted_ = unmountedNotice(names_, done.mountPoints.isEmpty() ? QByteArrayList{mountPoint} : done.mountPoints);
     if (notice_)
         notice_(unmounted_);
-    unmounted_ += QLatin1Char(' ');
     return std::nullopt;
 }
 
@@ -143,16 +118,12 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
     qint64 capacity = info.size;
     switch (info.kind) {
     case TargetKind::BlockDevice:
-        if (info.size == 0) {
-            return result(Outcome::NoDiskette, QStringLiteral("There is no diskette in %1. Insert one and try again. "
-                                                              "Nothing was written.")
-                                                   .arg(names_.inSentence));
-        }
+        if (info.size == 0)
+            return noDisketteInDrive(names_);
         if (info.size > diskette::largestCapacity)
-            return tooLarge(info.size);
-        if (const std::optional<QByteArray> mountPoint = mountPointOf(info.device, mounts_)) {
-            return mounted(*mountPoint);
-        }
+            return largerThanADiskette(names_, info.size);
+        if (const std::optional<QByteArray> mountPoint = mountPointOf(info.device, mounts_))
+            return mountedDiskette(names_, *mountPoint);
         break;
     case TargetKind::RegularFile:
         // An empty file takes the image; any other file must already be a
@@ -161,59 +132,16 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
         if (info.size == 0) {
             capacity = size_;
         } else if (!diskette::isStandardCapacity(info.size)) {
-            return result(Outcome::TargetRefused,
-                          QStringLiteral("%1 is a file of %2 bytes, not the size of a diskette image (%3), so "
-                                         "it does not stand for a diskette and is left alone. Nothing was "
-                                         "written.")
-                              .arg(names_.atStart)
-                              .arg(info.size)
-                              .arg(diskette::standardCapacities()));
+            return fileNotADisketteImage(names_, info.size);
         }
         break;
     case TargetKind::Missing:
     case TargetKind::Other:
-        return notADiskette();
+        return notADiskette(names_);
     }
-    if (capacity < size_) {
-        return result(Outcome::TargetRefused,
-                      QStringLiteral("The image %1 (%2) does not fit on the diskette in %3, which holds %4. "
-                                     "Nothing was written.")
-                          .arg(request_.imageName, diskette::capacityName(size_), names_.inSentence,
-                               diskette::capacityName(capacity)));
-    }
+    if (capacity < size_)
+        return imageDoesNotFit(request_.imageName, size_, names_, capacity);
     return std::nullopt;
-}
-
-WriteResult Run::tooLarge(qint64 size) const
-{
-    return result(Outcome::TargetRefused,
-                  QStringLiteral("%1 holds %2 bytes, more than any diskette. The writer writes only "
-                                 "to diskettes, never to a larger disk. Nothing was written.")
-                      .arg(names_.atStart)
-                      .arg(size));
-}
-
-WriteResult Run::mounted(const QByteArray& mountPoint) const
-{
-    return result(Outcome::TargetRefused,
-                  QStringLiteral("The diskette in %1 is mounted at %2. Unmount it first: the writer never writes "
-                                 "to a mounted diskette. Nothing was written.")
-                      .arg(names_.inSentence, ansiToDisplay(mountPoint)));
-}
-
-WriteResult Run::notADiskette() const
-{
-    return result(Outcome::TargetRefused,
-                  QStringLiteral("%1 is neither a drive nor a regular file, so it cannot stand for a diskette. "
-                                 "Nothing was written.")
-                      .arg(names_.atStart));
-}
-
-WriteResult Run::cancelled() const
-{
-    return result(
-        Outcome::Cancelled,
-        QStringLiteral("Writing %1 to %2 was cancelled. %3").arg(request_.imageName, names_.inSentence, aftermath()));
 }
 
 std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64 offset)
@@ -222,13 +150,11 @@ std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64
     while (done < length) {
         const IoResult written = io_.writeAt(data + done, length - done, offset + done);
         if (written.bytes < 0 || written.error != 0)
-            return writeFailure(written.error, positionOf(offset + done, size_), names_, targetIsFile_, aftermath());
-        if (written.bytes == 0) {
-            // A device that takes no more bytes has reached its end.
-            return result(Outcome::WriteError,
-                          QStringLiteral("Short write: %1 took no more bytes at %2, before the image ended. %3")
-                              .arg(names_.inSentence, positionOf(offset + done, size_), aftermath()));
-        }
+            return writeFailure(written.error, positionOf(offset + done, size_), names_, targetIsFile_,
+                                aftermathOf(touched_));
+        // A device that takes no more bytes has reached its end.
+        if (written.bytes == 0)
+            return shortWrite(names_, positionOf(offset + done, size_), aftermathOf(touched_));
         touched_ = true;
         done += qMin(written.bytes, length - done);
     }
@@ -237,12 +163,8 @@ std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64
 
 std::optional<WriteResult> Run::flush()
 {
-    if (const int error = io_.flush()) {
-        return result(Outcome::WriteError,
-                      QStringLiteral("Writing to %1 failed while flushing it to the diskette: %2. The diskette "
-                                     "may be damaged; try another one. %3")
-                          .arg(names_.inSentence, qt_error_string(error), aftermath()));
-    }
+    if (const int error = io_.flush())
+        return flushFailure(error, names_, aftermathOf(touched_));
     return std::nullopt;
 }
 
@@ -251,33 +173,16 @@ std::optional<WriteResult> Run::verify()
     io_.dropCache();
     QByteArray readBack(DisketteWriter::chunkSize, Qt::Uninitialized);
     for (qint64 offset = 0; offset < size_;) {
-        if (cancel_.load()) {
-            return result(Outcome::Cancelled,
-                          QStringLiteral("Verifying %1 on %2 was cancelled. The diskette was written but not "
-                                         "checked.")
-                              .arg(request_.imageName, names_.inSentence));
-        }
+        if (cancel_.load())
+            return verifyingCancelled(request_.imageName, names_);
         const qint64 length = qMin(DisketteWriter::chunkSize, size_ - offset);
         qint64 done = 0;
         while (done < length) {
             const IoResult got = io_.readAt(readBack.data() + done, length - done, offset + done);
-            if (got.bytes < 0 || got.error != 0) {
-                if (got.error == ENOMEDIUM || got.error == ENXIO) {
-                    return result(Outcome::NoDiskette,
-                                  QStringLiteral("The diskette was taken out of %1 while it was being verified, "
-                                                 "at %2. It may be incomplete.")
-                                      .arg(names_.inSentence, positionOf(offset + done, size_)));
-                }
-                return result(
-                    Outcome::ReadError,
-                    QStringLiteral("Reading back from %1 failed at %2: %3. The diskette may be damaged; "
-                                   "try another one.")
-                        .arg(names_.inSentence, positionOf(offset + done, size_), qt_error_string(got.error)));
-            }
-            if (got.bytes == 0) {
-                return result(Outcome::ReadError, QStringLiteral("Reading back from %1 ended early, at %2.")
-                                                      .arg(names_.inSentence, positionOf(offset + done, size_)));
-            }
+            if (got.bytes < 0 || got.error != 0)
+                return readBackFailure(got.error, positionOf(offset + done, size_), names_);
+            if (got.bytes == 0)
+                return readBackEndedEarly(positionOf(offset + done, size_), names_);
             done += qMin(got.bytes, length - done);
         }
         const char* expected = request_.image.constData() + offset;
@@ -285,12 +190,7 @@ std::optional<WriteResult> Run::verify()
             qint64 at = 0;
             while (readBack.at(at) == expected[at])
                 ++at;
-            return result(Outcome::Mismatch,
-                          QStringLiteral("The diskette in %1 does not hold what was written: %2 reads back as "
-                                         "0x%3 instead of 0x%4. The diskette may be damaged; try another one.")
-                              .arg(names_.inSentence, positionOf(offset + at, size_))
-                              .arg(uchar(readBack.at(at)), 2, 16, QLatin1Char('0'))
-                              .arg(uchar(expected[at]), 2, 16, QLatin1Char('0')));
+            return readBackDiffers(positionOf(offset + at, size_), uchar(readBack.at(at)), uchar(expected[at]), names_);
         }
         offset += length;
         report(WritePhase::Verifying, size_ + offset);
@@ -302,13 +202,8 @@ WriteResult Run::execute()
 {
     // The image was checked when it was read; a request that bypassed that
     // check must not get through either.
-    if (!diskette::isStandardCapacity(size_)) {
-        return result(Outcome::ImageRefused,
-                      QStringLiteral("The image %1 holds %2 bytes, which is not the size of a diskette. Nothing "
-                                     "was written.")
-                          .arg(request_.imageName)
-                          .arg(size_));
-    }
+    if (!diskette::isStandardCapacity(size_))
+        return imageNotOfDisketteSize(request_.imageName, size_);
     if (std::optional<WriteResult> refusal = checkBeforeOpening())
         return *refusal;
     const bool create = request_.mayCreate && io_.inspect(request_.targetPath).kind == TargetKind::Missing;
@@ -362,11 +257,7 @@ WriteResult Run::execute()
     if (auto failure = verify())
         return *failure;
 
-    return result(Outcome::Verified,
-                  unmounted_
-                      + QStringLiteral("%1 was written to %2 and verified: every byte reads back as written. "
-                                       "You can take the diskette out.")
-                            .arg(request_.imageName, names_.inSentence));
+    return verified(unmounted_, request_.imageName, names_);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "diskwriter/failure_messages.h"
 
 #include "cd/ansi_text.h"
+#include "diskwriter/diskette_capacity.h"
 
 #include <cerrno>
 
@@ -48,6 +49,84 @@ WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
 }
 
 } // namespace
+
+QString aftermathOf(bool touched)
+{
+    return touched ? QStringLiteral("The diskette is incomplete and will not boot.")
+                   : QStringLiteral("Nothing was written.");
+}
+
+WriteResult imageNotOfDisketteSize(const QString& imageName, qint64 size)
+{
+    return {Outcome::ImageRefused,
+            QStringLiteral("The image %1 holds %2 bytes, which is not the size of a diskette. Nothing was written.")
+                .arg(imageName)
+                .arg(size)};
+}
+
+WriteResult notADiskette(const DriveNames& drive)
+{
+    return {Outcome::TargetRefused, QStringLiteral("%1 is neither a drive nor a regular file, so it cannot stand for "
+                                                   "a diskette. Nothing was written.")
+                                        .arg(drive.atStart)};
+}
+
+WriteResult largerThanADiskette(const DriveNames& drive, qint64 size)
+{
+    return {Outcome::TargetRefused, QStringLiteral("%1 holds %2 bytes, more than any diskette. The writer writes only "
+                                                   "to diskettes, never to a larger disk. Nothing was written.")
+                                        .arg(drive.atStart)
+                                        .arg(size)};
+}
+
+WriteResult mountedDiskette(const DriveNames& drive, const QByteArray& mountPoint)
+{
+    return {Outcome::TargetRefused, QStringLiteral("The diskette in %1 is mounted at %2. Unmount it first: the writer "
+                                                   "never writes to a mounted diskette. Nothing was written.")
+                                        .arg(drive.inSentence, ansiToDisplay(mountPoint))};
+}
+
+WriteResult unmountRefused(const DriveNames& drive, const QByteArray& mountPoint, const ServiceUnmount& answer)
+{
+    const bool refused = answer.answer == ServiceAnswer::NotAllowed || answer.answer == ServiceAnswer::Dismissed;
+    return {refused ? Outcome::NotAllowed : Outcome::TargetRefused,
+            QStringLiteral("The diskette in %1 is mounted at %2, and it could not be unmounted (%3). Unmount it "
+                           "first: the writer never writes to a mounted diskette. Nothing was written.")
+                .arg(drive.inSentence, ansiToDisplay(mountPoint), answer.detail)};
+}
+
+WriteResult noDisketteInDrive(const DriveNames& drive)
+{
+    return {Outcome::NoDiskette,
+            QStringLiteral("There is no diskette in %1. Insert one and try again. Nothing was written.")
+                .arg(drive.inSentence)};
+}
+
+WriteResult fileNotADisketteImage(const DriveNames& drive, qint64 size)
+{
+    return {Outcome::TargetRefused,
+            QStringLiteral("%1 is a file of %2 bytes, not the size of a diskette image (%3), so it does not stand for "
+                           "a diskette and is left alone. Nothing was written.")
+                .arg(drive.atStart)
+                .arg(size)
+                .arg(diskette::standardCapacities())};
+}
+
+WriteResult imageDoesNotFit(const QString& imageName, qint64 imageSize, const DriveNames& drive, qint64 capacity)
+{
+    return {Outcome::TargetRefused,
+            QStringLiteral("The image %1 (%2) does not fit on the diskette in %3, which holds %4. Nothing was written.")
+                .arg(imageName, diskette::capacityName(imageSize), drive.inSentence, diskette::capacityName(capacity))};
+}
+
+QString unmountedNotice(const DriveNames& drive, const QByteArrayList& mountPoints)
+{
+    QStringList points;
+    for (const QByteArray& point : mountPoints)
+        points.append(ansiToDisplay(point));
+    return QStringLiteral("The diskette in %1 was unmounted from %2 so that it could be written.")
+        .arg(drive.inSentence, points.join(QStringLiteral(", ")));
+}
 
 WriteResult openFailure(const OpenResult& opened, const DriveNames& drive)
 {
@@ -128,6 +207,71 @@ WriteResult writeFailure(int error, const QString& where, const DriveNames& driv
                                "another one. %4")
                     .arg(drive.inSentence, where, qt_error_string(error), aftermath)};
     }
+}
+
+WriteResult shortWrite(const DriveNames& drive, const QString& where, const QString& aftermath)
+{
+    return {Outcome::WriteError, QStringLiteral("Short write: %1 took no more bytes at %2, before the image ended. %3")
+                                     .arg(drive.inSentence, where, aftermath)};
+}
+
+WriteResult flushFailure(int error, const DriveNames& drive, const QString& aftermath)
+{
+    return {Outcome::WriteError,
+            QStringLiteral("Writing to %1 failed while flushing it to the diskette: %2. The diskette may be damaged; "
+                           "try another one. %3")
+                .arg(drive.inSentence, qt_error_string(error), aftermath)};
+}
+
+WriteResult writingCancelled(const QString& imageName, const DriveNames& drive, const QString& aftermath)
+{
+    return {Outcome::Cancelled,
+            QStringLiteral("Writing %1 to %2 was cancelled. %3").arg(imageName, drive.inSentence, aftermath)};
+}
+
+WriteResult readBackFailure(int error, const QString& where, const DriveNames& drive)
+{
+    if (error == ENOMEDIUM || error == ENXIO) {
+        return {Outcome::NoDiskette,
+                QStringLiteral("The diskette was taken out of %1 while it was being verified, at %2. It may be "
+                               "incomplete.")
+                    .arg(drive.inSentence, where)};
+    }
+    return {Outcome::ReadError,
+            QStringLiteral("Reading back from %1 failed at %2: %3. The diskette may be damaged; try another one.")
+                .arg(drive.inSentence, where, qt_error_string(error))};
+}
+
+WriteResult readBackEndedEarly(const QString& where, const DriveNames& drive)
+{
+    return {Outcome::ReadError,
+            QStringLiteral("Reading back from %1 ended early, at %2.").arg(drive.inSentence, where)};
+}
+
+WriteResult readBackDiffers(const QString& where, uchar read, uchar expected, const DriveNames& drive)
+{
+    return {Outcome::Mismatch,
+            QStringLiteral("The diskette in %1 does not hold what was written: %2 reads back as 0x%3 instead of 0x%4. "
+                           "The diskette may be damaged; try another one.")
+                .arg(drive.inSentence, where)
+                .arg(read, 2, 16, QLatin1Char('0'))
+                .arg(expected, 2, 16, QLatin1Char('0'))};
+}
+
+WriteResult verifyingCancelled(const QString& imageName, const DriveNames& drive)
+{
+    return {Outcome::Cancelled,
+            QStringLiteral("Verifying %1 on %2 was cancelled. The diskette was written but not checked.")
+                .arg(imageName, drive.inSentence)};
+}
+
+WriteResult verified(const QString& notices, const QString& imageName, const DriveNames& drive)
+{
+    const QString said = notices.isEmpty() ? QString() : notices + QLatin1Char(' ');
+    return {Outcome::Verified, said
+                                   + QStringLiteral("%1 was written to %2 and verified: every byte reads back as "
+                                                    "written. You can take the diskette out.")
+                                         .arg(imageName, drive.inSentence)};
 }
 
 WriteResult reserveFailure(int error, const DriveNames& drive, const QString& imageSize)

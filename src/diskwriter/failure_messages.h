@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diskwriter/diskette_writer.h"
+#include "diskwriter/drive_service.h"
 #include "diskwriter/target_io.h"
 #include "diskwriter/write_outcome.h"
 
@@ -28,12 +29,48 @@ struct DriveNames {
 // count from 1, as "the first sector" does.
 QString positionOf(qint64 offset, qint64 size);
 
+// What a failed run leaves on the diskette, for the end of its message:
+// `touched` tells that some byte of the target was changed.
+QString aftermathOf(bool touched);
+
+// Refusals before anything is written. Mount points are the mount table's
+// bytes.
+WriteResult imageNotOfDisketteSize(const QString& imageName, qint64 size);
+WriteResult notADiskette(const DriveNames& drive);
+WriteResult largerThanADiskette(const DriveNames& drive, qint64 size);
+WriteResult mountedDiskette(const DriveNames& drive, const QByteArray& mountPoint);
+// The disk service did not unmount it; `answer` says how it refused.
+WriteResult unmountRefused(const DriveNames& drive, const QByteArray& mountPoint, const ServiceUnmount& answer);
+WriteResult noDisketteInDrive(const DriveNames& drive);
+// A regular file that holds something else than a diskette image.
+WriteResult fileNotADisketteImage(const DriveNames& drive, qint64 size);
+WriteResult imageDoesNotFit(const QString& imageName, qint64 imageSize, const DriveNames& drive, qint64 capacity);
+
+// The notice that the disk service unmounted the diskette from these
+// mount points, to go on with.
+QString unmountedNotice(const DriveNames& drive, const QByteArrayList& mountPoints);
+
 // Opening the target failed; `opened.info` tells what it is.
 WriteResult openFailure(const OpenResult& opened, const DriveNames& drive);
 
 // A write failed with `error` at `where`; `aftermath` tells what that
 // leaves on the diskette. `file` tells that the target is a regular file.
 WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, bool file, const QString& aftermath);
+
+// The drive took no more bytes at `where`, before the image ended.
+WriteResult shortWrite(const DriveNames& drive, const QString& where, const QString& aftermath);
+// Flushing the writes to the diskette failed with `error`.
+WriteResult flushFailure(int error, const DriveNames& drive, const QString& aftermath);
+WriteResult writingCancelled(const QString& imageName, const DriveNames& drive, const QString& aftermath);
+
+// Reading back for the verification failed with `error` at `where`.
+WriteResult readBackFailure(int error, const QString& where, const DriveNames& drive);
+WriteResult readBackEndedEarly(const QString& where, const DriveNames& drive);
+// The byte at `where` reads back as `read` instead of `expected`.
+WriteResult readBackDiffers(const QString& where, uchar read, uchar expected, const DriveNames& drive);
+WriteResult verifyingCancelled(const QString& imageName, const DriveNames& drive);
+// The one success; `notices` is what was said on the way (may be empty).
+WriteResult verified(const QString& notices, const QString& imageName, const DriveNames& drive);
 
 // A new or empty file could not be given the image's size (`imageSize`,
 // "1.44 MB") before the write: nothing was written.
