@@ -3,8 +3,7 @@
 #include "diskwriter/diskette_image.h"
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/failure_messages.h"
-
-#include <QThread>
+#include "diskwriter/write_job.h"
 
 namespace {
 
@@ -43,11 +42,8 @@ WriteSession::WriteSession(CommandLine commandLine, WriterEnvironment environmen
 
 WriteSession::~WriteSession()
 {
-    if (worker_) {
-        cancelRequested_ = true;
-        worker_->wait();
-        delete worker_;
-    }
+    // The job cancels and waits for its writing as it goes.
+    delete job_;
 }
 
 QString WriteSession::captionOf(Choice choice)
@@ -182,38 +178,22 @@ void WriteSession::beginWriting()
 
     DriveService* service = environment_.driveService.get();
     watchingRemoval_ = service && service->watch(prepared_.request.targetPath);
-    io_ = environment_.createIo();
-    worker_ = QThread::create([this, service] {
-        DisketteWriter writer(*io_, environment_.mounts, service);
-        workerResult_ = writer.run(
-            prepared_.request,
-            [this](WritePhase phase, qint64 done, qint64 total) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, phase, done, total] {
-                        showProgress({phase, done, total});
-                    },
-                    Qt::QueuedConnection);
-            },
-            cancelRequested_,
-            [this](const QString& notice) {
-                QMetaObject::invokeMethod(
-                    this, [this, notice] { showNotice(notice); }, Qt::QueuedConnection);
-            });
-    });
-    connect(worker_, &QThread::finished, this, &WriteSession::writingDone);
-    worker_->start();
+    job_ = new WriteJob(prepared_.request, environment_.createIo(), environment_.mounts, service, this);
+    connect(job_, &WriteJob::progressed, this, &WriteSession::showProgress);
+    connect(job_, &WriteJob::noticed, this, &WriteSession::showNotice);
+    connect(job_, &WriteJob::finished, this, &WriteSession::writingDone);
+    job_->start();
 }
 
-void WriteSession::showProgress(const Progress& progress)
+void WriteSession::showProgress(WritePhase phase, qint64 done, qint64 total)
 {
     if (stage_ != Stage::Writing)
         return;
-    const bool verifyingBegins = progress.phase == WritePhase::Verifying && progress_->phase != WritePhase::Verifying;
-    progress_ = progress;
+    const bool verifyingBegins = phase == WritePhase::Verifying && progress_->phase != WritePhase::Verifying;
+    progress_ = Progress{phase, done, total};
     if (verifyingBegins && !cancelRequested_)
         setMessage(stage_messages::verifying(prepared_.request));
-    emit progressChanged(progress);
+    emit progressChanged(*progress_);
 }
 
 void WriteSession::showNotice(const QString& notice)
@@ -224,16 +204,16 @@ void WriteSession::showNotice(const QString& notice)
 
 void WriteSession::writingDone()
 {
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
-    io_.reset();
+    WriteResult result = job_->result();
+    // Not deleted here: its signal is still being sent.
+    job_->deleteLater();
+    job_ = nullptr;
     // Free the drive for the next writer at once, while the user reads the
     // result.
     lock_->release();
     if (std::optional<WriteResult> removed = removedWhileWriting())
-        workerResult_ = *removed;
-    finish(workerResult_);
+        result = *removed;
+    finish(result);
 }
 
 std::optional<WriteResult> WriteSession::removedWhileWriting() const
@@ -248,6 +228,7 @@ void WriteSession::cancel()
     switch (stage_) {
     case Stage::Writing:
         cancelRequested_ = true;
+        job_->cancel();
         setMessage(stage_messages::cancelling());
         emit choicesChanged();
         return;

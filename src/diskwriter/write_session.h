@@ -11,12 +11,11 @@
 #include <QString>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
 class DriveLock;
-class QThread;
+class WriteJob;
 
 // One run of the writer, with no window: it checks, locks the drive, writes
 // at once when the drive is free and verifies, and ends with an outcome and
@@ -114,7 +113,7 @@ private:
     void waitFor(const QByteArray& holderImage);
     void beginWriting();
     void cancel();
-    void showProgress(const Progress& progress);
+    void showProgress(WritePhase phase, qint64 done, qint64 total);
     void showNotice(const QString& notice);
     void writingDone();
     std::optional<WriteResult> removedWhileWriting() const;
@@ -127,10 +126,8 @@ private:
     PreparedWrite prepared_;
     std::unique_ptr<DriveLock> lock_;
     QTimer pollTimer_;
-    std::unique_ptr<TargetIo> io_;
-    QThread* worker_ = nullptr;
-    std::atomic_bool cancelRequested_{false};
-    WriteResult workerResult_;
+    WriteJob* job_ = nullptr; // while writing; a child, so that it goes with the session
+    bool cancelRequested_ = false;
     bool watchingRemoval_ = false; // the disk service watches the target for being pulled out
 
     Stage stage_ = Stage::NotStarted;

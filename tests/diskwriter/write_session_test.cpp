@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -57,6 +58,30 @@ std::unique_ptr<WriteSession> gatedSession(const WriterSandbox& box, const QByte
     return std::make_unique<WriteSession>(parseCommandLine(arguments), environment);
 }
 
+// A file by its name's bytes, which need not be valid in the local
+// encoding.
+bool writeBytes(const QByteArray& path, const QByteArray& bytes)
+{
+    std::FILE* file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+    return std::fclose(file) == 0 && written;
+}
+
+QByteArray readBytes(const QByteArray& path)
+{
+    QByteArray bytes;
+    if (std::FILE* file = std::fopen(path.constData(), "rb")) {
+        char buffer[65536];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, qsizetype(got));
+        std::fclose(file);
+    }
+    return bytes;
+}
+
 } // namespace
 
 class WriteSessionTest : public QObject {
@@ -66,6 +91,7 @@ private slots:
     void init();
     void reportsEachStepInOrder_data();
     void reportsEachStepInOrder();
+    void targetIsWrittenByTheBytesOfItsName();
     void answersNotOfferedChangeNothing();
     void cancelWhenAskedFreesTheDrive();
     void goingWhileWritingStopsTheWriting();
@@ -157,6 +183,22 @@ void WriteSessionTest::reportsEachStepInOrder()
     }
     QCOMPARE(service->unmountRequests.load(), mounted ? 1 : 0);
     QVERIFY(fileBytes(drive) == image0_);
+}
+
+void WriteSessionTest::targetIsWrittenByTheBytesOfItsName()
+{
+    // A drive file named in Windows-1252, as a CD's settings spell it: the
+    // writing thread gets the very bytes, and the user reads the name.
+    const QByteArray target = box_->nativePath(QStringLiteral("drive")) + "\xe9.img";
+    QVERIFY(writeBytes(target, imageBytes(mb144, 5)));
+    QVERIFY(box_->writeSettings("A=" + target + "\n"));
+    WriteSession session(parseCommandLine({disk0_, "A:"}), box_->environment());
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(session.stage(), Stage::Finished, timeout);
+    QVERIFY2(session.result()->succeeded(), qPrintable(session.message()));
+    QVERIFY2(session.message().contains(box_->path(QStringLiteral("drive\u00e9.img"))), qPrintable(session.message()));
+    QVERIFY(readBytes(target) == image0_);
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == imageBytes(mb144, 5));
 }
 
 void WriteSessionTest::answersNotOfferedChangeNothing()

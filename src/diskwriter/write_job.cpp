@@ -1,0 +1,29 @@
+#include "diskwriter/write_job.h"
+
+#include <QtConcurrentRun>
+
+WriteJob::WriteJob(WriteRequest request, std::unique_ptr<TargetIo> io, MountSources mounts, DriveService* service,
+                   QObject* parent)
+    : QObject(parent), request_(std::move(request)), io_(std::move(io)), mounts_(std::move(mounts)), service_(service)
+{
+    connect(&watcher_, &QFutureWatcher<WriteResult>::finished, this, &WriteJob::finished);
+}
+
+WriteJob::~WriteJob()
+{
+    cancel_ = true;
+    watcher_.waitForFinished();
+}
+
+void WriteJob::start()
+{
+    watcher_.setFuture(QtConcurrent::run([this] { return run(); }));
+}
+
+WriteResult WriteJob::run()
+{
+    DisketteWriter writer(*io_, mounts_, service_);
+    return writer.run(
+        request_, [this](WritePhase phase, qint64 done, qint64 total) { emit progressed(phase, done, total); }, cancel_,
+        [this](const QString& notice) { emit noticed(notice); });
+}

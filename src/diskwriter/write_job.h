@@ -1,0 +1,55 @@
+#pragma once
+
+#include "diskwriter/diskette_writer.h"
+#include "diskwriter/drive_service.h"
+#include "diskwriter/mount_table.h"
+#include "diskwriter/target_io.h"
+#include "diskwriter/write_outcome.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+// One write and verification (DisketteWriter::run) on Qt's thread pool, so
+// that whoever starts it stays responsive while a slow drive works. Its
+// signals are sent from the writing thread and arrive queued, in order, in
+// the thread the job lives in; finished() comes after the last of them.
+//
+// The progress goes through signals of its own, not through the future's:
+// a future reports whole numbers only, at most 25 times a second, and
+// drops what comes after a cancel, while every figure and the result of a
+// cancelled run are needed here.
+class WriteJob : public QObject {
+    Q_OBJECT
+public:
+    // `service` may be null, and must outlive the job.
+    WriteJob(WriteRequest request, std::unique_ptr<TargetIo> io, MountSources mounts, DriveService* service,
+             QObject* parent = nullptr);
+    // Cancels a run still under way and waits for it to stop.
+    ~WriteJob() override;
+
+    void start();
+    // Stops at the next chunk; the result says what that left.
+    void cancel() { cancel_ = true; }
+    // Once finished() was sent.
+    WriteResult result() const { return watcher_.result(); }
+
+signals:
+    void progressed(WritePhase phase, qint64 done, qint64 total);
+    // A sentence about something done on the way ("... was unmounted").
+    void noticed(const QString& notice);
+    void finished();
+
+private:
+    WriteResult run();
+
+    const WriteRequest request_;
+    const std::unique_ptr<TargetIo> io_;
+    const MountSources mounts_;
+    DriveService* const service_;
+    std::atomic_bool cancel_{false};
+    QFutureWatcher<WriteResult> watcher_;
+};
