@@ -4,14 +4,31 @@
 # folder. So `#include "ui/model/form.h"` resolves only in targets that link
 # the control model, and a lower layer cannot include a higher one.
 
-# Exports src/FOLDER to TARGET and to everything that links it.
+# orvwin_export_folder(TARGET FOLDER [AS PREFIX]) exports src/FOLDER to
+# TARGET and to everything that links it, as "FOLDER/name.h", or as
+# "PREFIX/name.h" where the folder's headers are included by another name
+# (the writer's core, src/diskwriter/core, is "diskwriter/": its sibling
+# folders are layers of their own and stay out of its root).
 function(orvwin_export_folder target folder)
+    cmake_parse_arguments(ARG "" "AS" "" ${ARGN})
+    set(prefix ${folder})
+    if(ARG_AS)
+        set(prefix ${ARG_AS})
+    endif()
     set(root ${PROJECT_BINARY_DIR}/include-roots/${target})
-    set(link ${root}/${folder})
+    set(link ${root}/${prefix})
+    set(source ${PROJECT_SOURCE_DIR}/src/${folder})
     get_filename_component(parent ${link} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
+    # A build folder made before a folder moved holds a link to where it was.
+    if(IS_SYMLINK ${link})
+        file(READ_SYMLINK ${link} current)
+        if(NOT current STREQUAL source)
+            file(REMOVE ${link})
+        endif()
+    endif()
     if(NOT EXISTS ${link})
-        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${link} SYMBOLIC)
+        file(CREATE_LINK ${source} ${link} SYMBOLIC)
     endif()
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
 endfunction()

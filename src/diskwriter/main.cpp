@@ -6,7 +6,7 @@
 #include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter/writer_environment.h"
-#include "diskwriter/writer_window.h"
+#include "diskwriter/window/writer_window.h"
 #include "ui/qt/offscreen_notices.h"
 #include "ui/qt/toolkit_session.h"
 

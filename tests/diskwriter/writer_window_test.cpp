@@ -5,7 +5,7 @@
 // writer with no drive waits for one to be plugged in, and one pulled out
 // while writing never ends as a success.
 
-#include "diskwriter/writer_window.h"
+#include "diskwriter/window/writer_window.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"

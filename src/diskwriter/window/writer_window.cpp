@@ -1,4 +1,4 @@
-#include "diskwriter/writer_window.h"
+#include "diskwriter/window/writer_window.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
