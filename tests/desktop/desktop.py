@@ -276,6 +276,18 @@ class Desktop:
         self.groups.append(process)
         return process
 
+    def start_writer(self, cd, *arguments):
+        """The built diskette writer, started by hand in the CD's folder
+        with these arguments, as the companion starts it."""
+        env = dict(self.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "QT_QPA_PLATFORMTHEME": "", "QT_ACCESSIBILITY": "1",
+                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        process = subprocess.Popen([os.path.join(self.build_dir, "diskwriter")] + list(arguments), cwd=cd, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True, preexec_fn=_end_with_parent)
+        self.groups.append(process)
+        return process
+
     # --- windows, through the window manager ---------------------------
 
     def windows(self):

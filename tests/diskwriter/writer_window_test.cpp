@@ -12,6 +12,7 @@
 #include "ui/qt/offscreen_notices.h"
 #include "ui/qt/toolkit_session.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,6 +90,8 @@ private slots:
     void wholeMessageIsShown();
     void waitsForAFloppyDriveToBePluggedIn();
     void driveRemovedWhileWritingIsNoSuccess();
+    void screenReaderHearsTheMessage_data();
+    void screenReaderHearsTheMessage();
 
 private:
     std::unique_ptr<WriterSandbox> box_;
@@ -331,6 +334,43 @@ void WriterWindowTest::driveRemovedWhileWritingIsNoSuccess()
     QCOMPARE(writer->window->exitCode(), int(Outcome::NoDiskette));
     QVERIFY2(writer->message().contains(QLatin1String("was removed while DISK0.DSK was being written")),
              qPrintable(writer->message()));
+}
+
+void WriterWindowTest::screenReaderHearsTheMessage_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<int>("role"); // at the end
+
+    QTest::newRow("written") << QByteArray("DISK0.DSK") << int(QAccessible::Dialog);
+    QTest::newRow("refused") << QByteArray("MISSING.DSK") << int(QAccessible::AlertMessage);
+}
+
+void WriterWindowTest::screenReaderHearsTheMessage()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(int, role);
+
+    const bool writes = image == "DISK0.DSK";
+    const auto writer = startWriter(*box_, {box_->nativePath(QString::fromLatin1(image)), "A:"}, Gate::Writing);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(writer->window.get());
+    QVERIFY(window);
+    if (writes) {
+        // While it works, a dialog that says what it does.
+        QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
+        QCOMPARE(window->role(), QAccessible::Dialog);
+        QVERIFY(writer->message().startsWith(QLatin1String("Writing DISK0.DSK")));
+        QCOMPARE(window->text(QAccessible::Description), writer->message());
+        writer->gate->open();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+
+    // At the end a dialog, or an alert for a failure, that says the result;
+    // the button that takes the focus says it too.
+    QCOMPARE(int(window->role()), role);
+    QCOMPARE(window->text(QAccessible::Name), writer->window->windowTitle());
+    QCOMPARE(window->text(QAccessible::Description), writer->message());
+    QAccessibleInterface* close = QAccessible::queryAccessibleInterface(writer->button("close"));
+    QCOMPARE(close->text(QAccessible::Description), writer->message());
 }
 
 // The window in the companion's look, as the program shows it.

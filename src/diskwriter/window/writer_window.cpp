@@ -1,5 +1,7 @@
 #include "diskwriter/window/writer_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 namespace {
 
@@ -59,6 +63,28 @@ const StageLook& lookOf(Stage stage)
     return stageLooks[0];
 }
 
+// What a screen reader makes of the window: a dialog, or an alert once it
+// shows a failure, whose description is the message. Without it a plain
+// top-level widget reads as "filler", and the message is never heard.
+class WriterWindowAccessible : public QAccessibleWidget {
+public:
+    explicit WriterWindowAccessible(WriterWindow* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+
+    QAccessible::Role role() const override
+    {
+        const auto* window = static_cast<const WriterWindow*>(widget());
+        const std::optional<WriteResult> result = window->result();
+        return result && !result->succeeded() ? QAccessible::AlertMessage : QAccessible::Dialog;
+    }
+};
+
+QAccessibleInterface* writerWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("WriterWindow") && object && object->isWidgetType())
+        return new WriterWindowAccessible(static_cast<WriterWindow*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environment, QWidget* parent)
@@ -98,6 +124,9 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
     layout->addWidget(progress_);
     layout->addLayout(buttons);
     setMinimumWidth(460);
+
+    static std::once_flag accessibility;
+    std::call_once(accessibility, [] { QAccessible::installFactory(writerWindowAccessible); });
 
     connect(startButton_, &QPushButton::clicked, this, [this] { session_.choose(Choice::Start); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { session_.choose(Choice::Cancel); });
@@ -145,6 +174,9 @@ void WriterWindow::showStage()
         cancelButton_->setFocus();
         break;
     case Focus::CloseByDefault:
+        // The result is read out with the button that takes the focus for
+        // it.
+        closeButton_->setAccessibleDescription(session_.message());
         closeButton_->setDefault(true);
         closeButton_->setFocus();
         break;
@@ -204,6 +236,9 @@ void WriterWindow::showProgress()
 void WriterWindow::showMessage(const QString& text)
 {
     message_->setText(text);
+    // A screen reader reads the window's description when the window
+    // appears, and again when it changes (setting it sends the change).
+    setAccessibleDescription(text);
     // A shown window keeps its size by itself: it grows here to show every
     // line of a longer message (the usage is seven lines at 96 dpi). Before
     // it is shown, showing it sizes it to its contents.
@@ -217,6 +252,12 @@ void WriterWindow::showMessage(const QString& text)
 
 void WriterWindow::finished()
 {
+    // The window is an alert now: announced as one where the platform
+    // has such an event.
+    if (const std::optional<WriteResult> result = session_.result(); result && !result->succeeded()) {
+        QAccessibleEvent event(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
     if (closeWhenDone_ || closeWhenStopped_)
         QTimer::singleShot(0, this, &QWidget::close);
 }
