@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -295,6 +296,12 @@ void WriterWindowTest::wholeMessageIsShown()
     QTRY_VERIFY_WITH_TIMEOUT(label->height() >= label->heightForWidth(label->width()), timeout);
     QVERIFY(writer->window->rect().contains(label->geometry()));
     QVERIFY(writer->window->rect().contains(writer->button("close")->geometry()));
+    // ...and only what is shown has: no room is kept for the bar a refusal
+    // hides, and nothing lies below Close.
+    QTRY_COMPARE_WITH_TIMEOUT(writer->window->height(), writer->window->heightForWidth(writer->window->width()),
+                              timeout);
+    const int bottom = writer->window->rect().bottom() - writer->window->layout()->contentsMargins().bottom();
+    QCOMPARE(writer->button("close")->geometry().bottom(), bottom);
 }
 
 void WriterWindowTest::waitsForAFloppyDriveToBePluggedIn()

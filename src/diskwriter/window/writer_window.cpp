@@ -162,6 +162,7 @@ void WriterWindow::showStage()
     closeButton_->setVisible(stage == Stage::Finished);
     showChoices();
     showProgress();
+    fitToShown();
 
     switch (lookOf(stage).focus) {
     case Focus::Unchanged:
@@ -248,6 +249,17 @@ void WriterWindow::showMessage(const QString& text)
     const int needed = heightForWidth(width());
     if (needed > height())
         resize(width(), needed);
+}
+
+void WriterWindow::fitToShown()
+{
+    // The rows of a stage come and go (the bar, the buttons): the window
+    // takes the height of what it shows now, so that it keeps no room for
+    // a row that is hidden. Before it is shown, showing it sizes it.
+    if (!isVisible())
+        return;
+    layout()->activate();
+    resize(width(), heightForWidth(width()));
 }
 
 void WriterWindow::finished()

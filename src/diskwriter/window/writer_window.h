@@ -44,6 +44,7 @@ private:
     void showChoices();
     void showProgress();
     void showMessage(const QString& text);
+    void fitToShown();
     void finished();
 
     WriteSession session_;
