@@ -4,9 +4,9 @@
 
 #include "diskwriter/command_line.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
+#include "diskwriter/window/writer_window.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter/writer_environment.h"
-#include "diskwriter/window/writer_window.h"
 #include "ui/qt/offscreen_notices.h"
 #include "ui/qt/toolkit_session.h"
 
