@@ -26,31 +26,41 @@ enum class Bar {
     Result,  // at the end: "Verified", the figures where writing began, else nothing
 };
 
-// Which button takes the focus on entering a stage, and whether Return
-// presses it.
+// Which button takes the focus on entering a stage.
 enum class Focus {
     Unchanged,
-    Cancel,
-    StartByDefault,
-    CloseByDefault,
+    FirstChoice, // the first of the stage's choices
+    Close,
 };
 
-// How the window shows each stage. The Start and Cancel buttons are those
-// of the choices the stage offers; Close is there only at the end.
+// How the window shows each stage: the bar, the button that takes the
+// focus, and whether Return presses it. The stage's choices have a button
+// each; Close is there only at the end.
 struct StageLook {
     Stage stage;
     Bar bar;
     Focus focus;
+    bool returnPresses;
 };
 
 // clang-format off
 constexpr StageLook stageLooks[] = {
-    {Stage::NotStarted,      Bar::Empty,   Focus::Unchanged},
-    {Stage::WaitingForDrive, Bar::Busy,    Focus::Unchanged},
-    {Stage::Waiting,         Bar::Busy,    Focus::Unchanged},
-    {Stage::Asking,          Bar::Hidden,  Focus::StartByDefault},
-    {Stage::Writing,         Bar::Figures, Focus::Cancel},
-    {Stage::Finished,        Bar::Result,  Focus::CloseByDefault},
+    {Stage::NotStarted,      Bar::Empty,   Focus::Unchanged,   false},
+    {Stage::WaitingForDrive, Bar::Busy,    Focus::Unchanged,   false},
+    {Stage::Waiting,         Bar::Busy,    Focus::Unchanged,   false},
+    {Stage::Asking,          Bar::Hidden,  Focus::FirstChoice, true},
+    {Stage::Writing,         Bar::Figures, Focus::FirstChoice, false}, // Cancel, never by Return
+    {Stage::Finished,        Bar::Result,  Focus::Close,       true},
+};
+
+// A button for each choice, in this order, named for tests and scripts.
+struct ChoiceButton {
+    Choice choice;
+    const char* name;
+};
+constexpr ChoiceButton choiceButtons[] = {
+    {Choice::Start,  "start"},
+    {Choice::Cancel, "cancel"},
 };
 // clang-format on
 
@@ -93,8 +103,6 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
       closeWhenDone_(commandLine.closeWhenDone),
       message_(new QLabel(this)),
       progress_(new QProgressBar(this)),
-      startButton_(new QPushButton(WriteSession::captionOf(Choice::Start), this)),
-      cancelButton_(new QPushButton(WriteSession::captionOf(Choice::Cancel), this)),
       closeButton_(new QPushButton(QStringLiteral("&Close"), this))
 {
     if (commandLine.ok()) {
@@ -110,14 +118,17 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
     message_->setMinimumHeight(message_->fontMetrics().lineSpacing() * 4);
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setAccessibleName(QStringLiteral("Progress")); // what a screen reader reads out
-    startButton_->setObjectName(QStringLiteral("start"));
-    cancelButton_->setObjectName(QStringLiteral("cancel"));
     closeButton_->setObjectName(QStringLiteral("close"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(startButton_);
-    buttons->addWidget(cancelButton_);
+    for (const ChoiceButton& row : choiceButtons) {
+        auto* button = new QPushButton(WriteSession::captionOf(row.choice), this);
+        button->setObjectName(QString::fromLatin1(row.name));
+        connect(button, &QPushButton::clicked, this, [this, choice = row.choice] { session_.choose(choice); });
+        buttons->addWidget(button);
+        choiceButtons_.append({row.choice, button});
+    }
     buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message_);
@@ -128,8 +139,6 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
     static std::once_flag accessibility;
     std::call_once(accessibility, [] { QAccessible::installFactory(writerWindowAccessible); });
 
-    connect(startButton_, &QPushButton::clicked, this, [this] { session_.choose(Choice::Start); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { session_.choose(Choice::Cancel); });
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
     connect(&session_, &WriteSession::stageChanged, this, &WriterWindow::showStage);
@@ -142,45 +151,31 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
 
 WriterWindow::~WriterWindow() = default;
 
-QPushButton* WriterWindow::buttonFor(Choice choice) const
-{
-    switch (choice) {
-    case Choice::Start:
-        return startButton_;
-    case Choice::Cancel:
-        return cancelButton_;
-    }
-    return nullptr;
-}
-
 void WriterWindow::showStage()
 {
     const Stage stage = session_.stage();
     const QList<Choice> offered = WriteSession::choicesOf(stage);
-    for (const Choice choice : {Choice::Start, Choice::Cancel})
-        buttonFor(choice)->setVisible(offered.contains(choice));
+    for (const auto& [choice, button] : choiceButtons_)
+        button->setVisible(offered.contains(choice));
     closeButton_->setVisible(stage == Stage::Finished);
     showChoices();
     showProgress();
     fitToShown();
 
-    switch (lookOf(stage).focus) {
-    case Focus::Unchanged:
-        break;
-    case Focus::StartByDefault:
-        startButton_->setDefault(true);
-        startButton_->setFocus();
-        break;
-    case Focus::Cancel:
-        cancelButton_->setFocus();
-        break;
-    case Focus::CloseByDefault:
+    const StageLook& look = lookOf(stage);
+    QPushButton* focus = nullptr;
+    if (look.focus == Focus::FirstChoice && !offered.isEmpty()) {
+        focus = buttonFor(offered.first());
+    } else if (look.focus == Focus::Close) {
         // The result is read out with the button that takes the focus for
         // it.
         closeButton_->setAccessibleDescription(session_.message());
-        closeButton_->setDefault(true);
-        closeButton_->setFocus();
-        break;
+        focus = closeButton_;
+    }
+    if (focus) {
+        if (look.returnPresses)
+            focus->setDefault(true);
+        focus->setFocus();
     }
 }
 
@@ -188,8 +183,17 @@ void WriterWindow::showChoices()
 {
     // A choice the stage offers but no longer takes (Cancel while the
     // writing stops) stays in its place, greyed.
-    for (const Choice choice : {Choice::Start, Choice::Cancel})
-        buttonFor(choice)->setEnabled(session_.offers(choice));
+    for (const auto& [choice, button] : choiceButtons_)
+        button->setEnabled(session_.offers(choice));
+}
+
+QPushButton* WriterWindow::buttonFor(Choice choice) const
+{
+    for (const auto& [offered, button] : choiceButtons_) {
+        if (offered == choice)
+            return button;
+    }
+    return nullptr;
 }
 
 void WriterWindow::showProgress()

@@ -4,6 +4,8 @@
 #include "diskwriter/write_session.h"
 #include "diskwriter/writer_environment.h"
 
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 #include <optional>
@@ -53,7 +55,6 @@ private:
 
     QLabel* message_;
     QProgressBar* progress_;
-    QPushButton* startButton_;
-    QPushButton* cancelButton_;
+    QList<QPair<WriteSession::Choice, QPushButton*>> choiceButtons_; // one for each choice there is
     QPushButton* closeButton_;
 };
