@@ -5,6 +5,7 @@
 #include "diskwriter/command_line.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter/window/writer_window.h"
+#include "diskwriter/window/writer_window_accessible.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter/writer_environment.h"
 #include "ui/qt/offscreen_notices.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     ToolkitSession session(toolkitArgc, toolkitArgv);
     // The companion's tests run the writer on the offscreen platform.
     dropOffscreenNotices();
+    installWriterWindowAccessibility();
 
     WriterEnvironment environment;
     // udisks2 where it runs; without a system bus or without it, the

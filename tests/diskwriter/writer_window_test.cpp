@@ -6,6 +6,7 @@
 // while writing never ends as a success.
 
 #include "diskwriter/window/writer_window.h"
+#include "diskwriter/window/writer_window_accessible.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"
@@ -384,6 +385,7 @@ void WriterWindowTest::screenReaderHearsTheMessage()
 int main(int argc, char** argv)
 {
     ToolkitSession session(argc, argv);
+    installWriterWindowAccessibility();
     WriterWindowTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     // Without the offscreen platform's notices, once Qt Test's message

@@ -1,7 +1,6 @@
 #include "diskwriter/window/writer_window.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <mutex>
 
 namespace {
 
@@ -73,28 +70,6 @@ const StageLook& lookOf(Stage stage)
     return stageLooks[0];
 }
 
-// What a screen reader makes of the window: a dialog, or an alert once it
-// shows a failure, whose description is the message. Without it a plain
-// top-level widget reads as "filler", and the message is never heard.
-class WriterWindowAccessible : public QAccessibleWidget {
-public:
-    explicit WriterWindowAccessible(WriterWindow* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
-
-    QAccessible::Role role() const override
-    {
-        const auto* window = static_cast<const WriterWindow*>(widget());
-        const std::optional<WriteResult> result = window->result();
-        return result && !result->succeeded() ? QAccessible::AlertMessage : QAccessible::Dialog;
-    }
-};
-
-QAccessibleInterface* writerWindowAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("WriterWindow") && object && object->isWidgetType())
-        return new WriterWindowAccessible(static_cast<WriterWindow*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environment, QWidget* parent)
@@ -135,9 +110,6 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
     layout->addWidget(progress_);
     layout->addLayout(buttons);
     setMinimumWidth(460);
-
-    static std::once_flag accessibility;
-    std::call_once(accessibility, [] { QAccessible::installFactory(writerWindowAccessible); });
 
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
