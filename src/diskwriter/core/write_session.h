@@ -30,8 +30,9 @@ class WriteJob;
 // waits for one to be plugged in; one pulled out while it writes is
 // reported as removed, whatever the writing made of it.
 //
-// The writing runs on a thread of its own, so that the front end stays
-// responsive while a slow drive works; Cancel is looked at between chunks.
+// The writing runs on another thread (write_job.h), so that the front end
+// stays responsive while a slow drive works; Cancel is looked at between
+// chunks. The signals come in the session's own thread.
 //
 // Each stage offers its own choices (choicesOf()); the front end offers the
 // user exactly those and passes the answer to choose(). What a stage says is
