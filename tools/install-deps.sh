@@ -48,6 +48,8 @@ passwd
 python3
 python3-dbus
 python3-gi
+weston
+qt6-wayland
 "
 
 missing=""

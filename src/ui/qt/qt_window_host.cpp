@@ -2,6 +2,7 @@
 
 #include "cd/ansi_text.h"
 #include "ui/qt/control_accessibility.h"
+#include "ui/qt/fixed_size.h"
 #include "ui/qt/qt_values.h"
 #include "ui/qt/screen_placement.h"
 #include "ui/qt/standard_look.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -25,6 +27,25 @@ double screenDotsPerInch()
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInch() : 96.0;
 }
+
+// The window whose Click handler is running: a dialog shown from that
+// handler was opened by it.
+QPointer<QWidget>& handlingWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+class HandlerScope {
+public:
+    explicit HandlerScope(QWidget* window) : previous_(handlingWindow()) { handlingWindow() = window; }
+    ~HandlerScope() { handlingWindow() = previous_; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    QPointer<QWidget> previous_;
+};
 
 } // namespace
 
@@ -62,7 +83,9 @@ QtWindowHost::QtWindowHost(const WindowDefinition& definition, WindowEvents& eve
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     presentAs(window_, settings.dialog ? QAccessible::Dialog : QAccessible::Window);
 
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A dialog is one to the window manager too: only then does Qt give it
+    // its transient parent on X11 (tieToOpener()).
+    Qt::WindowFlags flags = (settings.dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (settings.controlBox)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (settings.minButton)
@@ -105,6 +128,7 @@ void QtWindowHost::placeWindow()
     if (settings.borderStyle == BorderStyle::FixedDialog) {
         client_->setFixedSize(width, height);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        keepFixedSize(window_, layout);
     } else {
         client_->setMinimumSize(0, 0);
     }
@@ -143,7 +167,7 @@ void QtWindowHost::buildMenus()
         } else {
             action = parentMenu ? parentMenu->addAction(caption) : menuBar_->addAction(caption);
             const std::string_view name = item.name;
-            QObject::connect(action, &QAction::triggered, window_, [this, name] { events_.controlClicked(name); });
+            QObject::connect(action, &QAction::triggered, window_, [this, name] { dispatchClick(name); });
         }
         action->setObjectName(fromBytes(item.name));
     }
@@ -172,7 +196,7 @@ void QtWindowHost::buildControl(const ControlDef& control)
         return;
     QWidget* parent = containerArea(control.container);
     const std::string_view name = control.name;
-    std::unique_ptr<KindWidget> kind = buildKindWidget(control, parent, [this, name] { events_.controlClicked(name); });
+    std::unique_ptr<KindWidget> kind = buildKindWidget(control, parent, [this, name] { dispatchClick(name); });
     QWidget* widget = kind->widget();
     widget->setObjectName(fromBytes(control.name));
     if (control.props.font)
@@ -263,10 +287,31 @@ TwipsRect QtWindowHost::clientArea() const
     return {0, 0, scale_.toTwips(client_->width()), scale_.toTwips(client_->height())};
 }
 
+void QtWindowHost::dispatchClick(std::string_view name)
+{
+    const HandlerScope scope(window_);
+    events_.controlClicked(name);
+}
+
+void QtWindowHost::tieToOpener()
+{
+    // A dialog stays above the window that opened it, and a modal one
+    // cannot be raised beneath it: the window manager knows the opener as
+    // the dialog's transient parent (WM_TRANSIENT_FOR on X11, the
+    // toplevel's parent on Wayland). The opener does not own the dialog:
+    // closing the opener leaves it open (closing()).
+    QWidget* opener = handlingWindow();
+    if (!definition_.window.dialog || !opener || opener == window_ || !opener->windowHandle())
+        return;
+    window_->winId();
+    window_->windowHandle()->setTransientParent(opener->windowHandle());
+}
+
 void QtWindowHost::showFirst(bool modal)
 {
     if (modal)
         window_->setWindowModality(Qt::ApplicationModal);
+    tieToOpener();
     // The focus is placed before the window shows: a window that becomes
     // active without a focus widget hands the focus to the first widget of
     // its focus chain, and an option button that gets it that way keeps
@@ -314,6 +359,12 @@ void QtWindowHost::closing()
     if (closed_)
         return;
     closed_ = true;
+    // A dialog tied to this window is a window of its own from now on: it
+    // stays open, and so counts for the program's running on.
+    if (QWindow* handle = window_->windowHandle())
+        for (QWindow* other : QGuiApplication::topLevelWindows())
+            if (other->transientParent() == handle)
+                other->setTransientParent(nullptr);
     events_.windowClosed();
     // The window goes once the close has been handled; the host with it.
     window_->deleteLater();

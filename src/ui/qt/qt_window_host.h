@@ -63,6 +63,8 @@ public:
     void clientResized();
 
 private:
+    void dispatchClick(std::string_view name);
+    void tieToOpener();
     void buildControl(const ControlDef& control);
     QWidget* containerArea(std::string_view name);
     void applyStacking();
