@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """Every window, opened from the keyboard, shows exactly its caption in its
-title bar and reports its role to a screen reader; the navigation bar's
-labels and pictures carry their section's name and an action that a
-screen reader can invoke."""
+title bar and reports its role to a screen reader, a dialog reads its
+texts (those inside frames included); the navigation bar's labels and
+pictures carry their section's name and an action that a screen reader can
+invoke, the pictures as buttons to press, and a section chosen from the
+keyboard takes the focus to its named panel, which reads its texts."""
 
 import os
+
+import pyatspi
 
 import desktop as d
 
@@ -31,18 +35,34 @@ def test(build_dir, source_dir):
         main, main_accessible = expect_window(session, app, "Orvanta", "frame")
 
         for section in SECTIONS:
+            # The section's label, its picture and (for most) its panel.
             named = [node for node in d.walk(main_accessible) if node.name == section]
             roles = sorted(node.getRoleName() for node in named)
-            d.check(len(named) == 2, "%r names %r, not a label and a picture" % (section, roles))
-            for node in named:
+            items = [node for node in named if node.getRoleName() != "panel"]
+            d.check(sorted(node.getRoleName() for node in items) == ["label", "push button"],
+                    "%r names %r, not a label and a push button" % (section, roles))
+            for node in items:
                 d.check("Press" in d.actions(node),
                         "%s %r offers only %r" % (node.getRoleName(), section, d.actions(node)))
+            button = next(node for node in items if node.getRoleName() == "push button")
+            d.check(button.getState().contains(pyatspi.STATE_FOCUSABLE), "the %r button takes no focus" % section)
+
+        # Chosen from the keyboard, a section's button hands the focus to
+        # its panel, which is named after it and reads its texts.
+        session.activate(main)
+        session.tab_to(app, "Install Orvanta")
+        d.check(d.focused(app).getRoleName() == "push button", "Tab reached %s" % d.focused(app).getRoleName())
+        session.keys("Return")
+        panel = d.wait_for("the focus on the Install panel", lambda: next(
+            (node for node in [d.focused(app)] if node is not None and node.getRoleName() == "panel"), None))
+        d.check(panel.name == "Install Orvanta", "the focused panel is called %r" % panel.name)
+        d.check("diskettes" in panel.description, "the Install panel reads %r" % panel.description)
         d.check(d.find_accessible(main_accessible, "A space station in orbit above the Earth", "image"),
                 "the welcome picture has no name")
 
         # The Install picture's action shows the Install section.
         install = [node for node in d.walk(main_accessible)
-                   if node.name == "Install Orvanta" and node.getRoleName() != "label"][0]
+                   if node.name == "Install Orvanta" and node.getRoleName() == "push button"][0]
         install.queryAction().doAction(d.actions(install).index("Press"))
         button = d.find_accessible(main_accessible, "Create Diskettes", "push button")
         d.wait_for("the Install section", lambda: d.showing(button))
@@ -55,13 +75,19 @@ def test(build_dir, source_dir):
 
         session.activate(main)
         session.keys("alt+h", "p")
-        expect_window(session, app, "Orvanta - Product Information", "dialog")
+        _, about = expect_window(session, app, "Orvanta - Product Information", "dialog")
+        d.check("Contact your Orvanta distributor" in about.description,
+                "the product information reads %r" % about.description)
         session.keys("alt+o")
         session.wait_window_gone("Orvanta - Product Information")
 
         session.activate(main)
         session.keys("alt+d")
-        expect_window(session, app, "Orvanta - Create installation diskettes", "dialog")
+        _, selection = expect_window(session, app, "Orvanta - Create installation diskettes", "dialog")
+        # Read when it opens: the frame's title and its text too.
+        d.check("Why create diskettes ?" in selection.description
+                and "Some older systems" in selection.description,
+                "the selection dialog reads %r" % selection.description)
         session.keys("Return")  # Disk #0, the first button, has the focus
         write_dialog, _ = expect_window(session, app, "Orvanta - Create diskette: Disk #0", "dialog")
         session.keys("Return")  # Continue: the writer cannot start

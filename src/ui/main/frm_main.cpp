@@ -17,22 +17,23 @@ constexpr int PanelTop = 120;
 FrmMain::FrmMain() : Form(frmMainDefinition)
 {
     // Each navigation label and picture, and the Help items where there are
-    // any, run their section's method and do nothing else.
+    // any, run their section's method; a picture that has the focus hands
+    // it on to the panel shown (fromNavigation).
     onClick("lblWelcome", [this] { DoWelcome(); });
-    onClick("picWelcome", [this] { DoWelcome(); });
+    onClick("picWelcome", [this] { fromNavigation("picWelcome", &FrmMain::DoWelcome); });
     onClick("lblOverview", [this] { DoOverview(); });
-    onClick("picOverView", [this] { DoOverview(); });
+    onClick("picOverView", [this] { fromNavigation("picOverView", &FrmMain::DoOverview); });
     onClick("lblContents", [this] { DoContents(); });
-    onClick("picContents", [this] { DoContents(); });
+    onClick("picContents", [this] { fromNavigation("picContents", &FrmMain::DoContents); });
     onClick("mnu_contents", [this] { DoContents(); });
     onClick("lblPlanning", [this] { DoPlanning(); });
-    onClick("picPlanning", [this] { DoPlanning(); });
+    onClick("picPlanning", [this] { fromNavigation("picPlanning", &FrmMain::DoPlanning); });
     onClick("mnu_planning", [this] { DoPlanning(); });
     onClick("lblLVM", [this] { DoLVM(); });
-    onClick("picLVM", [this] { DoLVM(); });
+    onClick("picLVM", [this] { fromNavigation("picLVM", &FrmMain::DoLVM); });
     onClick("mnu_lvm", [this] { DoLVM(); });
     onClick("lblInstall", [this] { DoInstall(); });
-    onClick("picInstall", [this] { DoInstall(); });
+    onClick("picInstall", [this] { fromNavigation("picInstall", &FrmMain::DoInstall); });
 
     onClick("cmdDisk", [] { frmCreDisks().show(); });
 
@@ -105,6 +106,26 @@ void FrmMain::mnu_exit_Click()
     // Ends the program: every open window closes, and with the last one
     // the program.
     Form::unloadAll();
+}
+
+void FrmMain::fromNavigation(const char* picture, void (FrmMain::*section)())
+{
+    // Chosen from the keyboard (or clicked, which focuses it), the
+    // navigation picture hands the focus on to the panel now seen, so that
+    // a screen reader reads the section's heading and text at once and the
+    // next Tab reaches the panel's button.
+    const bool focused = control(picture).hasFocus();
+    (this->*section)();
+    if (!focused)
+        return;
+    // The panels from the top of the stacking order down: the first shown
+    // is the one seen.
+    for (const char* panel : {"picMainInstall", "picMainLVM", "picMainPlanning", "picMainContents", "picMain"}) {
+        if (control(panel).visible()) {
+            control(panel).setFocus();
+            return;
+        }
+    }
 }
 
 void FrmMain::showSection(std::initializer_list<const char*> otherPanels, const std::function<void()>& fillLabels,

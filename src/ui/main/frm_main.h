@@ -26,6 +26,7 @@ private:
 
     void mnu_exit_Click();
 
+    void fromNavigation(const char* picture, void (FrmMain::*section)());
     // What each section method with a panel does, step by step in its
     // order: hides the other panels in the order given, fills the panel's
     // labels, places the panel at the panel spot and shows it, and names

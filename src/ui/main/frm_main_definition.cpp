@@ -15,29 +15,35 @@ constexpr ControlProps navigationPicture(std::string_view label)
 // Scaled to its rectangle; screen readers say what it shows.
 constexpr ControlProps WelcomePicture{
     .stretch = true, .picture = pictures::welcome, .accessibleName = "A space station in orbit above the Earth"};
-constexpr ControlProps GreyPanel{.backColor = LightGrey, .borderStyle = 0, .visible = false};
-constexpr ControlProps WhitePanel{.backColor = White, .borderStyle = 0, .visible = false};
+// The panels, hidden until their section shows them; screen readers call
+// each by its section's name.
+constexpr ControlProps greyPanel(std::string_view section)
+{
+    return {.backColor = LightGrey, .borderStyle = 0, .visible = false, .accessibleName = section};
+}
+constexpr ControlProps WhitePanel{.backColor = White, .borderStyle = 0, .visible = false, .accessibleName = "Welcome"};
+constexpr ControlProps NavigationBar{.backColor = White, .borderStyle = 0, .accessibleName = "Sections"};
 constexpr ControlProps WhiteLabel{.backColor = White};
 
 // clang-format off
 // Stored order within each container is the stacking order, first on top.
 constexpr ControlDef controls[] = {
 //   No.  Kind           Name                 Container          Caption                   Left  Top   Width Height TabIndex  Further properties
-    {38, PictureBox,    "picMainInstall",    "frmMain",         "",                       2880, 120,  5292, 4452, 23,       GreyPanel},
+    {38, PictureBox,    "picMainInstall",    "frmMain",         "",                       2880, 120,  5292, 4452, 23,       greyPanel("Install Orvanta")},
     {41, Frame,         "Frame1",            "picMainInstall",  "",                       120,  1560, 4812, 2052, 25},
     {39, CommandButton, "cmdDisk",           "Frame1",          "Create &Diskettes",      2880, 1560, 1692, 372,  27},
     {42, Label,         "lblFloppyCD",       "Frame1",          "lblFloppyCD",            120,  240,  4572, 1692, 26},
     {40, Label,         "lblInstallText",    "picMainInstall",  "Text...",                0,    120,  5292, 1572, 24},
-    {35, PictureBox,    "picMainLVM",        "frmMain",         "",                       8160, 720,  5292, 4452, 20,       GreyPanel},
+    {35, PictureBox,    "picMainLVM",        "frmMain",         "",                       8160, 720,  5292, 4452, 20,       greyPanel("Volume management")},
     {36, CommandButton, "cmdViewLVM",        "picMainLVM",      "&View UsingLVM",         2040, 3480, 1572, 492,  21},
     {37, Label,         "lblUsingLVM",       "picMainLVM",      "Text...",                0,    120,  5292, 2772, 22},
-    {32, PictureBox,    "picMainPlanning",   "frmMain",         "",                       7560, 480,  5292, 4452, 17,       GreyPanel},
+    {32, PictureBox,    "picMainPlanning",   "frmMain",         "",                       7560, 480,  5292, 4452, 17,       greyPanel("Installation planning")},
     {34, CommandButton, "cmdStartPlanGuide", "picMainPlanning", "&Planning Guide",        2040, 3480, 1572, 492,  19},
     {33, Label,         "lblPlanText",       "picMainPlanning", "Text...",                0,    0,    5292, 2772, 18},
     // The CD contents panel, our own: a grey panel like its sisters.
-    {43, PictureBox,    "picMainContents",   "frmMain",         "",                       8760, 960,  5292, 4452, 28,       GreyPanel},
+    {43, PictureBox,    "picMainContents",   "frmMain",         "",                       8760, 960,  5292, 4452, 28,       greyPanel("CD contents")},
     {44, Label,         "lblContentsText",   "picMainContents", "Text...",                0,    120,  5292, 4212, 29},
-    {1,  PictureBox,    "Picture2",          "frmMain",         "",                       120,  120,  2532, 4452, 3,        {.backColor = White, .borderStyle = 0}},
+    {1,  PictureBox,    "Picture2",          "frmMain",         "",                       120,  120,  2532, 4452, 3,        NavigationBar},
     {17, PictureBox,    "picLVM",            "Picture2",        "",                       360,  1680, 276,  252,  11,       navigationPicture("lblLVM")},
     {16, PictureBox,    "picPlanning",       "Picture2",        "",                       360,  1320, 276,  252,  10,       navigationPicture("lblPlanning")},
     {15, PictureBox,    "picInstall",        "Picture2",        "",                       360,  2040, 276,  252,  9,        navigationPicture("lblInstall")},

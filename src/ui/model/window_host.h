@@ -53,6 +53,10 @@ public:
     // What a screen reader calls the control, where its definition cannot
     // say (the viewer's text box is named after the document it shows).
     virtual void setAccessibleName(const QByteArray& name) = 0;
+
+    // The keyboard focus: whether the control has it, and moving it there.
+    virtual bool hasFocus() const = 0;
+    virtual void setFocus() = 0;
 };
 
 // What a built window reports back to the window class that owns it.

@@ -2,15 +2,47 @@
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMetaObject>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char RoleProperty[] = "orvwinAccessibleRole";
 constexpr char ClickProperty[] = "orvwinOffersClick";
+constexpr char OrderProperty[] = "orvwinReadingOrder";
+
+// The texts that a dialog or a panel shows, in reading order: the captions
+// of its shown labels and the titles of its frames, however deep in frames
+// and panels they lie. A label whose click does something is an item to
+// press, not text to read.
+QString shownTexts(const QWidget* container)
+{
+    QList<const QWidget*> parts;
+    for (const QWidget* child : container->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(container) || child->property(ClickProperty).toBool())
+            continue;
+        const auto* label = qobject_cast<const QLabel*>(child);
+        const auto* frame = qobject_cast<const QGroupBox*>(child);
+        if ((label && !label->text().trimmed().isEmpty()) || (frame && !frame->title().trimmed().isEmpty()))
+            parts.append(child);
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const QWidget* a, const QWidget* b) {
+        return a->property(OrderProperty).toInt() < b->property(OrderProperty).toInt();
+    });
+    QStringList texts;
+    for (const QWidget* part : parts) {
+        if (const auto* label = qobject_cast<const QLabel*>(part))
+            texts.append(label->text().trimmed());
+        else
+            texts.append(static_cast<const QGroupBox*>(part)->title().trimmed());
+    }
+    return texts.join(u'\n');
+}
 
 class PresentedWidget final : public QAccessibleWidget {
 public:
@@ -22,6 +54,12 @@ public:
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
             if (const auto* label = qobject_cast<const QLabel*>(widget()))
                 return label->text();
+        // A dialog and a panel are described by the texts they show, so
+        // that a screen reader reads them when the dialog opens or the
+        // panel takes the focus, texts inside frames included.
+        if (kind == QAccessible::Description && widget()->accessibleDescription().isEmpty()
+            && (role() == QAccessible::Dialog || role() == QAccessible::Pane))
+            return shownTexts(widget());
         return QAccessibleWidget::text(kind);
     }
 
@@ -72,4 +110,9 @@ void presentAs(QWidget* widget, QAccessible::Role role)
 void offerClick(QWidget* widget)
 {
     widget->setProperty(ClickProperty, true);
+}
+
+void setReadingOrder(QWidget* widget, int order)
+{
+    widget->setProperty(OrderProperty, order);
 }

@@ -14,7 +14,12 @@ class QWidget;
 // session, before any window is built.
 void installControlAccessibility();
 
+// A dialog and a panel (a picture box without a picture) are described by
+// the texts they show, in reading order.
+
 // The role that `widget` reports; set before the widget is first shown.
 void presentAs(QWidget* widget, QAccessible::Role role);
 // Offers the widget's clicked() signal as the Press action.
 void offerClick(QWidget* widget);
+// Where the widget's text comes in its window's description: its tab index.
+void setReadingOrder(QWidget* widget, int order);

@@ -88,3 +88,13 @@ void QtControl::setAccessibleName(const QByteArray& name)
 {
     widget()->setAccessibleName(ansiToDisplay(name));
 }
+
+bool QtControl::hasFocus() const
+{
+    return widget()->hasFocus();
+}
+
+void QtControl::setFocus()
+{
+    widget()->setFocus(Qt::OtherFocusReason);
+}

@@ -38,6 +38,8 @@ public:
 
     bool value() const override { return kind_->value(); }
     void setAccessibleName(const QByteArray& name) override;
+    bool hasFocus() const override;
+    void setFocus() override;
 
 private:
     void applyGeometry();

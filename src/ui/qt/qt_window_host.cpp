@@ -211,12 +211,18 @@ void QtWindowHost::buildControl(const ControlDef& control)
 
 void QtWindowHost::presentToScreenReaders(const ControlDef& control, QWidget* widget)
 {
+    setReadingOrder(widget, control.tabIndex);
     switch (control.kind) {
     case ControlKind::Label:
         presentAs(widget, QAccessible::StaticText);
         break;
     case ControlKind::PictureBox:
-        presentAs(widget, control.props.picture.empty() ? QAccessible::Pane : QAccessible::Graphic);
+        // A picture that does something when pressed (a navigation item)
+        // is a button to press; one without a picture is a panel.
+        if (control.props.picture.empty())
+            presentAs(widget, QAccessible::Pane);
+        else
+            presentAs(widget, events_.handlesClick(control.name) ? QAccessible::PushButton : QAccessible::Graphic);
         break;
     case ControlKind::Image:
         presentAs(widget, QAccessible::Graphic);

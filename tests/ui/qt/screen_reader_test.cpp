@@ -1,13 +1,17 @@
 // What a screen reader learns of the windows: main windows and dialogs by
 // their roles, the navigation bar's labels and pictures by their section's
-// name with their click as an action, panels as panes, the pictures and
-// the viewer's text box by name. And a picture that has the focus shows it.
+// name with their click as an action (the pictures as buttons), panels as
+// panes named after their section and read by their texts, dialogs by
+// their texts, the pictures and the viewer's text box by name. And a
+// picture that has the focus shows it.
+#include "clicks.h"
 #include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/about/frm_about.h"
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/diskettes/frm_do_disk.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/section_texts.h"
 #include "ui/qt/picture_box_widget.h"
 #include "ui/qt/warning_box.h"
 #include "ui/viewer/frm_text.h"
@@ -127,7 +131,8 @@ private slots:
             QAccessibleInterface* accessible = accessibleControl("frmMain", control.toLatin1().constData());
             QVERIFY(accessible);
             QCOMPARE(accessible->text(QAccessible::Name), section);
-            QCOMPARE(accessible->role(), control == label ? QAccessible::StaticText : QAccessible::Graphic);
+            // The picture is the item that takes the focus: a button to press.
+            QCOMPARE(accessible->role(), control == label ? QAccessible::StaticText : QAccessible::PushButton);
             QVERIFY2(actionsOf(accessible).contains(QAccessibleActionInterface::pressAction()),
                      qPrintable(actionsOf(accessible).join(u',')));
             // The action is the click: it shows the section's panel.
@@ -205,6 +210,102 @@ private slots:
         gsTextTitle = "ReadME.TXT";
         frmText().show();
         QCOMPARE(accessibleControl("frmText", "txtText")->text(QAccessible::Name), QStringLiteral("ReadME.TXT"));
+    }
+
+    // Each panel is named after its section and described by the texts it
+    // shows; a navigation picture chosen from the keyboard hands the focus
+    // to the panel that it showed, so that its texts are read at once.
+    void panelsReadTheirSection_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("text"); // a line of the panel's texts
+        QTest::newRow("Welcome") << "picWelcome"
+                                 << "picMain"
+                                 << "Welcome"
+                                 << "Welcome to Orvanta";
+        QTest::newRow("CD contents") << "picContents"
+                                     << "picMainContents"
+                                     << "CD contents"
+                                     << QString::fromLatin1(sectionTexts::contentsText()).section(u'\r', 0, 0);
+        QTest::newRow("planning") << "picPlanning"
+                                  << "picMainPlanning"
+                                  << "Installation planning"
+                                  << QString::fromLatin1(sectionTexts::planningText()).section(u'\r', 0, 0);
+        QTest::newRow("volume management")
+            << "picLVM"
+            << "picMainLVM"
+            << "Volume management" << QString::fromLatin1(sectionTexts::lvmText()).section(u'\r', 0, 0);
+        QTest::newRow("install, text inside the frame")
+            << "picInstall"
+            << "picMainInstall"
+            << "Install Orvanta" << QString::fromLatin1(sectionTexts::floppyCdText()).section(u'\r', 0, 0);
+    }
+    void panelsReadTheirSection()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, panel);
+        QFETCH(QString, section);
+        QFETCH(QString, text);
+        frmMain().show();
+        QVERIFY(QTest::qWaitForWindowActive(testing::windowOf("frmMain")));
+        auto* item = testing::widgetOf<QWidget>("frmMain", picture.toLatin1().constData());
+        item->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(item, Qt::Key_Return);
+        auto* shownPanel = testing::widgetOf<QWidget>("frmMain", panel.toLatin1().constData());
+        QVERIFY(shownPanel->hasFocus());
+        QAccessibleInterface* accessible = accessibleOf(shownPanel);
+        QCOMPARE(accessible->role(), QAccessible::Pane);
+        QCOMPARE(accessible->text(QAccessible::Name), section);
+        QVERIFY2(!text.trimmed().isEmpty() && accessible->text(QAccessible::Description).contains(text.trimmed()),
+                 qPrintable(accessible->text(QAccessible::Description)));
+    }
+
+    // Clicked with the mouse, a label, which takes no focus, does not send
+    // the focus to the panel.
+    void aClickedLabelLeavesTheFocus()
+    {
+        frmMain().show();
+        QVERIFY(QTest::qWaitForWindowActive(testing::windowOf("frmMain")));
+        auto* item = testing::widgetOf<QWidget>("frmMain", "picWelcome");
+        item->setFocus(Qt::TabFocusReason);
+        testing::clickControl("frmMain", "lblInstall");
+        QVERIFY(!testing::widgetOf<QWidget>("frmMain", "picMainInstall")->isHidden());
+        QVERIFY(!testing::widgetOf<QWidget>("frmMain", "picMainInstall")->hasFocus());
+    }
+
+    // A dialog is described by its texts, those inside frames included, in
+    // the order of their tab index: read when the dialog opens.
+    void dialogsReadTheirTexts_data()
+    {
+        QTest::addColumn<std::function<void()>>("show");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("diskette selection")
+            << std::function<void()>([] { frmCreDisks().show(); }) << "frmCreDisks"
+            << QStringList{"Why create diskettes ?", "Some older systems does not have the ability to boot from CD.",
+                           "Please select which diskette to create"};
+        QTest::newRow("product information") << std::function<void()>([] { frmAbout().show(); }) << "frmAbout"
+                                             << QStringList{"Orvanta - ver 1.0", "Technical Support and Contact",
+                                                            "Contact your Orvanta distributor or visit us at "};
+        QTest::newRow("diskette write") << std::function<void()>([] { frmDoDisk().show(); }) << "frmDoDisk"
+                                        << QStringList{"Insert a blank formatted disk into your drive"};
+    }
+    void dialogsReadTheirTexts()
+    {
+        QFETCH(std::function<void()>, show);
+        QFETCH(QString, form);
+        QFETCH(QStringList, texts);
+        show();
+        const QString description = accessibleOf(testing::windowOf(form.toStdString()))->text(QAccessible::Description);
+        qsizetype at = 0;
+        for (const QString& text : texts) {
+            const qsizetype found = description.indexOf(text, at);
+            QVERIFY2(found >= 0,
+                     qPrintable(QStringLiteral("%1 not after %2 in: %3").arg(text).arg(at).arg(description)));
+            at = found + text.size();
+        }
     }
 
     void aFocusedPictureShowsIt()
