@@ -32,7 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 # The writer asks udisks2 (with polkit) to open and unmount a drive for an
 # ordinary user; it works without them for a user who may open the device.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, polkitd")
+# On a Wayland desktop Qt draws the windows natively only with its Wayland
+# platform plugin; without it they run through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, polkitd, qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 # Control files as dpkg makes them (the installed folders' permissions are
 # set in the top CMakeLists.txt, before the first install rule).
