@@ -60,5 +60,7 @@ void QtToolkit::showWarning(const QByteArray& caption, const QByteArray& text)
     QMessageBox* box = newWarningBox(caption, text);
     box->setObjectName(QStringLiteral("warning"));
     box->setWindowModality(Qt::ApplicationModal);
+    // Above the window whose command failed, which does not own it.
+    tieToWindow(box, windowHandlingAClick());
     box->show();
 }

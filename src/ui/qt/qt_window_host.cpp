@@ -49,6 +49,19 @@ private:
 
 } // namespace
 
+QWidget* windowHandlingAClick()
+{
+    return handlingWindow();
+}
+
+void tieToWindow(QWidget* dialog, QWidget* opener)
+{
+    if (!opener || opener == dialog || !opener->windowHandle())
+        return;
+    dialog->winId();
+    dialog->windowHandle()->setTransientParent(opener->windowHandle());
+}
+
 FormWindow::FormWindow(QtWindowHost& host) : host_(host)
 {
 }
@@ -306,11 +319,8 @@ void QtWindowHost::tieToOpener()
     // the dialog's transient parent (WM_TRANSIENT_FOR on X11, the
     // toplevel's parent on Wayland). The opener does not own the dialog:
     // closing the opener leaves it open (closing()).
-    QWidget* opener = handlingWindow();
-    if (!definition_.window.dialog || !opener || opener == window_ || !opener->windowHandle())
-        return;
-    window_->winId();
-    window_->windowHandle()->setTransientParent(opener->windowHandle());
+    if (definition_.window.dialog)
+        tieToWindow(window_, handlingWindow());
 }
 
 void QtWindowHost::showFirst(bool modal)

@@ -17,6 +17,14 @@
 class QMenuBar;
 class QtWindowHost;
 
+// The toplevel window whose control's Click handler is running, if any: a
+// dialog shown from the handler was opened by it.
+QWidget* windowHandlingAClick();
+// Makes `opener` the dialog's transient parent (WM_TRANSIENT_FOR on X11,
+// the toplevel's parent on Wayland), before the dialog is first shown;
+// without changing who owns the dialog. Nothing happens without an opener.
+void tieToWindow(QWidget* dialog, QWidget* opener);
+
 // The toplevel window of a form: reports its closing to the host.
 class FormWindow : public QWidget {
 public:

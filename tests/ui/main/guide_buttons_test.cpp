@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -121,8 +122,13 @@ void GuideButtonsTest::opensTheGuideOrSaysWhy()
     QCOMPARE(warning != nullptr, !message.isEmpty());
     for (const QString& part : message)
         QVERIFY2(warning->text().contains(part), qPrintable(warning->text()));
-    if (warning)
+    if (warning) {
         QCOMPARE(warning->windowModality(), Qt::ApplicationModal);
+        // Tied to the main window, whose button failed, and not owned by it.
+        QVERIFY(warning->windowHandle());
+        QCOMPARE(warning->windowHandle()->transientParent(), testing::windowOf("frmMain")->windowHandle());
+        QCOMPARE(warning->parentWidget(), nullptr);
+    }
 }
 
 ORVWIN_TEST_MAIN(GuideButtonsTest)
