@@ -16,30 +16,37 @@ constexpr char RoleProperty[] = "orvwinAccessibleRole";
 constexpr char ClickProperty[] = "orvwinOffersClick";
 constexpr char OrderProperty[] = "orvwinReadingOrder";
 
-// The texts that a dialog or a panel shows, in reading order: the captions
-// of its shown labels and the titles of its frames, however deep in frames
-// and panels they lie. A label whose click does something is an item to
-// press, not text to read.
-QString shownTexts(const QWidget* container)
+// What a screen reader leaves out when it reads a dialog's or a panel's
+// texts: the texts inside frames that have a title. Qt reports a label in a
+// titled frame as labelled by the frame, and a screen reader reads only
+// the labels that label nothing, so the frame's title and its labels are
+// what a dialog or panel must add: the frame titles with their shown
+// labels, in reading order. A label whose click does something is an item
+// to press, not text to read.
+QList<const QWidget*> inReadingOrder(QList<const QWidget*> widgets)
 {
-    QList<const QWidget*> parts;
-    for (const QWidget* child : container->findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(container) || child->property(ClickProperty).toBool())
-            continue;
-        const auto* label = qobject_cast<const QLabel*>(child);
-        const auto* frame = qobject_cast<const QGroupBox*>(child);
-        if ((label && !label->text().trimmed().isEmpty()) || (frame && !frame->title().trimmed().isEmpty()))
-            parts.append(child);
-    }
-    std::stable_sort(parts.begin(), parts.end(), [](const QWidget* a, const QWidget* b) {
+    std::stable_sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
         return a->property(OrderProperty).toInt() < b->property(OrderProperty).toInt();
     });
+    return widgets;
+}
+
+QString textsInTitledFrames(const QWidget* container)
+{
+    QList<const QWidget*> frames;
+    for (const QGroupBox* frame : container->findChildren<QGroupBox*>())
+        if (frame->isVisibleTo(container) && !frame->title().trimmed().isEmpty())
+            frames.append(frame);
     QStringList texts;
-    for (const QWidget* part : parts) {
-        if (const auto* label = qobject_cast<const QLabel*>(part))
-            texts.append(label->text().trimmed());
-        else
-            texts.append(static_cast<const QGroupBox*>(part)->title().trimmed());
+    for (const QWidget* frame : inReadingOrder(frames)) {
+        texts.append(static_cast<const QGroupBox*>(frame)->title().trimmed());
+        QList<const QWidget*> labels;
+        for (const QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->isVisibleTo(frame) && !label->property(ClickProperty).toBool()
+                && !label->text().trimmed().isEmpty())
+                labels.append(label);
+        for (const QWidget* label : inReadingOrder(labels))
+            texts.append(static_cast<const QLabel*>(label)->text().trimmed());
     }
     return texts.join(u'\n');
 }
@@ -54,12 +61,12 @@ public:
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
             if (const auto* label = qobject_cast<const QLabel*>(widget()))
                 return label->text();
-        // A dialog and a panel are described by the texts they show, so
-        // that a screen reader reads them when the dialog opens or the
-        // panel takes the focus, texts inside frames included.
+        // A dialog or a panel is described by the texts of its titled
+        // frames, which a screen reader reads then with the rest when the
+        // dialog opens or the panel takes the focus.
         if (kind == QAccessible::Description && widget()->accessibleDescription().isEmpty()
             && (role() == QAccessible::Dialog || role() == QAccessible::Pane))
-            return shownTexts(widget());
+            return textsInTitledFrames(widget());
         return QAccessibleWidget::text(kind);
     }
 

@@ -15,7 +15,8 @@ class QWidget;
 void installControlAccessibility();
 
 // A dialog and a panel (a picture box without a picture) are described by
-// the texts they show, in reading order.
+// the texts inside their titled frames, which screen readers otherwise
+// leave out, in reading order.
 
 // The role that `widget` reports; set before the widget is first shown.
 void presentAs(QWidget* widget, QAccessible::Role role);

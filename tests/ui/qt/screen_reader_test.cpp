@@ -35,6 +35,17 @@ QAccessibleInterface* accessibleControl(const char* form, const char* control)
     return accessibleOf(testing::widgetOf<QWidget>(form, control));
 }
 
+// Whether a static text at or below `accessible` reads `text`.
+bool holdsText(QAccessibleInterface* accessible, const QString& text)
+{
+    if (accessible->role() == QAccessible::StaticText && accessible->text(QAccessible::Name).contains(text))
+        return true;
+    for (int i = 0; i < accessible->childCount(); ++i)
+        if (QAccessibleInterface* child = accessible->child(i); child && holdsText(child, text))
+            return true;
+    return false;
+}
+
 QStringList actionsOf(QAccessibleInterface* accessible)
 {
     QAccessibleActionInterface* actions = accessible->actionInterface();
@@ -212,9 +223,9 @@ private slots:
         QCOMPARE(accessibleControl("frmText", "txtText")->text(QAccessible::Name), QStringLiteral("ReadME.TXT"));
     }
 
-    // Each panel is named after its section and described by the texts it
-    // shows; a navigation picture chosen from the keyboard hands the focus
-    // to the panel that it showed, so that its texts are read at once.
+    // Each panel is named after its section; a navigation picture chosen
+    // from the keyboard hands the focus to the panel that it showed, in
+    // which a screen reader reads the section's texts at once.
     void panelsReadTheirSection_data()
     {
         QTest::addColumn<QString>("picture");
@@ -258,8 +269,9 @@ private slots:
         QAccessibleInterface* accessible = accessibleOf(shownPanel);
         QCOMPARE(accessible->role(), QAccessible::Pane);
         QCOMPARE(accessible->text(QAccessible::Name), section);
-        QVERIFY2(!text.trimmed().isEmpty() && accessible->text(QAccessible::Description).contains(text.trimmed()),
-                 qPrintable(accessible->text(QAccessible::Description)));
+        // The texts lie in the panel, where a screen reader reads them.
+        QVERIFY(!text.trimmed().isEmpty());
+        QVERIFY2(holdsText(accessible, text.trimmed()), qPrintable(text));
     }
 
     // Clicked with the mouse, a label, which takes no focus, does not send
@@ -275,28 +287,34 @@ private slots:
         QVERIFY(!testing::widgetOf<QWidget>("frmMain", "picMainInstall")->hasFocus());
     }
 
-    // A dialog is described by its texts, those inside frames included, in
-    // the order of their tab index: read when the dialog opens.
-    void dialogsReadTheirTexts_data()
+    // A dialog is described by the texts inside its titled frames, which a
+    // screen reader leaves out when it reads the dialog's own labels (Qt
+    // reports them as labelled by the frame): the frame's title, then its
+    // labels, in tab order; nothing else, which would be read twice.
+    void dialogsReadTheirFramedTexts_data()
     {
         QTest::addColumn<std::function<void()>>("show");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("notThere");
         QTest::newRow("diskette selection")
             << std::function<void()>([] { frmCreDisks().show(); }) << "frmCreDisks"
             << QStringList{"Why create diskettes ?", "Some older systems does not have the ability to boot from CD.",
-                           "Please select which diskette to create"};
-        QTest::newRow("product information") << std::function<void()>([] { frmAbout().show(); }) << "frmAbout"
-                                             << QStringList{"Orvanta - ver 1.0", "Technical Support and Contact",
-                                                            "Contact your Orvanta distributor or visit us at "};
-        QTest::newRow("diskette write") << std::function<void()>([] { frmDoDisk().show(); }) << "frmDoDisk"
-                                        << QStringList{"Insert a blank formatted disk into your drive"};
+                           "(disk #0)."}
+            << "Please select which diskette to create";
+        QTest::newRow("product information")
+            << std::function<void()>([] { frmAbout().show(); }) << "frmAbout"
+            << QStringList{"Technical Support and Contact", "Contact your Orvanta distributor or visit us at "}
+            << "Orvanta - ver 1.0";
+        QTest::newRow("diskette write, no frame") << std::function<void()>([] { frmDoDisk().show(); }) << "frmDoDisk"
+                                                  << QStringList{} << "Insert a blank formatted disk";
     }
-    void dialogsReadTheirTexts()
+    void dialogsReadTheirFramedTexts()
     {
         QFETCH(std::function<void()>, show);
         QFETCH(QString, form);
         QFETCH(QStringList, texts);
+        QFETCH(QString, notThere);
         show();
         const QString description = accessibleOf(testing::windowOf(form.toStdString()))->text(QAccessible::Description);
         qsizetype at = 0;
@@ -306,6 +324,8 @@ private slots:
                      qPrintable(QStringLiteral("%1 not after %2 in: %3").arg(text).arg(at).arg(description)));
             at = found + text.size();
         }
+        QVERIFY2(!description.contains(notThere), qPrintable(description));
+        QCOMPARE(description.isEmpty(), texts.isEmpty());
     }
 
     void aFocusedPictureShowsIt()
