@@ -124,11 +124,22 @@ def main():
 
         test_env = dict(env)
         for key in ("QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR", "QT_FONT_DPI", "ORVWIN_SOURCE_DIR",
-                    "ORVWIN_BINARY_DIR"):
+                    "ORVWIN_BINARY_DIR", "UBSAN_OPTIONS"):
             if key in os.environ:
                 test_env[key] = os.environ[key]
         test_env.update({"WAYLAND_DISPLAY": "orvwin-test", "QT_QPA_PLATFORM": "wayland",
                          "WAYLAND_DEBUG": "client"})
+        # In a sanitizer build: the Wayland client library and Mesa's EGL,
+        # which Qt's Wayland plugin starts, leave a few allocations at exit
+        # (the EGL driver is unloaded by then, so its frames are found only
+        # through full stacks). Our own code is held to no leaks as ever.
+        suppressions = os.path.join(folder, "lsan.supp")
+        with open(suppressions, "w") as file:
+            file.write("leak:libwayland-client.so\nleak:libEGL_mesa.so\n")
+        test_env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                           "fast_unwind_on_malloc=0"]))
+        test_env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
+                                                           "suppressions=" + suppressions]))
         protocol_log = os.path.join(folder, "protocol.log")
         with open(protocol_log, "wb") as log:
             result = subprocess.run([program], env=test_env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
