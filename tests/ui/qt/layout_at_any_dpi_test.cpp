@@ -1,9 +1,10 @@
-// Every window lays out at any resolution (run at 96, 120, 144 and 192 dpi,
-// where Qt scales by 1, 1, 1.5 and 2): no shown control covers a
+// Every window lays out at any resolution (run at 96, 120, 144 and 192 dpi
+// and at Qt scale factors 1.25, 1.5 and 2): no shown control covers a
 // neighbour in its container, other than where the design lays a button
-// over a label's free part, a label's text and a picture box's picture
-// stay clear of the neighbours they stand beside, and every control lies
-// within its container, as far as the design has it there.
+// over a label's free part; a label's text, an option button's circle and
+// caption and a navigation picture stay clear of the neighbours they stand
+// beside; and every control lies within its container, as far as the
+// design has it there.
 #include "clicks.h"
 #include "state/shared_state.h"
 #include "test_support.h"
