@@ -50,6 +50,7 @@ python3-dbus
 python3-gi
 weston
 qt6-wayland
+python3-fuse
 "
 
 missing=""

@@ -1,0 +1,234 @@
+// The writer against a drive that fails as real diskettes and drives do: a
+// loop device over a FUSE file system of the test's own (fault_device/)
+// that fails a sector's writes or reads, drops a sector's writes, reads
+// everything as zeros, refuses writes as a write-protected diskette does,
+// goes away in the middle, or moves 45 KB a second as a USB floppy drive
+// does. For each fault: the exit status, the message, and what the
+// diskette's sectors hold afterwards; a diskette that is not known good
+// never boots.
+//
+// Needs root (FUSE mounts, loop devices, device nodes), as CI runs it;
+// elsewhere the program says why it skips.
+
+#include "diskwriter/diskette_writer.h"
+#include "diskwriter/posix_target_io.h"
+#include "diskwriter/write_outcome.h"
+#include "fault_device/fault_device.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int timeout = 120000; // generous: sanitizer builds are slow
+constexpr int skipped = 77;     // SKIP_RETURN_CODE of this test
+constexpr qint64 sectorBytes = 512;
+
+// What a sector holds afterwards.
+enum class Holds {
+    Image, // the new image's
+    Blank, // zeros: the first sector cleared
+    Old,   // the old diskette's, as before the run
+};
+
+QByteArray expectedSector(Holds holds, const QByteArray& image, const QByteArray& old, int sector)
+{
+    switch (holds) {
+    case Holds::Image:
+        return image.mid((sector - 1) * sectorBytes, sectorBytes);
+    case Holds::Blank:
+        return QByteArray(sectorBytes, '\0');
+    case Holds::Old:
+        break;
+    }
+    return old.mid((sector - 1) * sectorBytes, sectorBytes);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Holds)
+
+class FaultDeviceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void eachFaultEndsSafely_data();
+    void eachFaultEndsSafely();
+    void followsTheDriveAtFloppySpeed();
+
+private:
+    // Runs the writer program on drive A: mapped to `device`; its exit
+    // status, with its result line in `message`.
+    int runWriter(const FaultDevice& device, QString& message) const;
+
+    QByteArray image_ = imageBytes(FaultDevice::size, 1);
+    QByteArray old_ = imageBytes(FaultDevice::size, 7); // a bootable diskette of before
+};
+
+void FaultDeviceTest::initTestCase()
+{
+    FaultDevice::removeLeftovers();
+}
+
+int FaultDeviceTest::runWriter(const FaultDevice& device, QString& message) const
+{
+    QTemporaryDir box(QDir(QDir::tempPath()).filePath(QStringLiteral("orvwin-fault-writer-XXXXXX")));
+    if (!box.isValid())
+        return -1;
+    QDir(box.path()).mkpath(QStringLiteral("DISKS"));
+    QDir(box.path()).mkpath(QStringLiteral("locks"));
+    QFile::setPermissions(box.filePath(QStringLiteral("locks")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!writeFile(box.filePath(QStringLiteral("DISKS/DISK0.DSK")), image_)
+        || !writeFile(box.filePath(QStringLiteral("diskwriter.ini")), "[DRIVES]\nA=" + device.node() + "\n"))
+        return -1;
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.filePath(QStringLiteral("locks")));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(box.path());
+    process.start(qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/diskwriter"),
+                  {QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")});
+    const bool ended = process.waitForFinished(timeout);
+    message = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+    removeFolderTree(box.path());
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void FaultDeviceTest::eachFaultEndsSafely_data()
+{
+    QTest::addColumn<QByteArray>("faults");  // lines for fault_drive.py's control file
+    QTest::addColumn<bool>("readOnly");      // losetup -r: a write-protected diskette
+    QTest::addColumn<int>("outcome");        // the exit status
+    QTest::addColumn<QStringList>("message"); // what the result line says, in this order
+    QTest::addColumn<Holds>("first");        // what sector 1 holds afterwards
+    QTest::addColumn<int>("sector");         // and the sector where the fault struck
+    QTest::addColumn<Holds>("there");
+
+    const QString drive = QStringLiteral("drive A: (%1)");
+    QTest::newRow("a good diskette") << QByteArray() << false << int(Outcome::Verified)
+                                     << QStringList{QStringLiteral("DISK0.DSK was written to ") + drive,
+                                                    QStringLiteral("and verified")}
+                                     << Holds::Image << 2880 << Holds::Image;
+}
+
+void FaultDeviceTest::eachFaultEndsSafely()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(bool, readOnly);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, message);
+    QFETCH(Holds, first);
+    QFETCH(int, sector);
+    QFETCH(Holds, there);
+
+    const FaultDevice device(old_, readOnly);
+    QVERIFY2(device.failure().isEmpty(), qPrintable(device.failure()));
+    QByteArray lines = faults;
+    lines.replace("NODE", device.node());
+    if (!lines.isEmpty())
+        QVERIFY(device.steer(lines));
+
+    QString said;
+    QCOMPARE(runWriter(device, said), outcome);
+    qsizetype from = 0;
+    for (const QString& part : message) {
+        const QString expected = part.contains(QLatin1String("%1")) ? part.arg(QFile::decodeName(device.node())) : part;
+        const qsizetype at = said.indexOf(expected, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" not in: %2").arg(expected, said)));
+        from = at + expected.size();
+    }
+    QVERIFY2(device.sector(1) == expectedSector(first, image_, old_, 1), "sector 1");
+    QVERIFY2(device.sector(sector) == expectedSector(there, image_, old_, sector), qPrintable(QString::number(sector)));
+    if (outcome == int(Outcome::Verified))
+        QVERIFY(device.bytes() == image_);
+}
+
+// At a USB floppy drive's pace, what the progress shows has reached the
+// drive, and a Cancel stops the writing within the chunk under way; the
+// diskette is left without a boot sector.
+void FaultDeviceTest::followsTheDriveAtFloppySpeed()
+{
+    const FaultDevice device(old_);
+    QVERIFY2(device.failure().isEmpty(), qPrintable(device.failure()));
+    QVERIFY(device.steer("rate 46080\n"));
+
+    WriteRequest request;
+    request.image = image_;
+    request.targetPath = device.node();
+    request.imageName = QStringLiteral("DISK0.DSK");
+    request.driveName = QStringLiteral("A:");
+    PosixTargetIo io;
+    DisketteWriter writer(io, MountSources{});
+    std::atomic_bool cancel{false};
+    std::atomic<qint64> shown{0};
+    QStringList ahead; // progress that the drive had not received yet
+    WriteResult result;
+    std::thread worker([&] {
+        result = writer.run(
+            request,
+            [&](WritePhase phase, qint64 done, qint64) {
+                if (phase != WritePhase::Writing)
+                    return;
+                // The cleared first sector came before everything counted
+                // but the start.
+                const qint64 received = device.written();
+                if (received < done + (done > 0 ? sectorBytes : 0))
+                    ahead.append(QStringLiteral("%1 shown, %2 received").arg(done).arg(received));
+                shown = done;
+            },
+            cancel);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (shown.load() < 90000 && clock.elapsed() < timeout)
+        QThread::msleep(20);
+    const qint64 atCancel = device.written();
+    cancel = true;
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    worker.join();
+    const qint64 cancelTook = sinceCancel.elapsed();
+    const qint64 afterCancel = device.written() - atCancel;
+    std::printf("INFO: %lld bytes shown at Cancel after %lld ms; Cancel took %lld ms, the drive received %lld bytes "
+                "after it\n",
+                static_cast<long long>(shown.load()), static_cast<long long>(clock.elapsed() - cancelTook),
+                static_cast<long long>(cancelTook), static_cast<long long>(afterCancel));
+
+    QVERIFY2(ahead.isEmpty(), qPrintable(ahead.join(QStringLiteral("; "))));
+    QCOMPARE(int(result.outcome), int(Outcome::Cancelled));
+    QVERIFY2(result.message.contains(QLatin1String("will not boot")), qPrintable(result.message));
+    // At most the chunk under way: under a second at 45 KB a second.
+    QVERIFY2(afterCancel <= DisketteWriter::chunkSize, qPrintable(QString::number(afterCancel)));
+    QVERIFY(device.sector(1) == QByteArray(sectorBytes, '\0'));
+}
+
+int main(int argc, char** argv)
+{
+    if (::geteuid() != 0) {
+        std::printf("SKIP: this test needs root: it mounts a FUSE file system of its own and attaches a loop "
+                    "device over it. CI runs it as root.\n");
+        return skipped;
+    }
+    FaultDeviceTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "fault_device_test.moc"
