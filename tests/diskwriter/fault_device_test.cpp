@@ -113,12 +113,12 @@ int FaultDeviceTest::runWriter(const FaultDevice& device, QString& message) cons
 
 void FaultDeviceTest::eachFaultEndsSafely_data()
 {
-    QTest::addColumn<QByteArray>("faults");  // lines for fault_drive.py's control file
-    QTest::addColumn<bool>("readOnly");      // losetup -r: a write-protected diskette
-    QTest::addColumn<int>("outcome");        // the exit status
+    QTest::addColumn<QByteArray>("faults");   // lines for fault_drive.py's control file
+    QTest::addColumn<bool>("readOnly");       // losetup -r: a write-protected diskette
+    QTest::addColumn<int>("outcome");         // the exit status
     QTest::addColumn<QStringList>("message"); // what the result line says, in this order
-    QTest::addColumn<Holds>("first");        // what sector 1 holds afterwards
-    QTest::addColumn<int>("sector");         // and the sector where the fault struck
+    QTest::addColumn<Holds>("first");         // what sector 1 holds afterwards
+    QTest::addColumn<int>("sector");          // and the sector where the fault struck
     QTest::addColumn<Holds>("there");
 
     const QString drive = QStringLiteral("drive A: (%1)");
@@ -162,7 +162,8 @@ void FaultDeviceTest::eachFaultEndsSafely()
 
 // At a USB floppy drive's pace, what the progress shows has reached the
 // drive, and a Cancel stops the writing within the chunk under way; the
-// diskette is left without a boot sector.
+// diskette is left without a boot sector, and nothing of the old diskette
+// was read to write the new one.
 void FaultDeviceTest::followsTheDriveAtFloppySpeed()
 {
     const FaultDevice device(old_);
@@ -217,6 +218,9 @@ void FaultDeviceTest::followsTheDriveAtFloppySpeed()
     // At most the chunk under way: under a second at 45 KB a second.
     QVERIFY2(afterCancel <= DisketteWriter::chunkSize, qPrintable(QString::number(afterCancel)));
     QVERIFY(device.sector(1) == QByteArray(sectorBytes, '\0'));
+    // Writing never read the old diskette (no sector of it around a
+    // chunk that does not fill the system's pages).
+    QCOMPARE(device.readBytes(), 0);
 }
 
 int main(int argc, char** argv)

@@ -9,9 +9,19 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
+
+constexpr qint64 sectorSize = 512;
+
+// The errors a drive gives for a sector it cannot read or write, as
+// opposed to those about the whole device (no medium, read-only, gone).
+bool isMediumError(int error)
+{
+    return error == EIO || error == ENODATA || error == EILSEQ || error == EBADMSG;
+}
 
 QByteArray groupNameOf(gid_t group)
 {
@@ -146,13 +156,37 @@ OpenResult PosixTargetIo::takeOver(int fd)
             return result;
         }
         result.info.size = qint64(bytes);
+        // Asked before anything is written: a write-protected diskette
+        // opens for writing, and only its first write would fail.
+        int readOnly = 0;
+        if (::ioctl(fd, BLKROGET, &readOnly) == 0 && readOnly != 0) {
+            result.error = EROFS;
+            ::close(fd);
+            return result;
+        }
     } else if (result.info.kind != TargetKind::RegularFile) {
         ::close(fd);
         return result;
     }
     fd_ = fd;
     blockDevice_ = result.info.kind == TargetKind::BlockDevice;
+    if (blockDevice_)
+        bypassCache();
     return result;
+}
+
+// Sets O_DIRECT on the open device (opened by the writer or handed over by
+// the disk service alike), where the device takes sector-sized transfers
+// that way.
+void PosixTargetIo::bypassCache()
+{
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0)
+        return;
+    int logicalBlock = 0;
+    if (::ioctl(fd_, BLKSSZGET, &logicalBlock) != 0 || logicalBlock <= 0 || sectorSize % logicalBlock != 0)
+        return;
+    direct_ = (flags & O_DIRECT) != 0 || ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0;
 }
 
 int PosixTargetIo::reserve(qint64 size)
@@ -192,24 +226,78 @@ void PosixTargetIo::removeMadeFile()
 
 IoResult PosixTargetIo::writeAt(const char* data, qint64 length, qint64 offset)
 {
+    // Only read from: the same path as reading, which fills `data`.
+    IoResult result = transfer(true, const_cast<char*>(data), length, offset);
+    // On the drive before the next chunk, so that the progress and a
+    // Cancel follow the drive (a drive without a write cache has it then
+    // already, and the flush costs nothing).
+    if (result.error == 0 && blockDevice_ && ::fdatasync(fd_) != 0)
+        return {-1, errno, offset};
+    return result;
+}
+
+IoResult PosixTargetIo::readAt(char* data, qint64 length, qint64 offset)
+{
+    return transfer(false, data, length, offset);
+}
+
+// A drive reports a bad sector for the whole request it was in: the
+// request is made again sector by sector, so that the first sector that
+// fails is named. Sectors that go through one at a time are done; when
+// all do, so is the request.
+IoResult PosixTargetIo::transfer(bool write, char* data, qint64 length, qint64 offset)
+{
+    const IoResult whole = transferOnce(write, data, length, offset);
+    if (whole.bytes >= 0 || !blockDevice_ || length <= sectorSize || !isMediumError(whole.error))
+        return whole;
+    for (qint64 at = 0; at < length; at += sectorSize) {
+        const qint64 part = qMin(sectorSize, length - at);
+        const IoResult one = transferOnce(write, data + at, part, offset + at);
+        if (one.bytes < 0)
+            return {-1, one.error, offset + at};
+        if (one.bytes < part)
+            return {at + one.bytes, 0};
+    }
+    return {length, 0};
+}
+
+IoResult PosixTargetIo::transferOnce(bool write, char* data, qint64 length, qint64 offset)
+{
+    char* through = data;
+    if (direct_) {
+        // Direct I/O moves whole sectors from memory aligned for it.
+        if (length % sectorSize != 0 || offset % sectorSize != 0)
+            return {-1, EINVAL};
+        through = alignedBuffer(length);
+        if (!through)
+            return {-1, ENOMEM};
+        if (write)
+            std::memcpy(through, data, size_t(length));
+    }
     for (;;) {
-        const ssize_t done = ::pwrite(fd_, data, size_t(length), off_t(offset));
-        if (done >= 0)
+        const ssize_t done = write ? ::pwrite(fd_, through, size_t(length), off_t(offset))
+                                   : ::pread(fd_, through, size_t(length), off_t(offset));
+        if (done >= 0) {
+            if (!write && through != data)
+                std::memcpy(data, through, size_t(done));
             return {qint64(done), 0};
+        }
         if (errno != EINTR)
             return {-1, errno};
     }
 }
 
-IoResult PosixTargetIo::readAt(char* data, qint64 length, qint64 offset)
+char* PosixTargetIo::alignedBuffer(qint64 length)
 {
-    for (;;) {
-        const ssize_t done = ::pread(fd_, data, size_t(length), off_t(offset));
-        if (done >= 0)
-            return {qint64(done), 0};
-        if (errno != EINTR)
-            return {-1, errno};
+    if (length > bufferSize_) {
+        void* memory = nullptr;
+        const long page = ::sysconf(_SC_PAGESIZE);
+        if (::posix_memalign(&memory, size_t(page > 0 ? page : 4096), size_t(length)) != 0)
+            return nullptr;
+        buffer_.reset(static_cast<char*>(memory));
+        bufferSize_ = length;
     }
+    return buffer_.get();
 }
 
 int PosixTargetIo::flush()
@@ -232,6 +320,7 @@ void PosixTargetIo::close()
         ::close(fd_);
     fd_ = -1;
     blockDevice_ = false;
+    direct_ = false;
     madePath_.clear();
     madeFolder_.clear();
 }

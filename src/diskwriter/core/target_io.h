@@ -36,9 +36,13 @@ struct OpenResult {
 };
 
 // The bytes moved by one call (maybe fewer than asked), or -1 with an errno.
+// A drive that reports a bad sector in a call of many sectors is asked
+// again sector by sector: `failedAt` is then the offset of the first sector
+// that fails (-1 when not known: the call's own offset is all there is).
 struct IoResult {
     qint64 bytes = 0;
     int error = 0;
+    qint64 failedAt = -1;
 };
 
 class TargetIo {
@@ -50,7 +54,8 @@ public:
 
     // Opens the target for reading and writing: a block device exclusively
     // (so that it fails while the device is mounted or held), a regular file
-    // without truncating it. With `create`, a missing file is created, and
+    // without truncating it. A block device that says it is read-only (a
+    // write-protected diskette) fails with EROFS. With `create`, a missing file is created, and
     // its folder as well when that is missing. The info describes what was
     // opened, the size of a device taken from the device itself.
     virtual OpenResult open(const QByteArray& path, bool create) = 0;
@@ -67,6 +72,11 @@ public:
         return 0;
     }
 
+    // On a drive, a write returns once its bytes have reached the drive,
+    // not the system's cache, and neither a write nor a read makes the
+    // system read anything else of the diskette: what the progress shows
+    // has been written, and a write never fails for an old sector that
+    // reads badly. Offsets and lengths are whole sectors (512 bytes).
     virtual IoResult writeAt(const char* data, qint64 length, qint64 offset) = 0;
     virtual IoResult readAt(char* data, qint64 length, qint64 offset) = 0;
 

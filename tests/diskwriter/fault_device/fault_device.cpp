@@ -23,8 +23,7 @@ std::optional<QByteArray> run(const QString& program, const QStringList& argumen
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(timeout) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
+    if (!process.waitForFinished(timeout) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput().trimmed();
 }
@@ -44,7 +43,8 @@ void release(const QString& backingFile, const QByteArray& mountPoint)
 
 bool writeSysfs(const QByteArray& loop, const char* attribute, const QByteArray& value)
 {
-    QFile file(QStringLiteral("/sys/block/%1/queue/%2").arg(QString::fromLatin1(loop.mid(5)), QLatin1String(attribute)));
+    QFile file(
+        QStringLiteral("/sys/block/%1/queue/%2").arg(QString::fromLatin1(loop.mid(5)), QLatin1String(attribute)));
     return file.open(QIODevice::WriteOnly) && file.write(value) == value.size();
 }
 
@@ -103,8 +103,7 @@ FaultDevice::FaultDevice(const QByteArray& oldBytes, bool readOnly)
     }
     struct stat status {};
     node_ = QFile::encodeName(folder_.filePath(QStringLiteral("drive")));
-    if (::stat(loop_.constData(), &status) != 0
-        || ::mknod(node_.constData(), S_IFBLK | 0600, status.st_rdev) != 0) {
+    if (::stat(loop_.constData(), &status) != 0 || ::mknod(node_.constData(), S_IFBLK | 0600, status.st_rdev) != 0) {
         failure_ = QStringLiteral("no device node for %1: %2").arg(QString::fromLatin1(loop_), qt_error_string(errno));
         return;
     }

@@ -33,6 +33,7 @@ import os
 import signal
 import stat
 import sys
+import threading
 import time
 
 import fuse
@@ -73,6 +74,9 @@ class FaultDrive(fuse.Fuse):
         self.faults = Faults()
         self.written = 0
         self.read_bytes = 0
+        # One operation on the diskette at a time, as a drive does; the
+        # status and control files answer meanwhile.
+        self.drive = threading.Lock()
 
     # The file system: three files in one folder.
     def getattr(self, path):
@@ -117,6 +121,10 @@ class FaultDrive(fuse.Fuse):
             return self.status()[offset:offset + size]
         if path == "/control":
             return b""
+        with self.drive:
+            return self.read_diskette(size, offset)
+
+    def read_diskette(self, size, offset):
         if self.faults.gone:
             return -errno.EIO
         size = max(0, min(size, self.size - offset))
@@ -133,6 +141,10 @@ class FaultDrive(fuse.Fuse):
             return self.steer(bytes(buf))
         if path == "/status":
             return -errno.EACCES
+        with self.drive:
+            return self.write_diskette(buf, offset)
+
+    def write_diskette(self, buf, offset):
         faults = self.faults
         if faults.gone:
             return -errno.EIO
@@ -202,12 +214,11 @@ def main():
         return 2
     store, mountpoint = sys.argv[1], sys.argv[2]
     end_with_parent()
-    # Foreground, one request at a time, every read and write passed on
-    # (direct_io: no page cache of this file system in between).
-    server = FaultDrive(store, usage=__doc__, dash_s_do="setsingle")
-    server.parse(["fault_drive.py", "-f", "-s", "-o", "direct_io,allow_other,fsname=orvwin-fault-drive", mountpoint],
+    # Foreground, every read and write passed on (direct_io: no page cache
+    # of this file system in between).
+    server = FaultDrive(store, usage=__doc__)
+    server.parse(["fault_drive.py", "-f", "-o", "direct_io,allow_other,fsname=orvwin-fault-drive", mountpoint],
                  errex=1)
-    server.multithreaded = False
     server.main()
     return 0
 
