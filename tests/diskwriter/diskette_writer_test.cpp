@@ -89,6 +89,8 @@ enum class Fault {
     WritesStop,
     WriteFails,
     DeviceWriteFails,
+    DeviceRemoved,
+    DeviceRemovedVerifying,
     FlushFails,
     ReadFails,
     Corrupt,
@@ -470,20 +472,52 @@ void DisketteWriterTest::reportsIoFaults_data()
         << int(Fault::WriteFails) << qint64(200000) << ENOSPC << int(Outcome::WriteError)
         << QStringLiteral("The file system that holds the file for drive A: (%1) is full (at byte 184320")
         << QStringLiteral("blank");
+    // The kernel's answer for a read-only device that was opened for
+    // writing: a write-protected diskette, not a damaged one.
+    QTest::newRow("device refuses the write")
+        << int(Fault::DeviceWriteFails) << qint64(200000) << EPERM << int(Outcome::WriteProtected)
+        << QStringLiteral("is write-protected (found at byte 184320") << QStringLiteral("blank");
+    QTest::newRow("device denies the write")
+        << int(Fault::DeviceWriteFails) << qint64(200000) << EACCES << int(Outcome::WriteProtected)
+        << QStringLiteral("Slide its write-protect") << QStringLiteral("blank");
+    QTest::newRow("bad sector of a drive still there")
+        << int(Fault::DeviceWriteFails) << qint64(200000) << EIO << int(Outcome::WriteError)
+        << QStringLiteral("may be damaged or not formatted") << QStringLiteral("blank");
+    // Its node and its sysfs entry went with it.
+    QTest::newRow("drive removed while writing")
+        << int(Fault::DeviceRemoved) << qint64(200000) << EIO << int(Outcome::NoDiskette)
+        << QStringLiteral("Drive A: (%1) was removed while DISK0.DSK was being written to it, at byte 184320 (sector "
+                          "361 of 2880). The diskette is incomplete and will not boot.")
+        << QStringLiteral("blank");
+    QTest::newRow("drive removed while verifying")
+        << int(Fault::DeviceRemovedVerifying) << qint64(300000) << EIO << int(Outcome::NoDiskette)
+        << QStringLiteral("was removed while DISK0.DSK was being verified on it, at byte 294912")
+        << QStringLiteral("image");
     QTest::newRow("flush fails") << int(Fault::FlushFails) << qint64(0) << EIO << int(Outcome::WriteError)
                                  << QStringLiteral("flushing") << QStringLiteral("blank");
+    // A diskette that does not verify is made unbootable.
     QTest::newRow("read error") << int(Fault::ReadFails) << qint64(300000) << EIO << int(Outcome::ReadError)
-                                << QStringLiteral("Reading back from drive A: (%1) failed at byte 294912")
-                                << QStringLiteral("image");
+                                << QStringLiteral("Reading back from drive A: (%1) failed at byte 294912 (sector "
+                                                  "577 of 2880): %2. The diskette may be damaged; try another one. "
+                                                  "Its first sector was cleared, so it will not boot.")
+                                       .arg(QStringLiteral("%1"), qt_error_string(EIO))
+                                << QStringLiteral("blank");
     QTest::newRow("diskette taken out while verifying")
         << int(Fault::ReadFails) << qint64(300000) << ENOMEDIUM << int(Outcome::NoDiskette)
         << QStringLiteral("taken out of drive A: (%1) while it was being verified") << QStringLiteral("image");
     QTest::newRow("mismatch") << int(Fault::Corrupt) << qint64(777777) << 0 << int(Outcome::Mismatch)
                               << QStringLiteral("byte 777777 (sector 1520 of 2880) reads back as 0x")
-                              << QStringLiteral("image");
+                              << QStringLiteral("blank");
+    // The first sector still reads back wrong after it was cleared: the
+    // message must not promise that it will not boot.
     QTest::newRow("mismatch in the first sector")
         << int(Fault::Corrupt) << qint64(5) << 0 << int(Outcome::Mismatch)
-        << QStringLiteral("byte 5 (sector 1 of 2880)") << QStringLiteral("image");
+        << QStringLiteral("byte 5 (sector 1 of 2880) reads back as 0x%1 instead of 0x%2. The diskette may be "
+                          "damaged; try another one. Its first sector could not be cleared (it reads back "
+                          "otherwise), so it may still boot")
+               .arg(QString::number(uchar(~imageBytes(mb144, 1).at(5)), 16).rightJustified(2, QLatin1Char('0')),
+                    QString::number(uchar(imageBytes(mb144, 1).at(5)), 16).rightJustified(2, QLatin1Char('0')))
+        << QStringLiteral("blank");
     QTest::newRow("cancel while writing")
         << int(Fault::Cancel) << qint64(500000) << 0 << int(Outcome::Cancelled)
         << QStringLiteral("cancelled. The diskette is incomplete and will not boot") << QStringLiteral("blank");
@@ -519,6 +553,10 @@ void DisketteWriterTest::reportsIoFaults()
         io.writesStopAt = at;
         break;
     case Fault::DeviceWriteFails:
+        // A drive that is still there has its entry in sysfs.
+        QVERIFY(QDir().mkpath(box.path(QStringLiteral("sys/dev/block/2:0"))));
+        Q_FALLTHROUGH();
+    case Fault::DeviceRemoved:
         io.pretend = blockDevice(mb144);
         Q_FALLTHROUGH();
     case Fault::WriteFails:
@@ -528,6 +566,9 @@ void DisketteWriterTest::reportsIoFaults()
     case Fault::FlushFails:
         io.flushError = error;
         break;
+    case Fault::DeviceRemovedVerifying:
+        io.pretend = blockDevice(mb144);
+        Q_FALLTHROUGH();
     case Fault::ReadFails:
         io.readFailsAt = at;
         io.readError = error;

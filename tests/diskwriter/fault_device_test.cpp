@@ -126,6 +126,49 @@ void FaultDeviceTest::eachFaultEndsSafely_data()
                                      << QStringList{QStringLiteral("DISK0.DSK was written to ") + drive,
                                                     QStringLiteral("and verified")}
                                      << Holds::Image << 2880 << Holds::Image;
+    // Named at once, to the sector, with the sectors before it written and
+    // no boot sector.
+    QTest::newRow("a sector that cannot be written")
+        << QByteArray("write-error 361\n") << false << int(Outcome::WriteError)
+        << QStringList{QStringLiteral("Writing to ") + drive,
+                       QStringLiteral("failed at byte 184320 (sector 361 of 2880): ") + qt_error_string(EIO),
+                       QStringLiteral("The diskette is incomplete and will not boot.")}
+        << Holds::Blank << 361 << Holds::Old;
+    QTest::newRow("the first sector cannot be cleared")
+        << QByteArray("write-error 1\n") << false << int(Outcome::WriteError)
+        << QStringList{QStringLiteral("failed at byte 0 (sector 1 of 2880)"), QStringLiteral("Nothing was written.")}
+        << Holds::Old << 2 << Holds::Old;
+    QTest::newRow("a sector that cannot be read")
+        << QByteArray("read-error 1234\n") << false << int(Outcome::ReadError)
+        << QStringList{QStringLiteral("Reading back from ") + drive,
+                       QStringLiteral("failed at byte 631296 (sector 1234 of 2880): ") + qt_error_string(EIO),
+                       QStringLiteral("Its first sector was cleared, so it will not boot.")}
+        << Holds::Blank << 1234 << Holds::Image;
+    QTest::newRow("a sector whose writes are lost")
+        << QByteArray("drop 2000\n") << false << int(Outcome::Mismatch)
+        << QStringList{QStringLiteral("The diskette in ") + drive,
+                       QStringLiteral("byte 1023488 (sector 2000 of 2880) reads back as"),
+                       QStringLiteral("Its first sector was cleared, so it will not boot.")}
+        << Holds::Blank << 2000 << Holds::Old;
+    QTest::newRow("everything reads as zeros")
+        << QByteArray("zeros 1\n") << false << int(Outcome::Mismatch)
+        << QStringList{QStringLiteral("(sector 1 of 2880) reads back as 0x00"),
+                       QStringLiteral("Its first sector was cleared, so it will not boot.")}
+        << Holds::Blank << 2880 << Holds::Image;
+    QTest::newRow("a write-protected diskette")
+        << QByteArray() << true << int(Outcome::WriteProtected)
+        << QStringList{QStringLiteral("The diskette in ") + drive,
+                       QStringLiteral("is write-protected. Slide its write-protect tab"),
+                       QStringLiteral("Nothing was written.")}
+        << Holds::Old << 2880 << Holds::Old;
+    // Unplugged in the middle of the writing: its node goes, and every
+    // request fails.
+    QTest::newRow("the drive removed while writing")
+        << QByteArray("gone-node NODE\ngone-after 400000\n") << false << int(Outcome::NoDiskette)
+        << QStringList{QStringLiteral("Drive A: (%1) was removed while DISK0.DSK was being written to it, at byte "
+                                      "387072 (sector 757 of 2880)."),
+                       QStringLiteral("The diskette is incomplete and will not boot.")}
+        << Holds::Blank << 756 << Holds::Image;
 }
 
 void FaultDeviceTest::eachFaultEndsSafely()

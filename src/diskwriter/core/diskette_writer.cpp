@@ -4,6 +4,9 @@
 #include "diskwriter/diskette_capacity.h"
 #include "diskwriter/failure_messages.h"
 
+#include <QFileInfo>
+
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -48,6 +51,9 @@ private:
     std::optional<WriteResult> writeAll(const char* data, qint64 length, qint64 offset);
     std::optional<WriteResult> flush();
     std::optional<WriteResult> verify();
+    std::optional<WriteResult> verifyFailed(const WriteResult& failure);
+    int clearFirstSector();
+    bool driveIsGone(int error) const;
     WriteResult cancelled() const { return writingCancelled(request_.imageName, names_, aftermathOf(touched_)); }
     void report(WritePhase phase, qint64 done) const
     {
@@ -64,9 +70,11 @@ private:
     const NoticeCallback& notice_;
     QString unmounted_; // "The diskette ... was unmounted from ...", to start the result with
     const qint64 size_;
-    const DriveNames names_;    // "drive A: (/dev/fd0)"
-    bool touched_ = false;      // some byte of the target has been changed
-    bool targetIsFile_ = false; // the target is a regular file, not a drive
+    const DriveNames names_;     // "drive A: (/dev/fd0)"
+    bool touched_ = false;       // some byte of the target has been changed
+    bool targetIsFile_ = false;  // the target is a regular file, not a drive
+    bool targetIsDrive_ = false; // the target is a block device, `drive_`
+    DeviceNumber drive_;
 };
 
 std::optional<WriteResult> Run::checkBeforeOpening()
@@ -149,9 +157,12 @@ std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64
     qint64 done = 0;
     while (done < length) {
         const IoResult written = io_.writeAt(data + done, length - done, offset + done);
-        if (written.bytes < 0 || written.error != 0)
-            return writeFailure(written.error, positionOf(offset + done, size_), names_, targetIsFile_,
-                                aftermathOf(touched_));
+        if (written.bytes < 0 || written.error != 0) {
+            const QString where = positionOf(written.failedAt >= 0 ? written.failedAt : offset + done, size_);
+            if (driveIsGone(written.error))
+                return driveRemoved(names_, request_.imageName, where, false, aftermathOf(touched_));
+            return writeFailure(written.error, where, names_, targetIsFile_, aftermathOf(touched_));
+        }
         // A device that takes no more bytes has reached its end.
         if (written.bytes == 0)
             return shortWrite(names_, positionOf(offset + done, size_), aftermathOf(touched_));
@@ -163,8 +174,12 @@ std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64
 
 std::optional<WriteResult> Run::flush()
 {
-    if (const int error = io_.flush())
+    if (const int error = io_.flush()) {
+        if (driveIsGone(error))
+            return driveRemoved(names_, request_.imageName, QStringLiteral("a flush to the diskette"), false,
+                                aftermathOf(touched_));
         return flushFailure(error, names_, aftermathOf(touched_));
+    }
     return std::nullopt;
 }
 
@@ -179,10 +194,18 @@ std::optional<WriteResult> Run::verify()
         qint64 done = 0;
         while (done < length) {
             const IoResult got = io_.readAt(readBack.data() + done, length - done, offset + done);
-            if (got.bytes < 0 || got.error != 0)
-                return readBackFailure(got.error, positionOf(offset + done, size_), names_);
+            if (got.bytes < 0 || got.error != 0) {
+                const QString where = positionOf(got.failedAt >= 0 ? got.failedAt : offset + done, size_);
+                if (driveIsGone(got.error))
+                    return driveRemoved(names_, request_.imageName, where, true, aftermathOf(touched_));
+                const WriteResult failure = readBackFailure(got.error, where, names_);
+                // A diskette that was taken out cannot be cleared.
+                if (failure.outcome != Outcome::ReadError)
+                    return failure;
+                return verifyFailed(failure);
+            }
             if (got.bytes == 0)
-                return readBackEndedEarly(positionOf(offset + done, size_), names_);
+                return verifyFailed(readBackEndedEarly(positionOf(offset + done, size_), names_));
             done += qMin(got.bytes, length - done);
         }
         const char* expected = request_.image.constData() + offset;
@@ -190,12 +213,52 @@ std::optional<WriteResult> Run::verify()
             qint64 at = 0;
             while (readBack.at(at) == expected[at])
                 ++at;
-            return readBackDiffers(positionOf(offset + at, size_), uchar(readBack.at(at)), uchar(expected[at]), names_);
+            return verifyFailed(
+                readBackDiffers(positionOf(offset + at, size_), uchar(readBack.at(at)), uchar(expected[at]), names_));
         }
         offset += length;
         report(WritePhase::Verifying, size_ + offset);
     }
     return std::nullopt;
+}
+
+// A diskette that did not verify must not boot into an installation that
+// fails part-way: its first sector, written last, is cleared again and read
+// back, and the message says what came of that.
+std::optional<WriteResult> Run::verifyFailed(const WriteResult& failure)
+{
+    return WriteResult{failure.outcome, failure.message + QLatin1Char(' ') + firstSectorCleared(clearFirstSector())};
+}
+
+int Run::clearFirstSector()
+{
+    const QByteArray blank(sectorSize, '\0');
+    const IoResult written = io_.writeAt(blank.constData(), sectorSize, 0);
+    if (written.bytes < 0 || written.error != 0)
+        return written.error != 0 ? written.error : EIO;
+    if (written.bytes != sectorSize)
+        return EIO;
+    if (const int error = io_.flush())
+        return error;
+    io_.dropCache();
+    QByteArray readBack(sectorSize, Qt::Uninitialized);
+    const IoResult got = io_.readAt(readBack.data(), sectorSize, 0);
+    if (got.bytes < 0 || got.error != 0)
+        return got.error != 0 ? got.error : EIO;
+    return got.bytes == sectorSize && readBack == blank ? 0 : -1;
+}
+
+// A drive that is unplugged or detached answers every request with an I/O
+// error: whether it is still there tells a removed drive from a bad
+// diskette (its device node and its entry in sysfs go with it).
+bool Run::driveIsGone(int error) const
+{
+    if (!targetIsDrive_ || (error != EIO && error != ENODEV))
+        return false;
+    const TargetInfo now = io_.inspect(request_.targetPath);
+    if (now.kind != TargetKind::BlockDevice || !(now.device == drive_))
+        return true;
+    return !QFileInfo::exists(QFile::decodeName(sysfsFolderOf(drive_, mounts_.sysRoot)));
 }
 
 WriteResult Run::execute()
@@ -214,6 +277,8 @@ WriteResult Run::execute()
     if (std::optional<WriteResult> refusal = checkOpened(opened.info))
         return *refusal;
     targetIsFile_ = opened.info.kind == TargetKind::RegularFile;
+    targetIsDrive_ = opened.info.kind == TargetKind::BlockDevice;
+    drive_ = opened.info.device;
     // A new or empty file takes the image's whole size before its first
     // byte, so that an interrupted run never leaves a file of a size that
     // no diskette has.

@@ -188,7 +188,8 @@ WriteResult writeFailure(int error, const QString& where, const DriveNames& driv
                                "and try again. %4")
                     .arg(drive.inSentence, where, qt_error_string(error), aftermath)};
     }
-    switch (error) {
+    const bool refused = error == EROFS || (!file && (error == EPERM || error == EACCES));
+    switch (refused ? EROFS : error) {
     case EROFS:
         return {Outcome::WriteProtected,
                 QStringLiteral("The diskette in %1 is write-protected (found at %2). Slide its write-protect "
@@ -207,6 +208,33 @@ WriteResult writeFailure(int error, const QString& where, const DriveNames& driv
                                "another one. %4")
                     .arg(drive.inSentence, where, qt_error_string(error), aftermath)};
     }
+}
+
+WriteResult driveRemoved(const DriveNames& drive, const QString& imageName, const QString& where, bool verifying,
+                         const QString& aftermath)
+{
+    if (verifying) {
+        return {Outcome::NoDiskette,
+                QStringLiteral("%1 was removed while %2 was being verified on it, at %3. The diskette was written "
+                               "but not checked, and it may still boot: plug the drive in again and write it anew.")
+                    .arg(drive.atStart, imageName, where)};
+    }
+    return {Outcome::NoDiskette, QStringLiteral("%1 was removed while %2 was being written to it, at %3. %4 Plug the "
+                                                "drive in again and write the diskette anew.")
+                                     .arg(drive.atStart, imageName, where, aftermath)};
+}
+
+QString firstSectorCleared(int error)
+{
+    if (error == 0)
+        return QStringLiteral("Its first sector was cleared, so it will not boot.");
+    if (error < 0) {
+        return QStringLiteral("Its first sector could not be cleared (it reads back otherwise), so it may still "
+                              "boot: do not start a computer from it.");
+    }
+    return QStringLiteral("Its first sector could not be cleared (%1), so it may still boot: do not start a "
+                          "computer from it.")
+        .arg(qt_error_string(error));
 }
 
 WriteResult shortWrite(const DriveNames& drive, const QString& where, const QString& aftermath)

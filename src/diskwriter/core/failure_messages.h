@@ -55,7 +55,20 @@ WriteResult openFailure(const OpenResult& opened, const DriveNames& drive);
 
 // A write failed with `error` at `where`; `aftermath` tells what that
 // leaves on the diskette. `file` tells that the target is a regular file.
+// A drive that refuses a write (EROFS, and EPERM or EACCES, which the
+// kernel gives for a read-only device) holds a write-protected diskette.
 WriteResult writeFailure(int error, const QString& where, const DriveNames& drive, bool file, const QString& aftermath);
+
+// The drive itself went away (unplugged, detached) while `imageName` was
+// being written to it, or verified on it, at `where`; `aftermath` tells
+// what the writing left on the diskette.
+WriteResult driveRemoved(const DriveNames& drive, const QString& imageName, const QString& where, bool verifying,
+                         const QString& aftermath);
+
+// What a failed verification leaves: `error` is 0 when the first sector
+// was cleared and reads back cleared, -1 when it reads back otherwise, or
+// the errno value that clearing or reading it met.
+QString firstSectorCleared(int error);
 
 // The drive took no more bytes at `where`, before the image ended.
 WriteResult shortWrite(const DriveNames& drive, const QString& where, const QString& aftermath);
