@@ -1,9 +1,10 @@
 #include "cd/raw_file.h"
 
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
 #include "cd/file_descriptor.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +51,9 @@ RawFile readToEnd(qint64 length, qint64 maxBytes, ReadChunk readChunk)
     for (qint64 done = 0; done < length;) {
         const qint64 got = readChunk(bytes.data() + done, length - done);
         if (got < 0) {
+            result.systemError = errno;
             result.error = ReadError::ReadFailed;
+            result.failedAt = done;
             return result;
         }
         if (got == 0) {

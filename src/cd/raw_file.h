@@ -20,6 +20,8 @@ enum class ReadError {
 struct RawFile {
     QByteArray bytes;
     ReadError error = ReadError::None;
+    int systemError = 0;  // with ReadFailed: the system's errno value, where it gave one
+    qint64 failedAt = -1; // with ReadFailed: the offset of the read that failed
 
     bool ok() const { return error == ReadError::None; }
 };

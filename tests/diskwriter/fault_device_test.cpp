@@ -64,11 +64,13 @@ private slots:
     void eachFaultEndsSafely_data();
     void eachFaultEndsSafely();
     void followsTheDriveAtFloppySpeed();
+    void unreadableImageSaysWhy();
 
 private:
-    // Runs the writer program on drive A: mapped to `device`; its exit
-    // status, with its result line in `message`.
-    int runWriter(const FaultDevice& device, QString& message) const;
+    // Runs the writer program on drive A: mapped to `drive`, writing the
+    // test's image or the one at `imagePath`; its exit status, with its
+    // result line in `message`.
+    int runWriter(const QByteArray& drive, QString& message, const QByteArray& imagePath = {}) const;
 
     QByteArray image_ = imageBytes(FaultDevice::size, 1);
     QByteArray old_ = imageBytes(FaultDevice::size, 7); // a bootable diskette of before
@@ -79,7 +81,7 @@ void FaultDeviceTest::initTestCase()
     FaultDevice::removeLeftovers();
 }
 
-int FaultDeviceTest::runWriter(const FaultDevice& device, QString& message) const
+int FaultDeviceTest::runWriter(const QByteArray& drive, QString& message, const QByteArray& imagePath) const
 {
     QTemporaryDir box(QDir(QDir::tempPath()).filePath(QStringLiteral("orvwin-fault-writer-XXXXXX")));
     if (!box.isValid())
@@ -89,7 +91,7 @@ int FaultDeviceTest::runWriter(const FaultDevice& device, QString& message) cons
     QFile::setPermissions(box.filePath(QStringLiteral("locks")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!writeFile(box.filePath(QStringLiteral("DISKS/DISK0.DSK")), image_)
-        || !writeFile(box.filePath(QStringLiteral("diskwriter.ini")), "[DRIVES]\nA=" + device.node() + "\n"))
+        || !writeFile(box.filePath(QStringLiteral("diskwriter.ini")), "[DRIVES]\nA=" + drive + "\n"))
         return -1;
 
     QProcess process;
@@ -99,7 +101,9 @@ int FaultDeviceTest::runWriter(const FaultDevice& device, QString& message) cons
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(box.path());
     process.start(qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/diskwriter"),
-                  {QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")});
+                  {QStringLiteral("--close-when-done"),
+                   imagePath.isEmpty() ? QStringLiteral("DISKS\\DISK0.DSK") : QFile::decodeName(imagePath),
+                   QStringLiteral("A:")});
     const bool ended = process.waitForFinished(timeout);
     message = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
     removeFolderTree(box.path());
@@ -189,7 +193,7 @@ void FaultDeviceTest::eachFaultEndsSafely()
         QVERIFY(device.steer(lines));
 
     QString said;
-    QCOMPARE(runWriter(device, said), outcome);
+    QCOMPARE(runWriter(device.node(), said), outcome);
     qsizetype from = 0;
     for (const QString& part : message) {
         const QString expected = part.contains(QLatin1String("%1")) ? part.arg(QFile::decodeName(device.node())) : part;
@@ -264,6 +268,26 @@ void FaultDeviceTest::followsTheDriveAtFloppySpeed()
     // Writing never read the old diskette (no sector of it around a
     // chunk that does not fill the system's pages).
     QCOMPARE(device.readBytes(), 0);
+}
+
+// An image on a damaged CD: the system's error, and what to do about it.
+void FaultDeviceTest::unreadableImageSaysWhy()
+{
+    const FaultDevice cd(image_);
+    QVERIFY2(cd.failure().isEmpty(), qPrintable(cd.failure()));
+    QVERIFY(cd.steer("read-error 2000\n"));
+    const QString drive = cd.folder() + QStringLiteral("/DRIVEA.IMG");
+    QVERIFY(writeFile(drive, old_));
+
+    QString said;
+    QCOMPARE(runWriter(QFile::encodeName(drive), said, cd.file()), int(Outcome::ImageRefused));
+    QVERIFY2(said.contains(QStringLiteral("could not be read: reading it failed after ")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral(" bytes: ") + qt_error_string(EIO)
+                           + QStringLiteral(". The CD that holds "
+                                            "it may be damaged")),
+             qPrintable(said));
+    QVERIFY2(said.endsWith(QLatin1String("Nothing was written.")), qPrintable(said));
+    QVERIFY(fileBytes(drive) == old_);
 }
 
 int main(int argc, char** argv)

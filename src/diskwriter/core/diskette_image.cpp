@@ -5,6 +5,7 @@
 #include "cd/raw_file.h"
 #include "diskwriter/argument_text.h"
 #include "diskwriter/diskette_capacity.h"
+#include "diskwriter/failure_messages.h"
 
 namespace {
 
@@ -50,6 +51,12 @@ DisketteImage loadDisketteImage(const QByteArray& storedPath)
                                       "Nothing was written.")
                            .arg(name, diskette::capacityName(diskette::largestCapacity)));
     case ReadError::ReadFailed:
+        if (file.systemError != 0) {
+            DisketteImage image;
+            image.refusal = imageReadFailure(name, file.systemError, file.failedAt);
+            return image;
+        }
+        Q_FALLTHROUGH();
     case ReadError::ShortRead:
         return refused(QStringLiteral("The image file %1 could not be read. Nothing was written.").arg(name));
     }

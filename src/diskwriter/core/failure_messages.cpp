@@ -302,6 +302,17 @@ WriteResult verified(const QString& notices, const QString& imageName, const Dri
                                          .arg(imageName, drive.inSentence)};
 }
 
+WriteResult imageReadFailure(const QString& name, int error, qint64 offset)
+{
+    return {Outcome::ImageRefused,
+            QStringLiteral("The image file %1 could not be read: reading it failed after %2 bytes: %3. The CD that "
+                           "holds it may be damaged or dirty: clean it and try again, or use another copy of the CD. "
+                           "Nothing was written.")
+                .arg(name)
+                .arg(offset)
+                .arg(qt_error_string(error))};
+}
+
 WriteResult reserveFailure(int error, const DriveNames& drive, const QString& imageSize)
 {
     if (error == ENOSPC || error == EDQUOT) {

@@ -85,6 +85,10 @@ WriteResult verifyingCancelled(const QString& imageName, const DriveNames& drive
 // The one success; `notices` is what was said on the way (may be empty).
 WriteResult verified(const QString& notices, const QString& imageName, const DriveNames& drive);
 
+// The image `name` could not be read: the system answered `error` for the
+// read at `offset`. On a CD, that is mostly a damaged or dirty disc.
+WriteResult imageReadFailure(const QString& name, int error, qint64 offset);
+
 // A new or empty file could not be given the image's size (`imageSize`,
 // "1.44 MB") before the write: nothing was written.
 WriteResult reserveFailure(int error, const DriveNames& drive, const QString& imageSize);

@@ -31,6 +31,9 @@ public:
     QByteArray node() const { return node_; }       // the device node
     QByteArray loopDevice() const { return loop_; } // /dev/loopN
     QString folder() const { return folder_.path(); }
+    // The FUSE file under the loop device: a regular file whose reads
+    // fail as the test says, as an image on a damaged CD does.
+    QByteArray file() const { return mountPoint_ + "/diskette"; }
 
     // The diskette's bytes as they are now (what the drive kept).
     QByteArray bytes() const;
