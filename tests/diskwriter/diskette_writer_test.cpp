@@ -112,6 +112,8 @@ private slots:
     void reportsOpenFailures();
     void refusalOfTheDiskServiceHasItsOwnOutcome_data();
     void refusalOfTheDiskServiceHasItsOwnOutcome();
+    void permissionNeverSuggestsAGroupOfEveryDisk_data();
+    void permissionNeverSuggestsAGroupOfEveryDisk();
     void mountedDisketteIsUnmountedThroughTheService_data();
     void mountedDisketteIsUnmountedThroughTheService();
     void reportsIoFaults_data();
@@ -342,6 +344,42 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
         QVERIFY2(result.message.contains(part), qPrintable(result.message));
     QVERIFY(!io.wroteAnything());
     QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
+}
+
+void DisketteWriterTest::permissionNeverSuggestsAGroupOfEveryDisk_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<bool>("refusedByService");
+
+    for (const char* group : {"root", "disk"}) {
+        QTest::addRow("%s, the writer's own open", group) << QByteArray(group) << false;
+        QTest::addRow("%s, refused by the disk service", group) << QByteArray(group) << true;
+    }
+}
+
+// Joining root's group, or "disk", would give the user every disk of the
+// machine for the sake of one diskette.
+void DisketteWriterTest::permissionNeverSuggestsAGroupOfEveryDisk()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(bool, refusedByService);
+
+    const WriterSandbox box;
+    QVERIFY(writeFile(box.path(QStringLiteral("drive.img")), imageBytes(mb144, 3)));
+    FaultyTargetIo io;
+    io.openError = EACCES;
+    io.pretend = blockDevice(mb144);
+    io.pretend->groupName = group;
+    if (refusedByService)
+        io.serviceRefusal = QStringLiteral("Not authorized to perform operation");
+    DisketteWriter writer(io, box.environment().mounts);
+    const WriteResult result =
+        writer.run(requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img"))), {}, noCancel_);
+
+    QCOMPARE(result.outcome, refusedByService ? Outcome::NotAllowed : Outcome::PermissionDenied);
+    QVERIFY2(!result.message.contains(QLatin1String("adduser")), qPrintable(result.message));
+    QVERIFY2(!result.message.contains(QStringLiteral("\"%1\"").arg(QLatin1String(group))), qPrintable(result.message));
+    QVERIFY2(result.message.contains(QLatin1String("administrator")), qPrintable(result.message));
 }
 
 void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService_data()

@@ -23,6 +23,14 @@ QString positionOf(qint64 offset, qint64 size)
 
 namespace {
 
+// Whether joining the group that owns a device node gives a user that
+// drive and little else: never root's own group, nor "disk", whose members
+// may read and write every disk of the machine.
+bool groupToJoin(const QByteArray& group)
+{
+    return !group.isEmpty() && group != "root" && group != "disk";
+}
+
 WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
 {
     if (opened.passwordDismissed) {
@@ -40,8 +48,7 @@ WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
     message += QStringLiteral(". Start the writer from your desktop session, where it can ask for an "
                               "administrator's password; or have an administrator allow you to open devices "
                               "(the polkit action org.freedesktop.udisks2.open-device)");
-    // Membership of root's own group would give away far more than a drive.
-    if (!opened.info.groupName.isEmpty() && opened.info.groupName != "root") {
+    if (groupToJoin(opened.info.groupName)) {
         message += QStringLiteral(" or add you to the group \"%1\" (sudo adduser $USER %1, then log in again)")
                        .arg(ansiToDisplay(opened.info.groupName));
     }
@@ -158,11 +165,15 @@ WriteResult openFailure(const OpenResult& opened, const DriveNames& drive)
     case EPERM: {
         QString message = QStringLiteral("You may not write to %1: permission denied.").arg(drive.inSentence);
         // The group that owns the node is the one that gives access:
-        // "floppy" for a built-in drive, usually "disk" for a USB one.
-        if (device && !info.groupName.isEmpty()) {
+        // "floppy" for a built-in drive. A USB drive's node usually belongs
+        // to "disk", which would give every disk of the machine.
+        if (device && groupToJoin(info.groupName)) {
             message += QStringLiteral(" The device belongs to the group \"%1\"; membership of that group gives "
                                       "access (sudo adduser $USER %1, then log in again).")
                            .arg(ansiToDisplay(info.groupName));
+        } else if (device) {
+            message += QStringLiteral(" Ask an administrator to write the diskette for you, or to give you "
+                                      "access to this drive alone.");
         }
         if (!opened.serviceDetail.isEmpty()) {
             message += QStringLiteral(" The disk service could not open it either: %1.").arg(opened.serviceDetail);
