@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -28,17 +31,25 @@ std::optional<QByteArray> run(const QString& program, const QStringList& argumen
     return process.readAllStandardOutput().trimmed();
 }
 
-// Detaches every loop device over `backingFile`, and unmounts `mountPoint`.
-void release(const QString& backingFile, const QByteArray& mountPoint)
+// Detaches the loop devices left over a fault drive whose daemon is gone
+// (it ends with its test): their file is the file system's /diskette, and
+// asking about it fails as the file system no longer answers. A loop
+// device of a run under way answers, and is left alone.
+void detachOrphanedLoops()
 {
-    if (const std::optional<QByteArray> loops = run(QStringLiteral("losetup"), {QStringLiteral("-j"), backingFile})) {
-        for (const QByteArray& line : loops->split('\n')) {
-            const QByteArray device = line.left(line.indexOf(':'));
-            if (device.startsWith("/dev/loop"))
-                run(QStringLiteral("losetup"), {QStringLiteral("-d"), QString::fromLatin1(device)});
-        }
+    const QDir sysBlock(QStringLiteral("/sys/block"));
+    for (const QString& name : sysBlock.entryList({QStringLiteral("loop*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (fileBytes(sysBlock.filePath(name + QStringLiteral("/loop/backing_file"))).trimmed() != "/diskette")
+            continue;
+        const QByteArray device = "/dev/" + QFile::encodeName(name);
+        const int fd = ::open(device.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct loop_info64 info {};
+        if (::ioctl(fd, LOOP_GET_STATUS64, &info) != 0 && errno == ENOTCONN)
+            ::ioctl(fd, LOOP_CLR_FD, 0);
+        ::close(fd);
     }
-    ::umount2(mountPoint.constData(), MNT_DETACH);
 }
 
 bool writeSysfs(const QByteArray& loop, const char* attribute, const QByteArray& value)
@@ -166,7 +177,8 @@ void FaultDevice::removeLeftovers()
         // A run still under way (another test at the same moment) keeps its own.
         if (owner > 0 && (::kill(owner, 0) == 0 || errno != ESRCH))
             continue;
-        release(folder + QStringLiteral("/mnt/diskette"), QFile::encodeName(folder + QStringLiteral("/mnt")));
+        ::umount2(QFile::encodeName(folder + QStringLiteral("/mnt")).constData(), MNT_DETACH);
         removeFolderTree(folder);
     }
+    detachOrphanedLoops();
 }
