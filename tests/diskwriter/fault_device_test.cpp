@@ -226,7 +226,7 @@ void FaultDeviceTest::followsTheDriveAtFloppySpeed()
     DisketteWriter writer(io, MountSources{});
     std::atomic_bool cancel{false};
     std::atomic<qint64> shown{0};
-    QStringList ahead; // progress that the drive had not received yet
+    QStringList unlike; // progress that is not what the drive has received
     WriteResult result;
     std::thread worker([&] {
         result = writer.run(
@@ -236,9 +236,9 @@ void FaultDeviceTest::followsTheDriveAtFloppySpeed()
                     return;
                 // The cleared first sector came before everything counted
                 // but the start.
-                const qint64 received = device.written();
-                if (received < done + (done > 0 ? sectorBytes : 0))
-                    ahead.append(QStringLiteral("%1 shown, %2 received").arg(done).arg(received));
+                const qint64 received = device.written() - (done > 0 ? sectorBytes : 0);
+                if (received != done)
+                    unlike.append(QStringLiteral("%1 shown, %2 received").arg(done).arg(received));
                 shown = done;
             },
             cancel);
@@ -259,7 +259,7 @@ void FaultDeviceTest::followsTheDriveAtFloppySpeed()
                 static_cast<long long>(shown.load()), static_cast<long long>(clock.elapsed() - cancelTook),
                 static_cast<long long>(cancelTook), static_cast<long long>(afterCancel));
 
-    QVERIFY2(ahead.isEmpty(), qPrintable(ahead.join(QStringLiteral("; "))));
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QStringLiteral("; "))));
     QCOMPARE(int(result.outcome), int(Outcome::Cancelled));
     QVERIFY2(result.message.contains(QLatin1String("will not boot")), qPrintable(result.message));
     // At most the chunk under way: under a second at 45 KB a second.

@@ -226,7 +226,7 @@ void PosixTargetIo::removeMadeFile()
 
 IoResult PosixTargetIo::writeAt(const char* data, qint64 length, qint64 offset)
 {
-    // Only read from: the same path as reading, which fills `data`.
+    // One path for both directions; a write only reads from `data`.
     IoResult result = transfer(true, const_cast<char*>(data), length, offset);
     // On the drive before the next chunk, so that the progress and a
     // Cancel follow the drive (a drive without a write cache has it then
