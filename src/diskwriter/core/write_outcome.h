@@ -12,13 +12,13 @@ enum class Outcome {
     ImageRefused = 2,     // missing, unreadable or not a standard diskette image
     NoDrive = 3,          // the drive maps to nothing usable
     TargetRefused = 4,    // a safety check refused the target; nothing written
-    NoDiskette = 5,       // no diskette in the drive, or it was taken out
+    NoDiskette = 5,       // no diskette in the drive, it was taken out, or the drive was removed
     WriteProtected = 6,   // the diskette (or the file's file system) is read-only
     PermissionDenied = 7, // the user may not write to the device or file
     DeviceBusy = 8,       // another program holds the device
     WriteError = 9,       // writing or flushing failed, or the diskette ended early
-    ReadError = 10,       // reading back for the verification failed
-    Mismatch = 11,        // what was read back differs from the image
+    ReadError = 10,       // reading back for the verification failed (the first sector is then cleared)
+    Mismatch = 11,        // what was read back differs from the image (as 10)
     Cancelled = 12,       // the user stopped the writer
     NotAllowed = 13,      // the system's policy did not let the disk service open the drive for the user
 };
