@@ -63,6 +63,7 @@ private slots:
     void initTestCase();
     void eachFaultEndsSafely_data();
     void eachFaultEndsSafely();
+    void followsTheDriveAtFloppySpeed_data();
     void followsTheDriveAtFloppySpeed();
     void unreadableImageSaysWhy();
 
@@ -207,15 +208,30 @@ void FaultDeviceTest::eachFaultEndsSafely()
         QVERIFY(device.bytes() == image_);
 }
 
-// At a USB floppy drive's pace, what the progress shows has reached the
-// drive, and a Cancel stops the writing within the chunk under way; the
-// diskette is left without a boot sector, and nothing of the old diskette
-// was read to write the new one.
+void FaultDeviceTest::followsTheDriveAtFloppySpeed_data()
+{
+    QTest::addColumn<int>("phase"); // the WritePhase in which Cancel is clicked
+
+    QTest::newRow("writing") << int(WritePhase::Writing);
+    // Written at full speed, read back at the drive's pace.
+    QTest::newRow("verifying") << int(WritePhase::Verifying);
+}
+
+// At a USB floppy drive's pace, what the progress shows is what the drive
+// has received (or sent, when verifying), and a Cancel stops the run within
+// the chunk under way. Cancelled while writing, the diskette is left
+// without a boot sector, and nothing of the old diskette was read to write
+// the new one.
 void FaultDeviceTest::followsTheDriveAtFloppySpeed()
 {
+    QFETCH(int, phase);
+    const bool verifying = WritePhase(phase) == WritePhase::Verifying;
+    constexpr qint64 floppyRate = 46080; // 45 KB a second
+
     const FaultDevice device(old_);
     QVERIFY2(device.failure().isEmpty(), qPrintable(device.failure()));
-    QVERIFY(device.steer("rate 46080\n"));
+    if (!verifying)
+        QVERIFY(device.steer("rate 46080\n"));
 
     WriteRequest request;
     request.image = image_;
@@ -225,49 +241,68 @@ void FaultDeviceTest::followsTheDriveAtFloppySpeed()
     PosixTargetIo io;
     DisketteWriter writer(io, MountSources{});
     std::atomic_bool cancel{false};
-    std::atomic<qint64> shown{0};
-    QStringList unlike; // progress that is not what the drive has received
+    std::atomic<qint64> shown{-1}; // bytes of the phase that the progress shows
+    QStringList unlike;            // progress that is not what the drive has done
+    qint64 readBefore = -1;        // what the drive had sent when verifying began
     WriteResult result;
     std::thread worker([&] {
         result = writer.run(
             request,
-            [&](WritePhase phase, qint64 done, qint64) {
-                if (phase != WritePhase::Writing)
-                    return;
-                // The cleared first sector came before everything counted
-                // but the start.
-                const qint64 received = device.written() - (done > 0 ? sectorBytes : 0);
-                if (received != done)
-                    unlike.append(QStringLiteral("%1 shown, %2 received").arg(done).arg(received));
-                shown = done;
+            [&](WritePhase at, qint64 done, qint64) {
+                if (at == WritePhase::Writing) {
+                    // The cleared first sector came before everything
+                    // counted but the start.
+                    const qint64 received = device.written() - (done > 0 ? sectorBytes : 0);
+                    if (received != done)
+                        unlike.append(QStringLiteral("%1 shown, %2 received").arg(done).arg(received));
+                    // All written: the reading back comes next.
+                    if (done == FaultDevice::size) {
+                        readBefore = device.readBytes();
+                        if (verifying)
+                            device.steer(QByteArray("rate ") + QByteArray::number(floppyRate) + '\n');
+                    }
+                } else {
+                    // Verifying counts on from the whole image.
+                    const qint64 sent = device.readBytes() - readBefore;
+                    if (sent != done - FaultDevice::size)
+                        unlike.append(QStringLiteral("%1 shown, %2 sent").arg(done - FaultDevice::size).arg(sent));
+                }
+                if (at == WritePhase(phase))
+                    shown = done - (verifying ? FaultDevice::size : 0);
             },
             cancel);
     });
+    // Two seconds' worth of the drive's work.
     QElapsedTimer clock;
     clock.start();
-    while (shown.load() < 90000 && clock.elapsed() < timeout)
+    while (shown.load() < 2 * floppyRate && clock.elapsed() < timeout)
         QThread::msleep(20);
-    const qint64 atCancel = device.written();
+    const auto drive = [&] { return verifying ? device.readBytes() : device.written(); };
+    const qint64 atCancel = drive();
     cancel = true;
     QElapsedTimer sinceCancel;
     sinceCancel.start();
     worker.join();
     const qint64 cancelTook = sinceCancel.elapsed();
-    const qint64 afterCancel = device.written() - atCancel;
-    std::printf("INFO: %lld bytes shown at Cancel after %lld ms; Cancel took %lld ms, the drive received %lld bytes "
-                "after it\n",
-                static_cast<long long>(shown.load()), static_cast<long long>(clock.elapsed() - cancelTook),
-                static_cast<long long>(cancelTook), static_cast<long long>(afterCancel));
+    const qint64 afterCancel = drive() - atCancel;
+    std::printf("INFO: %s: %lld bytes shown at Cancel; Cancel took %lld ms, the drive moved %lld bytes after it\n",
+                QTest::currentDataTag(), static_cast<long long>(shown.load()), static_cast<long long>(cancelTook),
+                static_cast<long long>(afterCancel));
 
     QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QStringLiteral("; "))));
     QCOMPARE(int(result.outcome), int(Outcome::Cancelled));
-    QVERIFY2(result.message.contains(QLatin1String("will not boot")), qPrintable(result.message));
     // At most the chunk under way: under a second at 45 KB a second.
     QVERIFY2(afterCancel <= DisketteWriter::chunkSize, qPrintable(QString::number(afterCancel)));
-    QVERIFY(device.sector(1) == QByteArray(sectorBytes, '\0'));
-    // Writing never read the old diskette (no sector of it around a
-    // chunk that does not fill the system's pages).
-    QCOMPARE(device.readBytes(), 0);
+    if (verifying) {
+        QVERIFY2(result.message.contains(QLatin1String("written but not checked")), qPrintable(result.message));
+        QVERIFY(device.bytes() == image_);
+    } else {
+        QVERIFY2(result.message.contains(QLatin1String("will not boot")), qPrintable(result.message));
+        QVERIFY(device.sector(1) == QByteArray(sectorBytes, '\0'));
+        // Writing never read the old diskette (no sector of it around a
+        // chunk that does not fill the system's pages).
+        QCOMPARE(device.readBytes(), 0);
+    }
 }
 
 // An image on a damaged CD: the system's error, and what to do about it.
