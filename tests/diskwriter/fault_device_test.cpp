@@ -194,7 +194,10 @@ void FaultDeviceTest::eachFaultEndsSafely()
         QVERIFY(device.steer(lines));
 
     QString said;
-    QCOMPARE(runWriter(device.node(), said), outcome);
+    const int status = runWriter(device.node(), said);
+    said = said.mid(said.indexOf(QLatin1String("diskwriter: "))); // the result line, without the toolkit's notes
+    std::printf("INFO: %s: exit %d: %s\n", QTest::currentDataTag(), status, qPrintable(said));
+    QCOMPARE(status, outcome);
     qsizetype from = 0;
     for (const QString& part : message) {
         const QString expected = part.contains(QLatin1String("%1")) ? part.arg(QFile::decodeName(device.node())) : part;
