@@ -23,6 +23,8 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -334,6 +336,18 @@ int main(int argc, char** argv)
         std::printf("SKIP: this test needs root: it mounts a FUSE file system of its own and attaches a loop "
                     "device over it. CI runs it as root.\n");
         return skipped;
+    }
+    // The loop devices' events reach every udisks daemon on the machine, and
+    // their numbers are soon reused: the test with the real udisks2 and this
+    // one take turns, by the same lock of the machine (held until the end;
+    // closed in every program started meanwhile).
+    const int turn = ::open("/run/lock/orvwin-udisks-system-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    for (int waited = 0; turn >= 0 && ::flock(turn, LOCK_EX | LOCK_NB) != 0; ++waited) {
+        if (waited == 900) {
+            std::printf("FAIL: another run of the loop-device tests holds the lock for too long\n");
+            return 1;
+        }
+        ::sleep(1);
     }
     FaultDeviceTest test;
     QTEST_SET_MAIN_SOURCE_PATH
