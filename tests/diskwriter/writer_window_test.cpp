@@ -18,6 +18,9 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -90,6 +93,7 @@ private slots:
     void verifyingNamesTheDriveOnce();
     void wholeMessageIsShown_data();
     void wholeMessageIsShown();
+    void messageTallerThanTheScreenScrolls();
     void waitsForAFloppyDriveToBePluggedIn();
     void driveRemovedWhileWritingIsNoSuccess();
     void screenReaderHearsTheMessage_data();
@@ -303,6 +307,36 @@ void WriterWindowTest::wholeMessageIsShown()
                               timeout);
     const int bottom = writer->window->rect().bottom() - writer->window->layout()->contentsMargins().bottom();
     QCOMPARE(writer->button("close")->geometry().bottom(), bottom);
+}
+
+// A message that names hundreds of drives: the window stays on the screen
+// with Close in reach, and the message scrolls.
+void WriterWindowTest::messageTallerThanTheScreenScrolls()
+{
+    QVERIFY(QFile::remove(box_->path(QStringLiteral("diskwriter.ini"))));
+    const auto service = std::make_shared<FakeDriveService>();
+    QList<ServiceDrive> drives;
+    for (int i = 0; i < 600; ++i)
+        drives.append({"/dev/sdz" + QByteArray::number(i), QStringLiteral("TEAC"), QStringLiteral("FD-05PUB"), mb144});
+    service->drives = drives;
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::None, service);
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY(QTest::qWaitForWindowExposed(writer->window.get()));
+    QVERIFY2(writer->message().contains(QLatin1String("Several USB floppy drives are attached (/dev/sdz0, ")),
+             qPrintable(writer->message()));
+    QVERIFY(writer->message().contains(QLatin1String("/dev/sdz599")));
+
+    const QRect screen = writer->window->screen()->availableGeometry();
+    QTRY_VERIFY_WITH_TIMEOUT(screen.contains(writer->window->frameGeometry()), timeout);
+    QVERIFY(writer->button("close")->isVisible());
+    QVERIFY(writer->window->rect().contains(writer->button("close")->geometry()));
+    // The whole text is there to scroll to.
+    const auto* area = writer->window->findChild<QScrollArea*>(QStringLiteral("messageArea"));
+    QVERIFY(area);
+    QTRY_VERIFY_WITH_TIMEOUT(area->verticalScrollBar()->isVisible(), timeout);
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    const auto* label = writer->window->findChild<QLabel*>(QStringLiteral("message"));
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
 }
 
 void WriterWindowTest::waitsForAFloppyDriveToBePluggedIn()

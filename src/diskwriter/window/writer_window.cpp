@@ -1,11 +1,15 @@
 #include "diskwriter/window/writer_window.h"
 
+#include "diskwriter/window/message_area.h"
+
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,6 +81,7 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
       session_(commandLine, std::move(environment)),
       closeWhenDone_(commandLine.closeWhenDone),
       message_(new QLabel(this)),
+      messageArea_(new MessageArea(message_, this)),
       progress_(new QProgressBar(this)),
       closeButton_(new QPushButton(QStringLiteral("&Close"), this))
 {
@@ -106,7 +111,7 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
     }
     buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(message_);
+    layout->addWidget(messageArea_);
     layout->addWidget(progress_);
     layout->addLayout(buttons);
     setMinimumWidth(460);
@@ -219,12 +224,36 @@ void WriterWindow::showMessage(const QString& text)
     // A shown window keeps its size by itself: it grows here to show every
     // line of a longer message (the usage is seven lines at 96 dpi). Before
     // it is shown, showing it sizes it to its contents.
+    fitToScreen();
     if (!isVisible())
         return;
     layout()->activate();
     const int needed = heightForWidth(width());
     if (needed > height())
         resize(width(), needed);
+    // Grown at its bottom edge, the window is moved up to stay on the
+    // screen.
+    if (const QScreen* shown = screen()) {
+        const int overflow = frameGeometry().bottom() - shown->availableGeometry().bottom();
+        if (overflow > 0)
+            move(x(), qMax(shown->availableGeometry().top(), y() - overflow));
+    }
+}
+
+// The message may take the screen's height but for the window's frame and
+// its other rows; a longer one scrolls, so that Close stays in reach.
+void WriterWindow::fitToScreen()
+{
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const int frame = isVisible() ? frameGeometry().height() - height()
+                                  : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int windowWidth = isVisible() ? width() : sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int others =
+        heightForWidth(windowWidth) - messageArea_->heightForWidth(windowWidth - margins.left() - margins.right());
+    messageArea_->setRoom(qMax(0, shown->availableGeometry().height() - frame - others));
 }
 
 void WriterWindow::fitToShown()
@@ -232,6 +261,7 @@ void WriterWindow::fitToShown()
     // The rows of a stage come and go (the bar, the buttons): the window
     // takes the height of what it shows now, so that it keeps no room for
     // a row that is hidden. Before it is shown, showing it sizes it.
+    fitToScreen();
     if (!isVisible())
         return;
     layout()->activate();

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class MessageArea;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -47,6 +48,7 @@ private:
     void showProgress();
     void showMessage(const QString& text);
     void fitToShown();
+    void fitToScreen();
     void finished();
 
     WriteSession session_;
@@ -54,6 +56,7 @@ private:
     bool closeWhenStopped_ = false;
 
     QLabel* message_;
+    MessageArea* messageArea_; // holds the message, and scrolls it where the screen is too small
     QProgressBar* progress_;
     QList<QPair<WriteSession::Choice, QPushButton*>> choiceButtons_; // one for each choice there is
     QPushButton* closeButton_;
