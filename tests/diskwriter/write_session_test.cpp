@@ -102,6 +102,7 @@ private:
     QByteArray disk1_;
     QByteArray image0_ = imageBytes(mb144, 0);
     QByteArray image1_ = imageBytes(mb144, 1);
+    QByteArray blank_ = QByteArray(mb144, '\xf6'); // a formatted diskette's filler
 };
 
 void WriteSessionTest::init()
@@ -259,7 +260,9 @@ void WriteSessionTest::cancelWhenAskedFreesTheDrive()
     QCOMPARE(second.message(), QStringLiteral("Cancelled. Nothing was written to drive A:."));
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
 
-    // The lock went with the answer: the next writer does not wait.
+    // The lock went with the answer: the next writer does not wait (for a
+    // drive that now holds a blank diskette).
+    QVERIFY(writeFile(box_->path(QStringLiteral("drive.img")), blank_));
     WriteSession third(parseCommandLine({disk1_, "A:"}), box_->environment());
     third.start();
     QCOMPARE(third.stage(), Stage::Writing);

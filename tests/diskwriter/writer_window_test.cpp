@@ -189,10 +189,27 @@ void WriterWindowTest::secondWriterOnTheSameDriveWaitsThenAsks()
     QVERIFY(second->button("start")->isVisible());
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
 
+    // Start without swapping: the drive still holds Disk #0, and the
+    // writer says so and asks again, with a way to write over it.
+    QTest::mouseClick(second->button("start"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(second->stage(), WriterWindow::Stage::NotSwapped, timeout);
+    QVERIFY2(second->message().startsWith(QLatin1String("Drive B: still holds DISK0.DSK, written at ")),
+             qPrintable(second->message()));
+    for (const char* shown : {"start", "writeAnyway", "cancel"})
+        QVERIFY2(second->button(shown)->isVisible() && second->button(shown)->isEnabled(), shown);
+    QCOMPARE(second->button("writeAnyway")->text(), QStringLiteral("&Write anyway"));
+    QVERIFY(second->button("start")->isDefault());
+    QVERIFY(!second->button("close")->isVisible());
+    QVERIFY(!second->window->findChild<QProgressBar*>(QStringLiteral("progress"))->isVisible());
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+
+    // Swapped for a blank formatted diskette: Start writes.
+    QVERIFY(writeFile(box_->path(QStringLiteral("drive.img")), QByteArray(mb144, '\xf6')));
     QTest::mouseClick(second->button("start"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(second->stage(), WriterWindow::Stage::Finished, timeout);
     QVERIFY2(second->window->result()->succeeded(), qPrintable(second->message()));
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image1_);
+    QVERIFY(!second->button("writeAnyway")->isVisible());
 }
 
 void WriterWindowTest::cancelWhileWaitingWritesNothing()

@@ -32,6 +32,8 @@ CommandLine parseCommandLine(const QByteArrayList& arguments)
             break;
         if (argument == "--close-when-done") {
             result.closeWhenDone = true;
+        } else if (argument == "--overwrite") {
+            result.overwrite = true;
         } else if (argument == "--help" || argument == "-h") {
             result.helpRequested = true;
             result.error = usageText();
@@ -73,11 +75,14 @@ CommandLine parseCommandLine(const QByteArrayList& arguments)
 
 QString usageText()
 {
-    return QStringLiteral("Usage: diskwriter [--close-when-done] IMAGE DRIVE\n"
+    return QStringLiteral("Usage: diskwriter [--close-when-done] [--overwrite] IMAGE DRIVE\n"
                           "Writes the diskette image IMAGE to DRIVE (A: or B:) and verifies it. "
                           "The drives are mapped in diskwriter.ini in the current folder "
                           "(section DRIVES, keys A and B); without it, A: is /dev/fd0, B: is "
-                          "/dev/fd1, or else the one USB floppy drive.");
+                          "/dev/fd1, or else the one USB floppy drive. "
+                          "--close-when-done closes the window when the run ends. "
+                          "A drive that still holds the diskette just written for another image "
+                          "is not written without --overwrite where nobody is asked.");
 }
 
 QString driveName(char drive)

@@ -4,7 +4,8 @@
 #include <QByteArrayList>
 #include <QString>
 
-// The writer's command line: `diskwriter [--close-when-done] IMAGE DRIVE`,
+// The writer's command line:
+// `diskwriter [--close-when-done] [--overwrite] IMAGE DRIVE`,
 // where DRIVE is "A:" or "B:" (either case, the colon optional).
 //
 // The companion builds this line as one string and the image name comes
@@ -14,12 +15,16 @@
 //
 // `--close-when-done` closes the window as soon as the run ends, whatever
 // its result; it is meant for tests and scripts, and the companion never
-// passes it. Options are read only before the image name, and "--" ends
+// passes it. `--overwrite` writes over the diskette that a writer just
+// wrote for another image to the same drive, where the writer would
+// otherwise ask for it to be swapped, or refuse without anyone to ask
+// (see drive_record.h). Options are read only before the image name, and "--" ends
 // them, so an image may have any name.
 struct CommandLine {
     QByteArray image; // as given: bytes, maybe with backslashes (see argument_text.h)
     char drive = 0;   // 'A' or 'B'
     bool closeWhenDone = false;
+    bool overwrite = false;
     bool helpRequested = false;
     QString error; // set when the command line cannot be used
 

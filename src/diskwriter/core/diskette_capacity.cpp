@@ -10,14 +10,15 @@ namespace {
 struct Format {
     qint64 bytes;
     const char16_t* name;
+    qint64 sectorsPerTrack;
 };
 
 constexpr std::array<Format, 5> standardFormats{{
-    {368640, u"360 KB"},
-    {737280, u"720 KB"},
-    {1228800, u"1.2 MB"},
-    {1474560, u"1.44 MB"},
-    {2949120, u"2.88 MB"},
+    {368640, u"360 KB", 9},
+    {737280, u"720 KB", 9},
+    {1228800, u"1.2 MB", 15},
+    {1474560, u"1.44 MB", 18},
+    {2949120, u"2.88 MB", 36},
 }};
 
 } // namespace
@@ -38,6 +39,15 @@ QString capacityName(qint64 bytes)
             return QString::fromUtf16(format.name);
     }
     return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+qint64 trackBytes(qint64 bytes)
+{
+    for (const Format& format : standardFormats) {
+        if (format.bytes == bytes)
+            return format.sectorsPerTrack * sectorSize;
+    }
+    return 0;
 }
 
 QString standardCapacities()

@@ -17,6 +17,10 @@ bool isStandardCapacity(qint64 bytes);
 // size in bytes.
 QString capacityName(qint64 bytes);
 
+// The bytes of one track (one side, one revolution) of a diskette of a
+// standard format: 9216 for 1.44 MB; 0 for other sizes.
+qint64 trackBytes(qint64 bytes);
+
 // The list of standard formats for messages: "360 KB, 720 KB, ...".
 QString standardCapacities();
 

@@ -48,6 +48,7 @@ private:
     std::optional<WriteResult> checkBeforeOpening();
     std::optional<WriteResult> unmount(DeviceNumber device, const QByteArray& mountPoint);
     std::optional<WriteResult> checkOpened(const TargetInfo& info);
+    bool holdsRecordedTrack(const TargetInfo& info);
     std::optional<WriteResult> writeAll(const char* data, qint64 length, qint64 offset);
     std::optional<WriteResult> flush();
     std::optional<WriteResult> verify();
@@ -150,6 +151,27 @@ std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
     if (capacity < size_)
         return imageDoesNotFit(request_.imageName, size_, names_, capacity);
     return std::nullopt;
+}
+
+// Whether the diskette's first track is the one the record names. What
+// cannot be read holds no recorded track: the writing then finds out what
+// is wrong with the diskette.
+bool Run::holdsRecordedTrack(const TargetInfo& info)
+{
+    const DriveRecord& record = *request_.unlessStillHolding;
+    if (info.size < record.trackLength)
+        return false;
+    // The diskette itself, not what the system kept of one read before.
+    io_.dropCache();
+    QByteArray track(record.trackLength, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < record.trackLength) {
+        const IoResult got = io_.readAt(track.data() + done, record.trackLength - done, done);
+        if (got.bytes <= 0 || got.error != 0)
+            return false;
+        done += qMin(got.bytes, record.trackLength - done);
+    }
+    return DriveRecord::digestOf(track) == record.trackDigest;
 }
 
 std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64 offset)
@@ -279,6 +301,8 @@ WriteResult Run::execute()
     targetIsFile_ = opened.info.kind == TargetKind::RegularFile;
     targetIsDrive_ = opened.info.kind == TargetKind::BlockDevice;
     drive_ = opened.info.device;
+    if (request_.unlessStillHolding && holdsRecordedTrack(opened.info))
+        return stillHoldsRecorded(request_, *request_.unlessStillHolding);
     // A new or empty file takes the image's whole size before its first
     // byte, so that an interrupted run never leaves a file of a size that
     // no diskette has.

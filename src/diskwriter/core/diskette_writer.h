@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diskwriter/drive_record.h"
 #include "diskwriter/drive_service.h"
 #include "diskwriter/mount_table.h"
 #include "diskwriter/target_io.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // What to write where, and the names the user knows them by.
 struct WriteRequest {
@@ -19,6 +21,9 @@ struct WriteRequest {
     QString imageName;         // "DISK0.DSK"
     QString driveName;         // "A:"
     QString targetDescription; // "TEAC FD-05PUB, /dev/sdb, 1.44 MB", where known
+    // A recent write of another image to this drive: while the diskette's
+    // first track is still the one recorded, nothing is written.
+    std::optional<DriveRecord> unlessStillHolding;
 };
 
 enum class WritePhase {
@@ -44,6 +49,11 @@ using NoticeCallback = std::function<void(const QString& notice)>;
 // fails never leaves a half-written diskette that boots. Flushes between
 // the steps keep the device from reordering them. Then the cache is dropped
 // and every byte is read back and compared.
+//
+// With a record of another image in the request, the diskette's first
+// track is read before anything is written (before the first sector is
+// cleared, which would hide it): while it is the recorded one, the run
+// stops, touching nothing.
 //
 // With a disk service, a diskette mounted (by the desktop, as a rule) is
 // unmounted through it first, and the writer says so; without one, or

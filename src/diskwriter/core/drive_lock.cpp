@@ -21,10 +21,6 @@ namespace {
 // Longer than any image name the message shows.
 constexpr qsizetype maxRecordedName = 1024;
 
-// No link is followed, no open waits (a FIFO would wait for a writer),
-// and nothing leaks into the programs the writer starts.
-constexpr int safeOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-
 // The real path of what `path` names, symbolic links resolved, also for a
 // file that does not exist yet: its longest existing part is resolved and
 // the rest appended, "." and ".." taken out. A relative path starts at the
@@ -86,54 +82,33 @@ bool DriveLock::openFolder()
 {
     if (folderFd_.isOpen())
         return true;
-    const QString shown = ansiToDisplay(folder_);
-    FileDescriptor folder(::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.isOpen()) {
-        const int error = errno;
-        struct stat named {};
-        if (error == ELOOP || (::lstat(folder_.constData(), &named) == 0 && S_ISLNK(named.st_mode)))
-            fail(QStringLiteral("the lock folder %1 is a symbolic link").arg(shown));
-        else
-            fail(QStringLiteral("the lock folder %1 cannot be opened (%2)").arg(shown, qt_error_string(error)));
-        return false;
-    }
-    if (const QString problem = lockFolderProblem(folder.get(), folder_); !problem.isEmpty()) {
+    QString problem;
+    folderFd_ = openLockFolder(folder_, problem);
+    if (!folderFd_.isOpen()) {
         fail(problem);
         return false;
     }
-    folderFd_ = std::move(folder);
     return true;
 }
 
 bool DriveLock::openLockFile()
 {
-    const QString file = ansiToDisplay(path_);
+    const QString named = QStringLiteral("the lock file %1").arg(ansiToDisplay(path_));
     // A new lock file of this writer's own, or else the one already there,
     // only to be locked: this writer writes only to a file it has made.
-    fd_.reset(::openat(folderFd_.get(), name_.constData(), O_RDWR | O_CREAT | O_EXCL | safeOpenFlags, 0600));
+    fd_.reset(::openat(folderFd_.get(), name_.constData(), O_RDWR | O_CREAT | O_EXCL | ownFileOpenFlags, 0600));
     madeHere_ = fd_.isOpen();
     if (!fd_.isOpen() && errno == EEXIST)
-        fd_.reset(::openat(folderFd_.get(), name_.constData(), O_RDONLY | safeOpenFlags));
+        fd_.reset(::openat(folderFd_.get(), name_.constData(), O_RDONLY | ownFileOpenFlags));
     if (!fd_.isOpen()) {
-        const int error = errno;
-        if (error == ELOOP)
-            fail(QStringLiteral("the lock file %1 is a symbolic link").arg(file));
-        else
-            fail(QStringLiteral("the lock file %1 cannot be made (%2)").arg(file, qt_error_string(error)));
+        fail(ownFileOpenProblem(errno, named, QStringLiteral("cannot be made")));
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd_.get(), &info) != 0)
-        fail(QStringLiteral("the lock file %1 cannot be examined (%2)").arg(file, qt_error_string(errno)));
-    else if (!S_ISREG(info.st_mode))
-        fail(QStringLiteral("the lock file %1 is not a regular file").arg(file));
-    else if (info.st_nlink != 1)
-        fail(QStringLiteral("the lock file %1 has other names as well (hard links)").arg(file));
-    else if (info.st_uid != ::geteuid())
-        fail(QStringLiteral("the lock file %1 belongs to another user").arg(file));
-    else
-        return true;
-    return false;
+    if (const QString problem = ownFileProblem(fd_.get(), named); !problem.isEmpty()) {
+        fail(problem);
+        return false;
+    }
+    return true;
 }
 
 bool DriveLock::stillAtItsPath() const

@@ -3,6 +3,8 @@
 #include "cd/ansi_text.h"
 #include "diskwriter/diskette_capacity.h"
 
+#include <QLocale>
+
 #include <cerrno>
 
 DriveNames DriveNames::of(const QString& driveName, const QByteArray& targetPath, const QString& description)
@@ -342,6 +344,38 @@ QString shownTarget(const WriteRequest& request)
     return request.targetDescription.isEmpty() ? ansiToDisplay(request.targetPath) : request.targetDescription;
 }
 
+QString shownTime(const QDateTime& at)
+{
+    // A locale's short format may carry the seconds (the C locale's does):
+    // a time a person remembers has none.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    return QLocale().toString(at.toLocalTime().time(), format);
+}
+
+namespace {
+
+// "Drive A: still holds DISK0.DSK, written at 10:42. Take it out, insert a
+// blank formatted diskette for DISK1.DSK and "
+QString stillHoldsAndInsert(const WriteRequest& request, const DriveRecord& record)
+{
+    return QStringLiteral("Drive %1 still holds %2, written at %3. Take it out, insert a blank formatted diskette "
+                          "for %4 and ")
+        .arg(request.driveName, record.imageName, shownTime(record.writtenAt), request.imageName);
+}
+
+} // namespace
+
+WriteResult stillHoldsRecorded(const WriteRequest& request, const DriveRecord& record)
+{
+    WriteResult result{Outcome::DeviceBusy,
+                       stillHoldsAndInsert(request, record)
+                           + QStringLiteral("start the writer again, or start it with --overwrite to write over "
+                                            "it. Nothing was written.")};
+    result.stillHoldsRecorded = true;
+    return result;
+}
+
 namespace stage_messages {
 
 QString waitingForDrive(const WriteRequest& request)
@@ -364,6 +398,11 @@ QString askingForDiskette(const WriteRequest& request)
     return QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a blank formatted "
                           "diskette for %2 and click Start.")
         .arg(request.driveName, request.imageName);
+}
+
+QString notSwapped(const WriteRequest& request, const DriveRecord& record)
+{
+    return stillHoldsAndInsert(request, record) + QStringLiteral("click Start.");
 }
 
 QString writing(const WriteRequest& request)
@@ -396,6 +435,14 @@ WriteResult lockRefused(const WriteRequest& request, const QString& failure)
             QStringLiteral("Drive %1 cannot be locked: %2. Remove it, or set XDG_RUNTIME_DIR to a folder of your own, "
                            "and try again. Without the lock, two writers could write to the drive at once, so "
                            "nothing was written.")
+                .arg(request.driveName, failure)};
+}
+
+WriteResult recordRefused(const WriteRequest& request, const QString& failure)
+{
+    return {Outcome::TargetRefused,
+            QStringLiteral("Drive %1 cannot be checked for the diskette written last: %2. Remove it, or set "
+                           "XDG_RUNTIME_DIR to a folder of your own, and try again. Nothing was written.")
                 .arg(request.driveName, failure)};
 }
 

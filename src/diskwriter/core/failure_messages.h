@@ -1,11 +1,13 @@
 #pragma once
 
 #include "diskwriter/diskette_writer.h"
+#include "diskwriter/drive_record.h"
 #include "diskwriter/drive_service.h"
 #include "diskwriter/target_io.h"
 #include "diskwriter/write_outcome.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // Every sentence the writer says to the user, in one place: what each stage
@@ -93,6 +95,14 @@ WriteResult imageReadFailure(const QString& name, int error, qint64 offset);
 // "1.44 MB") before the write: nothing was written.
 WriteResult reserveFailure(int error, const DriveNames& drive, const QString& imageSize);
 
+// A time of day as the user reads it: hours and minutes in their own
+// time zone and their locale's way ("10:42", "10:42 AM").
+QString shownTime(const QDateTime& at);
+
+// The drive still holds the diskette that `record` says was written for
+// another image, and there is nobody to ask: nothing was written.
+WriteResult stillHoldsRecorded(const WriteRequest& request, const DriveRecord& record);
+
 // The drive as a person knows it: the disk service's description where it
 // has one ("TEAC FD-05PUB, /dev/sdb, 1.44 MB"), else the path.
 QString shownTarget(const WriteRequest& request);
@@ -104,6 +114,8 @@ QString waitingForDrive(const WriteRequest& request);
 // `holderImage` is what the other writer recorded (UTF-8; may be empty).
 QString waitingForHolder(const WriteRequest& request, const QByteArray& holderImage);
 QString askingForDiskette(const WriteRequest& request);
+// The drive still holds what `record` says was written for another image.
+QString notSwapped(const WriteRequest& request, const DriveRecord& record);
 QString writing(const WriteRequest& request);
 // A notice from the writing ("... was unmounted"), and that it goes on.
 QString writingAfter(const QString& notice, const WriteRequest& request);
@@ -114,6 +126,8 @@ QString cancelling();
 
 // The ways a run ends outside the writing itself.
 WriteResult lockRefused(const WriteRequest& request, const QString& failure);
+// The record of what the drive last held cannot be used: `failure` says why.
+WriteResult recordRefused(const WriteRequest& request, const QString& failure);
 WriteResult removedWhileWriting(const WriteRequest& request);
 WriteResult cancelledBeforeStart();
 WriteResult cancelledWhileWaitingForDrive(const WriteRequest& request);

@@ -1,7 +1,6 @@
 #include "diskwriter/lock_folder.h"
 
 #include "cd/ansi_text.h"
-#include "cd/file_descriptor.h"
 #include "cd/native_files.h"
 
 #include <cerrno>
@@ -52,4 +51,44 @@ QString lockFolderProblem(int folderFd, const QByteArray& path)
             .arg(uint(info.st_mode & 07777), 4, 8, QLatin1Char('0'));
     }
     return {};
+}
+
+FileDescriptor openLockFolder(const QByteArray& path, QString& problem)
+{
+    FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        const int error = errno;
+        const QString shown = ansiToDisplay(path);
+        struct stat named {};
+        if (error == ELOOP || (::lstat(path.constData(), &named) == 0 && S_ISLNK(named.st_mode)))
+            problem = QStringLiteral("the lock folder %1 is a symbolic link").arg(shown);
+        else
+            problem = QStringLiteral("the lock folder %1 cannot be opened (%2)").arg(shown, qt_error_string(error));
+        return {};
+    }
+    problem = lockFolderProblem(folder.get(), path);
+    if (!problem.isEmpty())
+        return {};
+    return folder;
+}
+
+QString ownFileProblem(int fd, const QString& named)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return QStringLiteral("%1 cannot be examined (%2)").arg(named, qt_error_string(errno));
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("%1 is not a regular file").arg(named);
+    if (info.st_nlink != 1)
+        return QStringLiteral("%1 has other names as well (hard links)").arg(named);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(named);
+    return {};
+}
+
+QString ownFileOpenProblem(int error, const QString& named, const QString& failedTo)
+{
+    if (error == ELOOP)
+        return QStringLiteral("%1 is a symbolic link").arg(named);
+    return QStringLiteral("%1 %2 (%3)").arg(named, failedTo, qt_error_string(error));
 }

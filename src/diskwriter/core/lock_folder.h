@@ -1,9 +1,14 @@
 #pragma once
 
+#include "cd/file_descriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
-// The folder that holds the drive locks. It must be the user's own: a
+#include <fcntl.h>
+
+// The folder that holds the drive locks (and each drive's record of what
+// was last written to it). It must be the user's own: a
 // folder (not a link to one), owned by the user, mode 0700. In a folder
 // that others may write to, another local user could plant a link, a FIFO
 // or a file of their own at a lock's path; in the user's own folder nobody
@@ -18,3 +23,24 @@ QByteArray chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& s
 // Why the open folder `folderFd`, named `path`, is not the user's own
 // ("the lock folder /tmp/x belongs to another user"); empty when it is.
 QString lockFolderProblem(int folderFd, const QByteArray& path);
+
+// How a file in the lock folder is opened: no link is followed, no open
+// waits (a FIFO would wait for a writer), and nothing leaks into the
+// programs the writer starts.
+inline constexpr int ownFileOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Opens `path` as the lock folder, without following a link, and checks
+// that it is the user's own; on failure, nothing is open and `problem`
+// says why ("the lock folder /tmp/x is a symbolic link").
+FileDescriptor openLockFolder(const QByteArray& path, QString& problem);
+
+// Why the open file `fd` in the lock folder may not be used: anything
+// that is not a regular file with one name (no hard link), owned by the
+// user, was not made by a writer. `named` is how the sentence names it
+// ("the lock file /tmp/x.lock"); empty when it is fine.
+QString ownFileProblem(int fd, const QString& named);
+
+// Why opening `named` failed with `error`: a symbolic link (ELOOP, since
+// nothing in the lock folder is opened through a link), or the system's
+// reason after `failedTo` ("cannot be made").
+QString ownFileOpenProblem(int error, const QString& named, const QString& failedTo);

@@ -32,6 +32,9 @@ inline int exitCodeOf(Outcome outcome)
 struct WriteResult {
     Outcome outcome = Outcome::Verified;
     QString message;
+    // Stopped before writing: the drive still holds the first track that
+    // the request's record names (a diskette not swapped).
+    bool stillHoldsRecorded = false;
 
     bool succeeded() const { return outcome == Outcome::Verified; }
 };

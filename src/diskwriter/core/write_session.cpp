@@ -2,6 +2,7 @@
 
 #include "diskwriter/diskette_image.h"
 #include "diskwriter/drive_lock.h"
+#include "diskwriter/drive_record.h"
 #include "diskwriter/failure_messages.h"
 #include "diskwriter/write_job.h"
 
@@ -18,18 +19,27 @@ struct StageChoices {
 
 const QList<StageChoices>& stageChoices()
 {
+    // clang-format off
     static const QList<StageChoices> table = {
-        {Stage::NotStarted, {Choice::Cancel}}, {Stage::WaitingForDrive, {Choice::Cancel}},
-        {Stage::Waiting, {Choice::Cancel}},    {Stage::Asking, {Choice::Start, Choice::Cancel}},
-        {Stage::Writing, {Choice::Cancel}},    {Stage::Finished, {}},
+        {Stage::NotStarted,      {Choice::Cancel}},
+        {Stage::WaitingForDrive, {Choice::Cancel}},
+        {Stage::Waiting,         {Choice::Cancel}},
+        {Stage::Asking,          {Choice::Start, Choice::Cancel}},
+        {Stage::NotSwapped,      {Choice::Start, Choice::WriteAnyway, Choice::Cancel}},
+        {Stage::Writing,         {Choice::Cancel}},
+        {Stage::Finished,        {}},
     };
+    // clang-format on
     return table;
 }
 
 } // namespace
 
 WriteSession::WriteSession(CommandLine commandLine, WriterEnvironment environment, QObject* parent)
-    : QObject(parent), commandLine_(std::move(commandLine)), environment_(std::move(environment))
+    : QObject(parent),
+      commandLine_(std::move(commandLine)),
+      environment_(std::move(environment)),
+      personToAsk_(!commandLine_.closeWhenDone)
 {
     if (commandLine_.ok()) {
         // Known before the checks, for a front end's title.
@@ -51,6 +61,8 @@ QString WriteSession::captionOf(Choice choice)
     switch (choice) {
     case Choice::Start:
         return QStringLiteral("&Start");
+    case Choice::WriteAnyway:
+        return QStringLiteral("&Write anyway");
     case Choice::Cancel:
         return QStringLiteral("Cancel");
     }
@@ -92,7 +104,11 @@ void WriteSession::choose(Choice choice)
         return;
     switch (choice) {
     case Choice::Start:
+        // Looks at the diskette again: it may still be the one not swapped.
         beginWriting();
+        return;
+    case Choice::WriteAnyway:
+        beginWriting(false);
         return;
     case Choice::Cancel:
         cancel();
@@ -117,7 +133,8 @@ void WriteSession::prepareAndLock()
         finish(*prepared_.refusal);
         return;
     }
-    lock_ = std::make_unique<DriveLock>(environment_.effectiveLockFolder(), prepared_.lockKey);
+    lockFolder_ = environment_.effectiveLockFolder();
+    lock_ = std::make_unique<DriveLock>(lockFolder_, prepared_.lockKey);
     switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
     case DriveLock::State::Acquired:
         beginWriting();
@@ -169,8 +186,20 @@ void WriteSession::pollLock()
     }
 }
 
-void WriteSession::beginWriting()
+void WriteSession::beginWriting(bool lookFirst)
 {
+    // What the drive was last given, read afresh each time: the writer
+    // that held the drive before records it just before it lets go.
+    const DriveRecordRead last = DriveRecordFile(lockFolder_, prepared_.lockKey).read();
+    if (last.refused()) {
+        releaseAndFinish(recordRefused(prepared_.request, last.refusal));
+        return;
+    }
+    prepared_.request.unlessStillHolding.reset();
+    if (lookFirst && !commandLine_.overwrite && last.record && last.record->isRecentAt(environment_.now())
+        && last.record->isOfAnotherImage(prepared_.request.imageName))
+        prepared_.request.unlessStillHolding = last.record;
+
     progress_ = Progress{WritePhase::Writing, 0, 2 * prepared_.request.image.size()};
     setMessage(stage_messages::writing(prepared_.request));
     setStage(Stage::Writing);
@@ -208,11 +237,41 @@ void WriteSession::writingDone()
     // Not deleted here: its signal is still being sent.
     job_->deleteLater();
     job_ = nullptr;
-    // Free the drive for the next writer at once, while the user reads the
-    // result.
-    lock_->release();
+    if (result.stillHoldsRecorded) {
+        if (cancelRequested_) {
+            result = cancelledWhenAsked(prepared_.request);
+        } else if (personToAsk_) {
+            // The drive stays locked while the user is asked, as after
+            // waiting. Nothing was written, so there is no progress.
+            progress_.reset();
+            setMessage(stage_messages::notSwapped(prepared_.request, *prepared_.request.unlessStillHolding));
+            setStage(Stage::NotSwapped);
+            return;
+        }
+    }
     if (std::optional<WriteResult> removed = removedWhileWriting())
         result = *removed;
+    if (result.succeeded())
+        recordWrite();
+    // Free the drive for the next writer at once, while the user reads the
+    // result.
+    releaseAndFinish(result);
+}
+
+void WriteSession::recordWrite()
+{
+    // Before the lock goes, so that the next writer finds it. Best effort:
+    // without a record, the next writer for the drive only does not look.
+    const DriveRecord record =
+        DriveRecord::of(prepared_.request.imageName, prepared_.request.image, environment_.now());
+    (void)DriveRecordFile(lockFolder_, prepared_.lockKey).write(record);
+}
+
+void WriteSession::releaseAndFinish(const WriteResult& result)
+{
+    pollTimer_.stop();
+    if (lock_)
+        lock_->release();
     finish(result);
 }
 
@@ -237,16 +296,12 @@ void WriteSession::cancel()
         return;
     case Stage::NotStarted:
     case Stage::Waiting:
-    case Stage::Asking: {
-        pollTimer_.stop();
-        if (lock_)
-            lock_->release();
-        const Stage cancelledIn = stage_;
-        finish(cancelledIn == Stage::NotStarted ? cancelledBeforeStart()
-               : cancelledIn == Stage::Waiting  ? cancelledWhileWaiting(prepared_.request)
-                                                : cancelledWhenAsked(prepared_.request));
+    case Stage::Asking:
+    case Stage::NotSwapped:
+        releaseAndFinish(stage_ == Stage::NotStarted ? cancelledBeforeStart()
+                         : stage_ == Stage::Waiting  ? cancelledWhileWaiting(prepared_.request)
+                                                     : cancelledWhenAsked(prepared_.request));
         return;
-    }
     case Stage::Finished:
         return;
     }

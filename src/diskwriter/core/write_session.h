@@ -26,6 +26,12 @@ class WriteJob;
 // When another writer holds the drive, the session waits for it; once the
 // drive is free it asks for the diskette for its own image, since the one
 // in the drive is the one just written, and writes when told to Start.
+// A writer for a drive that another writer filled with another image
+// less than half an hour ago first looks at the diskette (drive_record.h):
+// while it still holds that image's first track, the session asks for it
+// to be swapped (NotSwapped), and reads again on Start. With nobody to ask
+// (setPersonToAsk()), it refuses instead, unless told to overwrite.
+//
 // With the system's disk service, a session that finds no floppy drive
 // waits for one to be plugged in; one pulled out while it writes is
 // reported as removed, whatever the writing made of it.
@@ -45,6 +51,7 @@ public:
         WaitingForDrive, // no floppy drive yet: the disk service tells when one comes
         Waiting,         // another writer holds the drive
         Asking,          // the drive is free: insert the diskette for this image and Start
+        NotSwapped,      // the drive still holds what was just written for another image
         Writing,         // writing and verifying, on the worker thread
         Finished,        // result() is set
     };
@@ -53,6 +60,7 @@ public:
     // What the user can answer. A front end offers each with its caption.
     enum class Choice {
         Start,
+        WriteAnyway, // over the diskette that was not swapped
         Cancel,
     };
     Q_ENUM(Choice)
@@ -76,6 +84,15 @@ public:
     void start();
     // The user's answer; one the stage does not offer now is ignored.
     void choose(Choice choice);
+
+    // Whether a person answers the session's questions. Without one (a
+    // window that closes itself when done, a terminal whose input is not
+    // one), a drive that still holds the diskette just written for another
+    // image is not written, unless the command line says --overwrite: the
+    // session ends with DeviceBusy and says why. By default, a person
+    // answers unless the command line says --close-when-done. Set it
+    // before start().
+    void setPersonToAsk(bool personToAsk) { personToAsk_ = personToAsk; }
 
     // What a stage offers, in the order a front end lists it; an empty list
     // asks nothing.
@@ -112,7 +129,9 @@ private:
     void lookForDrive();
     void pollLock();
     void waitFor(const QByteArray& holderImage);
-    void beginWriting();
+    void beginWriting(bool lookFirst = true);
+    void recordWrite();
+    void releaseAndFinish(const WriteResult& result);
     void cancel();
     void showProgress(WritePhase phase, qint64 done, qint64 total);
     void showNotice(const QString& notice);
@@ -125,11 +144,13 @@ private:
     CommandLine commandLine_;
     WriterEnvironment environment_;
     PreparedWrite prepared_;
+    QByteArray lockFolder_;
     std::unique_ptr<DriveLock> lock_;
     QTimer pollTimer_;
     WriteJob* job_ = nullptr; // while writing; a child, so that it goes with the session
     bool cancelRequested_ = false;
     bool watchingRemoval_ = false; // the disk service watches the target for being pulled out
+    bool personToAsk_ = true;
 
     Stage stage_ = Stage::NotStarted;
     QString message_;

@@ -9,6 +9,11 @@ QByteArray WriterEnvironment::effectiveLockFolder() const
     return lockFolder.isEmpty() ? DriveLock::defaultFolder() : lockFolder;
 }
 
+QDateTime WriterEnvironment::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTimeUtc();
+}
+
 std::unique_ptr<TargetIo> WriterEnvironment::createIo() const
 {
     if (makeIo)

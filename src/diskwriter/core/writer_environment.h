@@ -6,6 +6,7 @@
 #include "diskwriter/target_io.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,10 @@ struct WriterEnvironment {
     // The system's disk service (udisks2), where there is one: it finds the
     // floppy drives, opens them for a user who may not, and unmounts them.
     std::shared_ptr<DriveService> driveService;
+    // The time, for the record of what a drive last held (drive_record.h).
+    std::function<QDateTime()> clock; // empty: the system's
+
+    QDateTime now() const;
 
     QByteArray effectiveLockFolder() const;
     std::unique_ptr<TargetIo> createIo() const;

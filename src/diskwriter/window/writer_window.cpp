@@ -50,6 +50,7 @@ constexpr StageLook stageLooks[] = {
     {Stage::WaitingForDrive, Bar::Busy,    Focus::Unchanged,   false},
     {Stage::Waiting,         Bar::Busy,    Focus::Unchanged,   false},
     {Stage::Asking,          Bar::Hidden,  Focus::FirstChoice, true},
+    {Stage::NotSwapped,      Bar::Hidden,  Focus::FirstChoice, true}, // Start, which looks again
     {Stage::Writing,         Bar::Figures, Focus::FirstChoice, false}, // Cancel, never by Return
     {Stage::Finished,        Bar::Result,  Focus::Close,       true},
 };
@@ -60,8 +61,9 @@ struct ChoiceButton {
     const char* name;
 };
 constexpr ChoiceButton choiceButtons[] = {
-    {Choice::Start,  "start"},
-    {Choice::Cancel, "cancel"},
+    {Choice::Start,       "start"},
+    {Choice::WriteAnyway, "writeAnyway"},
+    {Choice::Cancel,      "cancel"},
 };
 // clang-format on
 
@@ -294,6 +296,7 @@ void WriterWindow::closeEvent(QCloseEvent* event)
     case Stage::WaitingForDrive:
     case Stage::Waiting:
     case Stage::Asking:
+    case Stage::NotSwapped:
         session_.choose(Choice::Cancel);
         break;
     case Stage::Finished:
