@@ -2,8 +2,13 @@
 // messages and progress it reports in order, the choices each stage offers
 // (an answer it does not offer changes nothing), Cancel when asked, which
 // frees the drive, and a session that goes while it writes, which stops
-// the writing and leaves no diskette that boots.
+// the writing and leaves no diskette that boots. A drive that still holds
+// the diskette just written for another image is not written until it is
+// swapped (or the user says to write anyway), and without a person to ask
+// it is refused; the record behind that is refused as a lock file is.
 
+#include "diskwriter/drive_lock.h"
+#include "diskwriter/drive_record.h"
 #include "diskwriter/write_session.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
@@ -15,6 +20,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -95,8 +102,25 @@ private slots:
     void answersNotOfferedChangeNothing();
     void cancelWhenAskedFreesTheDrive();
     void goingWhileWritingStopsTheWriting();
+    void disketteNotSwappedIsAskedFor_data();
+    void disketteNotSwappedIsAskedFor();
+    void asksOnlyForARecentOtherImage_data();
+    void asksOnlyForARecentOtherImage();
+    void withNobodyToAskRefusesUnlessOverwrite_data();
+    void withNobodyToAskRefusesUnlessOverwrite();
+    void recordPlantedAtItsPathIsRefused_data();
+    void recordPlantedAtItsPathIsRefused();
 
 private:
+    // Runs a session at the time `at` until it finishes or asks.
+    std::unique_ptr<WriteSession> writeAt(const QByteArrayList& arguments, const QDateTime& at,
+                                          std::optional<bool> personToAsk = std::nullopt) const;
+    QByteArray drive() const { return box_->nativePath(QStringLiteral("drive.img")); }
+    QByteArray recordPath() const
+    {
+        return DriveRecordFile(box_->nativePath(QStringLiteral("locks")), DriveLock::keyFor(drive())).path();
+    }
+
     std::unique_ptr<WriterSandbox> box_;
     QByteArray disk0_;
     QByteArray disk1_;
@@ -107,6 +131,8 @@ private:
 
 void WriteSessionTest::init()
 {
+    // The record's time is shown the same way wherever the test runs.
+    QLocale::setDefault(QLocale::c());
     box_ = std::make_unique<WriterSandbox>();
     QVERIFY(box_->isValid());
     disk0_ = box_->nativePath(QStringLiteral("DISK0.DSK"));
@@ -290,6 +316,202 @@ void WriteSessionTest::goingWhileWritingStopsTheWriting()
     const QByteArray written = fileBytes(box_->path(QStringLiteral("drive.img")));
     QVERIFY(written.left(512) == QByteArray(512, '\0'));
     QVERIFY(written != image0_);
+}
+
+namespace {
+
+// When Disk #0 was written in these tests: "10:42" on the screen.
+const QDateTime disk0Time(QDate(2026, 12, 24), QTime(10, 42, 31));
+
+} // namespace
+
+std::unique_ptr<WriteSession> WriteSessionTest::writeAt(const QByteArrayList& arguments, const QDateTime& at,
+                                                        std::optional<bool> personToAsk) const
+{
+    WriterEnvironment environment = box_->environment();
+    environment.clock = [at] { return at; };
+    auto session = std::make_unique<WriteSession>(parseCommandLine(arguments), environment);
+    if (personToAsk)
+        session->setPersonToAsk(*personToAsk);
+    session->start();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(session->stage() != Stage::Writing, timeout); }();
+    return session;
+}
+
+void WriteSessionTest::disketteNotSwappedIsAskedFor_data()
+{
+    QTest::addColumn<Choice>("answer");
+    QTest::addColumn<bool>("swapped"); // the diskette is swapped before the answer
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("written"); // "image0", "image1" or "blank"
+
+    QTest::newRow("Start once swapped") << Choice::Start << true << 0 << QByteArray("image1");
+    QTest::newRow("Write anyway") << Choice::WriteAnyway << false << 0 << QByteArray("image1");
+    QTest::newRow("Cancel") << Choice::Cancel << false << int(Outcome::Cancelled) << QByteArray("image0");
+    QTest::newRow("Cancel once swapped") << Choice::Cancel << true << int(Outcome::Cancelled) << QByteArray("blank");
+}
+
+void WriteSessionTest::disketteNotSwappedIsAskedFor()
+{
+    QFETCH(Choice, answer);
+    QFETCH(bool, swapped);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, written);
+
+    const auto first = writeAt({disk0_, "A:"}, disk0Time);
+    QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+
+    // Five minutes later, Disk #1 into the same drive, still holding Disk #0.
+    WriterEnvironment environment = box_->environment();
+    environment.clock = [] { return disk0Time.addSecs(300); };
+    WriteSession second(parseCommandLine({disk1_, "A:"}), environment);
+    const Seen seen(second);
+    second.start();
+    QTRY_COMPARE_WITH_TIMEOUT(second.stage(), Stage::NotSwapped, timeout);
+    const QString question = QStringLiteral("Drive A: still holds DISK0.DSK, written at 10:42. Take it out, insert a "
+                                            "blank formatted diskette for DISK1.DSK and click Start.");
+    QCOMPARE(second.message(), question);
+    QCOMPARE(second.choices(), (QList<Choice>{Choice::Start, Choice::WriteAnyway, Choice::Cancel}));
+    QVERIFY(!second.progress());
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+
+    // Start with the diskette still in: it looks again, and asks again.
+    second.choose(Choice::Start);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.stages.size(), 4, timeout);
+    QCOMPARE(seen.stages, (QList<Stage>{Stage::Writing, Stage::NotSwapped, Stage::Writing, Stage::NotSwapped}));
+    QCOMPARE(second.message(), question);
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+
+    // A swap changes the first track alone; the rest may be anything.
+    if (swapped)
+        QVERIFY(writeFile(box_->path(QStringLiteral("drive.img")), blank_));
+    second.choose(answer);
+    QTRY_COMPARE_WITH_TIMEOUT(second.stage(), Stage::Finished, timeout);
+    QCOMPARE(second.exitCode(), exitCode);
+    const QByteArray expected = written == "image0" ? image0_ : written == "image1" ? image1_ : blank_;
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == expected);
+    // Asked or not, the lock went with the end.
+    DriveLock lock(box_->nativePath(QStringLiteral("locks")), DriveLock::keyFor(drive()));
+    QCOMPARE(lock.tryAcquire("probe"), DriveLock::State::Acquired);
+}
+
+void WriteSessionTest::asksOnlyForARecentOtherImage_data()
+{
+    QTest::addColumn<QByteArray>("secondImage"); // "DISK0" or "DISK1"
+    QTest::addColumn<qint64>("minutesLater");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("another image within the half hour") << QByteArray("DISK1") << qint64(29) << false << true;
+    QTest::newRow("the same image again") << QByteArray("DISK0") << qint64(1) << false << false;
+    QTest::newRow("a record older than 30 minutes") << QByteArray("DISK1") << qint64(31) << false << false;
+    QTest::newRow("a record from a clock set back") << QByteArray("DISK1") << qint64(-10) << false << true;
+    QTest::newRow("--overwrite") << QByteArray("DISK1") << qint64(1) << true << false;
+}
+
+void WriteSessionTest::asksOnlyForARecentOtherImage()
+{
+    QFETCH(QByteArray, secondImage);
+    QFETCH(qint64, minutesLater);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, asks);
+
+    const auto first = writeAt({disk0_, "A:"}, disk0Time);
+    QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+
+    QByteArrayList arguments{secondImage == "DISK0" ? disk0_ : disk1_, "A:"};
+    if (overwrite)
+        arguments.prepend("--overwrite");
+    const auto second = writeAt(arguments, disk0Time.addSecs(60 * minutesLater));
+    QCOMPARE(second->stage(), asks ? Stage::NotSwapped : Stage::Finished);
+    if (!asks) {
+        QVERIFY2(second->result()->succeeded(), qPrintable(second->message()));
+        QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == (secondImage == "DISK0" ? image0_ : image1_));
+    } else {
+        QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+        second->choose(Choice::Cancel);
+    }
+}
+
+void WriteSessionTest::withNobodyToAskRefusesUnlessOverwrite_data()
+{
+    QTest::addColumn<QByteArrayList>("options");
+    QTest::addColumn<int>("personToAsk"); // -1: as the command line says
+    QTest::addColumn<int>("exitCode");    // -1: asks
+
+    QTest::newRow("--close-when-done") << QByteArrayList{"--close-when-done"} << -1 << int(Outcome::DeviceBusy);
+    QTest::newRow("--close-when-done, a person after all") << QByteArrayList{"--close-when-done"} << 1 << -1;
+    QTest::newRow("input that is no terminal") << QByteArrayList{} << 0 << int(Outcome::DeviceBusy);
+    QTest::newRow("--close-when-done --overwrite")
+        << QByteArrayList{"--close-when-done", "--overwrite"} << -1 << int(Outcome::Verified);
+    QTest::newRow("no terminal, --overwrite") << QByteArrayList{"--overwrite"} << 0 << int(Outcome::Verified);
+}
+
+void WriteSessionTest::withNobodyToAskRefusesUnlessOverwrite()
+{
+    QFETCH(QByteArrayList, options);
+    QFETCH(int, personToAsk);
+    QFETCH(int, exitCode);
+
+    const auto first = writeAt({disk0_, "A:"}, disk0Time);
+    QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+
+    const auto second = writeAt(options + QByteArrayList{disk1_, "A:"}, disk0Time.addSecs(120),
+                                personToAsk < 0 ? std::nullopt : std::optional<bool>(personToAsk == 1));
+    if (exitCode < 0) {
+        QCOMPARE(second->stage(), Stage::NotSwapped);
+        second->choose(Choice::Cancel);
+        return;
+    }
+    QCOMPARE(second->stage(), Stage::Finished);
+    QCOMPARE(second->exitCode(), exitCode);
+    if (exitCode == int(Outcome::DeviceBusy)) {
+        QCOMPARE(second->message(),
+                 QStringLiteral("Drive A: still holds DISK0.DSK, written at 10:42. Take it out, insert a blank "
+                                "formatted diskette for DISK1.DSK and start the writer again, or start it with "
+                                "--overwrite to write over it. Nothing was written."));
+        QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+    } else {
+        QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image1_);
+    }
+}
+
+void WriteSessionTest::recordPlantedAtItsPathIsRefused_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("symbolic link") << QStringLiteral("symlink") << QStringLiteral("is a symbolic link");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("is not a regular file");
+    QTest::newRow("hard link") << QStringLiteral("hard link") << QStringLiteral("has other names as well");
+}
+
+void WriteSessionTest::recordPlantedAtItsPathIsRefused()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, reason);
+
+    // Another file, or none, planted at the record's path.
+    const QByteArray elsewhere = box_->nativePath(QStringLiteral("elsewhere"));
+    const QByteArray old = imageBytes(mb144, 5);
+    QVERIFY(writeFile(QFile::decodeName(elsewhere), {}));
+    if (planted == QLatin1String("symlink"))
+        QCOMPARE(::symlink(elsewhere.constData(), recordPath().constData()), 0);
+    else if (planted == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(recordPath().constData(), 0600), 0);
+    else
+        QCOMPARE(::link(elsewhere.constData(), recordPath().constData()), 0);
+
+    const auto session = writeAt({disk1_, "A:"}, disk0Time);
+    QCOMPARE(session->stage(), Stage::Finished);
+    QCOMPARE(session->exitCode(), int(Outcome::TargetRefused));
+    QVERIFY2(session->message().startsWith(
+                 QStringLiteral("Drive A: cannot be checked for the diskette written last: the record file %1 ")
+                     .arg(QFile::decodeName(recordPath()))),
+             qPrintable(session->message()));
+    QVERIFY2(session->message().contains(reason), qPrintable(session->message()));
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == old);
+    QVERIFY(fileBytes(QFile::decodeName(elsewhere)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(WriteSessionTest)
