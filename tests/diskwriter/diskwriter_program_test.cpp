@@ -2,7 +2,9 @@
 // IMAGE DRIVE` in the CD's folder, with diskwriter.ini mapping the drives
 // to files. Its exit status tells the outcome; a refused run leaves the
 // target as it was. Its command line is its own: the toolkit reads none of
-// it, and --help needs no display.
+// it, and --help needs no display. Run with nobody to ask, it refuses to
+// write over the diskette just written for another image, unless told to
+// overwrite.
 
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/write_outcome.h"
@@ -38,6 +40,7 @@ private slots:
     void helpNeedsNoDisplay();
     void usageErrorNeedsNoDisplay();
     void lockPathTakenByAFifoIsRefusedAtOnce();
+    void closingWhenDoneRefusesADisketteNotSwapped();
 
 private:
     // Starts the writer in the sandbox, locks in the sandbox too.
@@ -286,6 +289,40 @@ void DiskwriterProgramTest::lockPathTakenByAFifoIsRefusedAtOnce()
                  && errors.contains(QLatin1String("is not a regular file")),
              qPrintable(errors));
     QVERIFY(fileBytes(target) == old);
+}
+
+void DiskwriterProgramTest::closingWhenDoneRefusesADisketteNotSwapped()
+{
+    const QByteArray disk1 = imageBytes(mb144, 3);
+    QVERIFY(writeFile(box_->path(QStringLiteral("DISKS/DISK1.DSK")), disk1));
+    const QString target = box_->path(QStringLiteral("scratch/DRIVEA.IMG"));
+    const auto run = [this](const QStringList& arguments, int& exitCode, QString& errors) {
+        QProcess process;
+        start(process, arguments);
+        QVERIFY(process.waitForFinished(timeout));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        exitCode = process.exitCode();
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
+    };
+    int exitCode = -1;
+    QString errors;
+    run({QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, exitCode,
+        errors);
+    QCOMPARE(exitCode, 0);
+
+    // Disk #1 right after, with the diskette still in: nobody to ask.
+    run({QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\DISK1.DSK"), QStringLiteral("A:")}, exitCode,
+        errors);
+    QCOMPARE(exitCode, int(Outcome::DeviceBusy));
+    QVERIFY2(errors.startsWith(QLatin1String("diskwriter: Drive A: still holds DISK0.DSK, written at ")), qPrintable(errors));
+    QVERIFY2(errors.contains(QLatin1String("--overwrite")), qPrintable(errors));
+    QVERIFY(fileBytes(target) == image_);
+
+    run({QStringLiteral("--close-when-done"), QStringLiteral("--overwrite"), QStringLiteral("DISKS\\DISK1.DSK"),
+         QStringLiteral("A:")},
+        exitCode, errors);
+    QCOMPARE(exitCode, 0);
+    QVERIFY(fileBytes(target) == disk1);
 }
 
 QTEST_GUILESS_MAIN(DiskwriterProgramTest)

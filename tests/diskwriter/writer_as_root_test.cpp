@@ -4,15 +4,18 @@
 // a file system without room for the image is found before the first byte,
 // leaves no file of a wrong size behind, and the run succeeds once there is
 // room; a disk service that hands back another device than the one asked
-// for has it closed again untouched.
+// for has it closed again untouched. The record of what a drive last held
+// is refused as a lock file is when it is another user's.
 //
 // Run as root (as CI does); elsewhere the program says why it skips.
 
 #include "diskwriter/diskette_writer.h"
 #include "diskwriter/drive_lock.h"
+#include "diskwriter/drive_record.h"
 #include "diskwriter/lock_folder.h"
 #include "diskwriter/service_target_io.h"
 #include "diskwriter/write_outcome.h"
+#include "diskwriter/write_session.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 
@@ -147,6 +150,7 @@ class WriterAsRootTest : public QObject {
 
 private slots:
     void lockFileOfAnotherUserIsRefused();
+    void recordOfAnotherUserIsRefused();
     void lockFolderPlantedByAnotherUserIsRefused_data();
     void lockFolderPlantedByAnotherUserIsRefused();
     void fullFileSystemIsFoundBeforeWriting();
@@ -167,6 +171,28 @@ void WriterAsRootTest::lockFileOfAnotherUserIsRefused()
     QVERIFY(!lock.failure().contains(QString::fromLatin1(words)));
     QVERIFY(lock.holderImage().isEmpty());
     QCOMPARE(fileBytes(QFile::decodeName(lock.path())), words);
+}
+
+void WriterAsRootTest::recordOfAnotherUserIsRefused()
+{
+    const WriterSandbox box;
+    const QByteArray drive = box.nativePath(QStringLiteral("drive.img"));
+    const QByteArray old = imageBytes(mb144, 5);
+    QVERIFY(writeFile(QFile::decodeName(drive), old));
+    QVERIFY(writeFile(box.path(QStringLiteral("DISK1.DSK")), imageBytes(mb144, 1)));
+    QVERIFY(box.writeSettings("A=drive.img\n"));
+    const DriveRecordFile record(box.nativePath(QStringLiteral("locks")), DriveLock::keyFor(drive));
+    // A record that would make the writer refuse to write, or ask for
+    // nothing: either way it is not the user's to trust.
+    QVERIFY(record.write(DriveRecord::of(QStringLiteral("DISK0.DSK"), old, QDateTime::currentDateTimeUtc())).isEmpty());
+    QCOMPARE(::chown(record.path().constData(), otherUser, otherUser), 0);
+
+    WriteSession session(parseCommandLine({box.nativePath(QStringLiteral("DISK1.DSK")), "A:"}), box.environment());
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(session.stage(), WriteSession::Stage::Finished, timeout);
+    QCOMPARE(session.exitCode(), int(Outcome::TargetRefused));
+    QVERIFY2(session.message().contains(QLatin1String("belongs to another user")), qPrintable(session.message()));
+    QVERIFY(fileBytes(QFile::decodeName(drive)) == old);
 }
 
 void WriterAsRootTest::lockFolderPlantedByAnotherUserIsRefused_data()
