@@ -1,7 +1,8 @@
 // End to end: Create Diskettes, Disk #0, Continue on drive A: starts the
 // real diskette writer, which writes the image to the file that stands for
 // drive A: and verifies it, also for an image whose name goes beyond ASCII.
-// The writer's lock lies in the test's own folder and goes with the run.
+// The writer's lock lies in the test's own folder and goes with the run;
+// its record of what it wrote stays there.
 #include "diskwriter/drive_lock.h"
 #include "state/shared_state.h"
 #include "test_files.h"
@@ -74,12 +75,13 @@ void WriteEndToEndTest::continueWritesTheDisketteWithTheRealWriter()
     // The companion does not wait for the writer; the target fills in its
     // own time.
     QTRY_VERIFY_WITH_TIMEOUT(fileBytes(target) == image, 60000);
-    // The writer took its lock before it wrote; once it lets go, nothing of
-    // it is left, in the test's folder or in /tmp.
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(runtimeFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-                             60000);
-    const QString lockName = QStringLiteral("orvwin-diskwriter-%1.lock")
-                                 .arg(QString::fromLatin1(DriveLock::keyFor(QFile::encodeName(target))));
+    // The writer took its lock before it wrote; once it lets go, only its
+    // record of what the drive holds is left, in the test's folder, and
+    // nothing in /tmp.
+    const QString key = QString::fromLatin1(DriveLock::keyFor(QFile::encodeName(target)));
+    const QString lockName = QStringLiteral("orvwin-diskwriter-%1.lock").arg(key);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(runtimeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                              QStringList{QStringLiteral("orvwin-diskwriter-%1.written").arg(key)}, 60000);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/") + lockName));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/orvwin-diskwriter-%1/%2").arg(::geteuid()).arg(lockName)));
 }
