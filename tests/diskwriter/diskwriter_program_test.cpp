@@ -252,7 +252,8 @@ void DiskwriterProgramTest::helpNeedsNoDisplay()
     QVERIFY(process.waitForFinished(timeout));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY(process.readAllStandardOutput().startsWith("Usage: diskwriter [--close-when-done] [--overwrite] IMAGE DRIVE"));
+    QVERIFY(
+        process.readAllStandardOutput().startsWith("Usage: diskwriter [--close-when-done] [--overwrite] IMAGE DRIVE"));
 }
 
 void DiskwriterProgramTest::usageErrorNeedsNoDisplay()
@@ -314,7 +315,8 @@ void DiskwriterProgramTest::closingWhenDoneRefusesADisketteNotSwapped()
     run({QStringLiteral("--close-when-done"), QStringLiteral("DISKS\\DISK1.DSK"), QStringLiteral("A:")}, exitCode,
         errors);
     QCOMPARE(exitCode, int(Outcome::DeviceBusy));
-    QVERIFY2(errors.startsWith(QLatin1String("diskwriter: Drive A: still holds DISK0.DSK, written at ")), qPrintable(errors));
+    QVERIFY2(errors.startsWith(QLatin1String("diskwriter: Drive A: still holds DISK0.DSK, written at ")),
+             qPrintable(errors));
     QVERIFY2(errors.contains(QLatin1String("--overwrite")), qPrintable(errors));
     QVERIFY(fileBytes(target) == image_);
 

@@ -21,8 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 

@@ -40,8 +40,8 @@ std::optional<DriveRecord> parsed(const QByteArray& bytes)
     record.writtenAt = QDateTime::fromSecsSinceEpoch(lines.at(1).toLongLong(&timeOk), Qt::UTC);
     record.trackLength = lines.at(2).toLongLong(&lengthOk);
     record.trackDigest = QByteArray::fromHex(lines.at(3));
-    record.imageName = QString::fromUtf8(bytes.mid(lines.at(0).size() + lines.at(1).size() + lines.at(2).size()
-                                                   + lines.at(3).size() + 4));
+    record.imageName = QString::fromUtf8(
+        bytes.mid(lines.at(0).size() + lines.at(1).size() + lines.at(2).size() + lines.at(3).size() + 4));
     if (!timeOk || !lengthOk || record.trackLength <= 0
         || record.trackDigest.size() != QCryptographicHash::hashLength(QCryptographicHash::Sha256))
         return std::nullopt;
