@@ -343,12 +343,12 @@ void WriteSessionTest::disketteNotSwappedIsAskedFor_data()
     QTest::addColumn<Choice>("answer");
     QTest::addColumn<bool>("swapped"); // the diskette is swapped before the answer
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QByteArray>("written"); // "image0", "image1" or "blank"
+    QTest::addColumn<QByteArray>("written"); // "image0", "image1" or "swapped"
 
     QTest::newRow("Start once swapped") << Choice::Start << true << 0 << QByteArray("image1");
     QTest::newRow("Write anyway") << Choice::WriteAnyway << false << 0 << QByteArray("image1");
     QTest::newRow("Cancel") << Choice::Cancel << false << int(Outcome::Cancelled) << QByteArray("image0");
-    QTest::newRow("Cancel once swapped") << Choice::Cancel << true << int(Outcome::Cancelled) << QByteArray("blank");
+    QTest::newRow("Cancel once swapped") << Choice::Cancel << true << int(Outcome::Cancelled) << QByteArray("swapped");
 }
 
 void WriteSessionTest::disketteNotSwappedIsAskedFor()
@@ -382,13 +382,15 @@ void WriteSessionTest::disketteNotSwappedIsAskedFor()
     QCOMPARE(second.message(), question);
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
 
-    // A swap changes the first track alone; the rest may be anything.
+    // What tells a swap is the first track alone (9216 bytes on a 1.44 MB
+    // diskette): here nothing else changes.
+    const QByteArray swappedDrive = QByteArray(9216, '\xf6') + image0_.mid(9216);
     if (swapped)
-        QVERIFY(writeFile(box_->path(QStringLiteral("drive.img")), blank_));
+        QVERIFY(writeFile(box_->path(QStringLiteral("drive.img")), swappedDrive));
     second.choose(answer);
     QTRY_COMPARE_WITH_TIMEOUT(second.stage(), Stage::Finished, timeout);
     QCOMPARE(second.exitCode(), exitCode);
-    const QByteArray expected = written == "image0" ? image0_ : written == "image1" ? image1_ : blank_;
+    const QByteArray expected = written == "image0" ? image0_ : written == "image1" ? image1_ : swappedDrive;
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == expected);
     // Asked or not, the lock went with the end.
     DriveLock lock(box_->nativePath(QStringLiteral("locks")), DriveLock::keyFor(drive()));
