@@ -9,6 +9,7 @@
 
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/drive_record.h"
+#include "diskwriter/failure_messages.h"
 #include "diskwriter/write_session.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
@@ -110,6 +111,8 @@ private slots:
     void withNobodyToAskRefusesUnlessOverwrite();
     void recordPlantedAtItsPathIsRefused_data();
     void recordPlantedAtItsPathIsRefused();
+    void timeIsShownInTheUsersFormat_data();
+    void timeIsShownInTheUsersFormat();
 
 private:
     // Runs a session at the time `at` until it finishes or asks.
@@ -514,6 +517,28 @@ void WriteSessionTest::recordPlantedAtItsPathIsRefused()
     QVERIFY2(session->message().contains(reason), qPrintable(session->message()));
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == old);
     QVERIFY(fileBytes(QFile::decodeName(elsewhere)).isEmpty());
+}
+
+void WriteSessionTest::timeIsShownInTheUsersFormat_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shown");
+
+    // The C locale's short format has seconds, which nobody remembers.
+    QTest::newRow("C") << QLocale::c() << QStringLiteral("10:42");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("10:42");
+    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("10:42 AM");
+}
+
+void WriteSessionTest::timeIsShownInTheUsersFormat()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shown);
+
+    QLocale::setDefault(locale);
+    // Written in local time, kept in UTC, shown in local time again. The
+    // locale data may put a narrow space before AM, which reads as one.
+    QCOMPARE(shownTime(disk0Time.toUTC()).simplified(), shown);
 }
 
 QTEST_GUILESS_MAIN(WriteSessionTest)
