@@ -8,11 +8,11 @@
 #include <fcntl.h>
 
 // The folder that holds the drive locks (and each drive's record of what
-// was last written to it). It must be the user's own: a
-// folder (not a link to one), owned by the user, mode 0700. In a folder
-// that others may write to, another local user could plant a link, a FIFO
-// or a file of their own at a lock's path; in the user's own folder nobody
-// else can put anything.
+// was last written to it). It must be the user's own: a folder (not a
+// link to one), owned by the user, mode 0700. In a folder that others may
+// write to, another local user could plant a link, a FIFO or a file of
+// their own at a lock's path; in the user's own folder nobody else can put
+// anything.
 
 // $XDG_RUNTIME_DIR where it is set and is a folder of the user's own;
 // otherwise `sharedTemp`/orvwin-diskwriter-UID, made with mode 0700 when it
