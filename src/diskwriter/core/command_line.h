@@ -4,7 +4,8 @@
 #include <QByteArrayList>
 #include <QString>
 
-// The writer's command line: `diskwriter [--close-when-done] IMAGE DRIVE`,
+// The writer's command line: `diskwriter [--close-when-done] [--no-window]
+// IMAGE DRIVE`,
 // where DRIVE is "A:" or "B:" (either case, the colon optional).
 //
 // The companion builds this line as one string and the image name comes
@@ -14,12 +15,16 @@
 //
 // `--close-when-done` closes the window as soon as the run ends, whatever
 // its result; it is meant for tests and scripts, and the companion never
-// passes it. Options are read only before the image name, and "--" ends
+// passes it. `--no-window` writes in the terminal, with the progress on
+// standard error, even where a display could show the window (without a
+// display the writer does that anyway). Options are read only before the
+// image name, and "--" ends
 // them, so an image may have any name.
 struct CommandLine {
     QByteArray image; // as given: bytes, maybe with backslashes (see argument_text.h)
     char drive = 0;   // 'A' or 'B'
     bool closeWhenDone = false;
+    bool noWindow = false;
     bool helpRequested = false;
     QString error; // set when the command line cannot be used
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <sys/types.h>
+
+// polkit's text agent (pkttyagent) for this process, so that where the
+// disk service needs a password and no desktop runs an agent (a text
+// console, an ssh session), polkit asks for it on the terminal. With
+// --fallback, an agent that the desktop session runs stays the one that
+// asks. Without polkit, or without pkttyagent, there is simply none.
+class TextAuthenticationAgent {
+public:
+    // Starts the agent and waits until polkit knows it, or it gave up.
+    TextAuthenticationAgent();
+    // Ends it.
+    ~TextAuthenticationAgent();
+    TextAuthenticationAgent(const TextAuthenticationAgent&) = delete;
+    TextAuthenticationAgent& operator=(const TextAuthenticationAgent&) = delete;
+
+    bool running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
