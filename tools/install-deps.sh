@@ -45,6 +45,7 @@ polkitd
 udev
 udisks2
 util-linux
+strace
 passwd
 python3
 python3-dbus

@@ -73,11 +73,14 @@ private slots:
 
     void inPlace()
     {
+        // Nothing at 0%: the drive is being opened, and a password may be
+        // asked for on the terminal meanwhile.
         const QByteArray bytes = reported(true, {{WritePhase::Writing, 0},
-                                                 {WritePhase::Writing, 0},
+                                                 {WritePhase::Writing, 18432},
+                                                 {WritePhase::Writing, 18432},
                                                  {WritePhase::Writing, 1474560},
                                                  {WritePhase::Verifying, 18432}});
-        QCOMPARE(bytes, QByteArray("\rWriting DISK0.DSK to drive A: 0% (0 of 1440 KB)"
+        QCOMPARE(bytes, QByteArray("\rWriting DISK0.DSK to drive A: 1% (18 of 1440 KB)"
                                    "\rWriting DISK0.DSK to drive A: 100% (1440 of 1440 KB)\n"
                                    "\rVerifying DISK0.DSK on drive A: 1% (18 of 1440 KB)\n"
                                    "done\n"));

@@ -78,6 +78,8 @@ private slots:
     void refusesWithItsMessage();
     void interruptCancels_data();
     void interruptCancels();
+    void asksForTheNextDiskette_data();
+    void asksForTheNextDiskette();
 
 private:
     // The writer with `arguments` in the sandbox, with no display; through
@@ -119,6 +121,13 @@ void WriterInTerminalTest::start(QProcess& process, Stream stream, const QString
     if (display)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), box_->path(QStringLiteral("locks")));
+    // A sanitizer build's leak check cannot run under strace's ptrace.
+    if (!wrapper.isEmpty()) {
+        const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), options
+                                                               + (options.isEmpty() ? QString() : QStringLiteral(":"))
+                                                               + QStringLiteral("detect_leaks=0"));
+    }
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(box_->root());
     const QStringList command = wrapper + QStringList{program_} + arguments;
@@ -159,7 +168,8 @@ void WriterInTerminalTest::writesAndVerifies()
     start(process, stream, options + QStringList{QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, {},
           display);
     QVERIFY(process.waitForFinished(timeout));
-    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    // A terminal has one stream for both.
+    const QString errors = stream == Stream::Pipe ? QString::fromLocal8Bit(process.readAllStandardError()) : QString();
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
     const QString all = errors + output;
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -174,7 +184,9 @@ void WriterInTerminalTest::writesAndVerifies()
     const QString progress = stream == Stream::Pipe ? errors : all;
     const QSet<int> writing = percentagesOf(progress, QStringLiteral("Writing"));
     const QSet<int> verifying = percentagesOf(progress, QStringLiteral("Verifying"));
-    QVERIFY2(writing.size() >= 3 && writing.contains(0) && writing.contains(100), qPrintable(progress));
+    QVERIFY2(writing.size() >= 3 && writing.contains(100), qPrintable(progress));
+    // In place, the line starts past 0%, once the drive is open.
+    QVERIFY2(writing.contains(0) == (stream == Stream::Pipe), qPrintable(progress));
     QVERIFY2(verifying.size() >= 3 && verifying.contains(100), qPrintable(progress));
     if (stream == Stream::Terminal) {
         // Rewritten in place: a carriage return straight after the figures.
@@ -212,8 +224,8 @@ void WriterInTerminalTest::refusesWithItsMessage()
     QProcess process;
     start(process, stream, arguments);
     QVERIFY(process.waitForFinished(timeout));
-    const QString all = QString::fromLocal8Bit(process.readAllStandardError())
-                        + QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString errors = stream == Stream::Pipe ? QString::fromLocal8Bit(process.readAllStandardError()) : QString();
+    const QString all = errors + QString::fromLocal8Bit(process.readAllStandardOutput());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
     QVERIFY2(all.contains(reason), qPrintable(all));
@@ -223,20 +235,30 @@ void WriterInTerminalTest::refusesWithItsMessage()
 
 void WriterInTerminalTest::interruptCancels_data()
 {
-    QTest::addColumn<QList<int>>("signals");
+    QTest::addColumn<Stream>("stream");
+    QTest::addColumn<bool>("window"); // on the offscreen platform
+    QTest::addColumn<QList<int>>("interrupts");
 
-    QTest::newRow("Ctrl-C") << QList<int>{SIGINT};
-    QTest::newRow("Ctrl-C twice") << QList<int>{SIGINT, SIGINT};
-    QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
+    QTest::newRow("Ctrl-C") << Stream::Pipe << false << QList<int>{SIGINT};
+    QTest::newRow("Ctrl-C twice") << Stream::Pipe << false << QList<int>{SIGINT, SIGINT};
+    QTest::newRow("SIGTERM") << Stream::Pipe << false << QList<int>{SIGTERM};
+    // Typed: the terminal sends SIGINT to the writer.
+    QTest::newRow("Ctrl-C typed in a terminal") << Stream::Terminal << false << QList<int>{SIGINT};
+    QTest::newRow("Ctrl-C typed twice in a terminal") << Stream::Terminal << false << QList<int>{SIGINT, SIGINT};
+    // A window started from a terminal closes as its close button does.
+    QTest::newRow("window, Ctrl-C") << Stream::Pipe << true << QList<int>{SIGINT};
+    QTest::newRow("window, SIGTERM") << Stream::Pipe << true << QList<int>{SIGTERM};
 }
 
 void WriterInTerminalTest::interruptCancels()
 {
-    QFETCH(QList<int>, signals);
+    QFETCH(Stream, stream);
+    QFETCH(bool, window);
+    QFETCH(QList<int>, interrupts);
 
     if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
         QSKIP("strace is missing (tools/install-deps.sh installs it): it slows the writing down");
-    // Every write a fiftieth of a second late: the writing takes seconds.
+    // Every write a second late.
     const QStringList slowly{QStringLiteral("strace"),
                              QStringLiteral("-f"),
                              QStringLiteral("-qq"),
@@ -245,24 +267,44 @@ void WriterInTerminalTest::interruptCancels()
                              QStringLiteral("-e"),
                              QStringLiteral("trace=pwrite64"),
                              QStringLiteral("-e"),
-                             QStringLiteral("inject=pwrite64:delay_enter=20000")};
+                             QStringLiteral("inject=pwrite64:delay_enter=1000000")};
     QProcess process;
-    start(process, Stream::Pipe, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, slowly);
+    start(process, stream, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, slowly, window);
+    // The window's run says nothing of its progress on the terminal: the
+    // test reads that it has begun from the file itself.
+    const QString target = box_->path(QStringLiteral("scratch/DRIVEA.IMG"));
     QByteArray errors;
-    QTRY_VERIFY_WITH_TIMEOUT((errors += process.readAllStandardError()).contains("Writing DISK0.DSK to drive A: 0%"),
-                             timeout);
-    const qint64 writer = childOf(process.processId());
+    const auto begun = [&] {
+        if (window)
+            return fileBytes(target).left(512) == QByteArray(512, '\0');
+        errors += stream == Stream::Pipe ? process.readAllStandardError() : process.readAllStandardOutput();
+        return errors.contains(stream == Stream::Pipe ? "Writing DISK0.DSK to drive A: 0%"
+                                                      : "Do not take the diskette out.");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(begun(), timeout);
+    const qint64 strace = stream == Stream::Pipe ? process.processId() : childOf(process.processId());
+    const qint64 writer = childOf(strace);
     QVERIFY2(writer > 0, errors.constData());
-    for (const int signalNumber : signals)
-        QCOMPARE(::kill(pid_t(writer), signalNumber), 0);
+    // The writer has just begun to clear the first sector, which takes a
+    // second: every signal comes while it does. Two at the same moment
+    // would be one: they come a fifth of a second apart.
+    for (qsizetype i = 0; i < interrupts.size(); ++i) {
+        if (i > 0)
+            QTest::qWait(200);
+        if (stream == Stream::Terminal)
+            QCOMPARE(process.write("\x03"), qint64(1)); // the terminal's interrupt character
+        else
+            QCOMPARE(::kill(pid_t(writer), interrupts.at(i)), 0);
+    }
     QVERIFY(process.waitForFinished(timeout));
-    errors += process.readAllStandardError();
+    if (stream == Stream::Pipe)
+        errors += process.readAllStandardError();
     const QString all = QString::fromLocal8Bit(errors + process.readAllStandardOutput());
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == int(Outcome::Cancelled), qPrintable(all));
     QVERIFY2(lastLine(all).contains(QLatin1String("is incomplete and will not boot")), qPrintable(all));
-    QVERIFY2(all.contains(QLatin1String("Still cancelling")) == (signals.size() > 1), qPrintable(all));
+    QVERIFY2(all.contains(QLatin1String("Still cancelling")) == (interrupts.size() > 1 && !window), qPrintable(all));
     // The first sector is the last to be written: a cancelled diskette
     // keeps the blank one written first, and cannot boot.
     const QByteArray written = fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG")));
@@ -273,6 +315,75 @@ void WriterInTerminalTest::interruptCancels()
     QVERIFY2(QDir(box_->path(QStringLiteral("locks"))).entryList(QDir::Files).isEmpty(),
              qPrintable(QDir(box_->path(QStringLiteral("locks"))).entryList(QDir::Files).join(QLatin1Char(' '))));
     QVERIFY2(!all.contains(pluginMessage), qPrintable(all));
+}
+
+void WriterInTerminalTest::asksForTheNextDiskette_data()
+{
+    QTest::addColumn<Stream>("stream");
+    QTest::addColumn<QByteArray>("typed"); // once it asks
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("Enter in a terminal starts") << Stream::Terminal << QByteArray("\r") << int(Outcome::Verified)
+                                                << QStringLiteral("Press Enter for Start, Ctrl-C for Cancel.");
+    QTest::newRow("something else asks again, then Enter")
+        << Stream::Terminal << QByteArray("later\r\r") << int(Outcome::Verified)
+        << QStringLiteral("Press Enter for Start, Ctrl-C for Cancel.");
+    QTest::newRow("the end of the input cancels") << Stream::Terminal << QByteArray("\x04") << int(Outcome::Cancelled)
+                                                  << QStringLiteral("Nothing was written to drive A:");
+    // No one to take the diskette out: the writer does not guess.
+    QTest::newRow("no terminal to ask on: cancels")
+        << Stream::Pipe << QByteArray() << int(Outcome::Cancelled)
+        << QStringLiteral("No one can answer here: standard input is not a terminal.");
+}
+
+void WriterInTerminalTest::asksForTheNextDiskette()
+{
+    QFETCH(Stream, stream);
+    QFETCH(QByteArray, typed);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is missing (tools/install-deps.sh installs it): it slows the writing down");
+    // A first writer holds the drive for a second or two.
+    QVERIFY(writeFile(box_->path(QStringLiteral("DISKS/DISK1.DSK")), imageBytes(mb144, 3)));
+    QProcess first;
+    start(first, Stream::Pipe, {QStringLiteral("DISKS\\DISK1.DSK"), QStringLiteral("A:")},
+          {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+           QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=pwrite64"), QStringLiteral("-e"),
+           QStringLiteral("inject=pwrite64:delay_enter=20000")});
+    QByteArray firstErrors;
+    QTRY_VERIFY_WITH_TIMEOUT((firstErrors += first.readAllStandardError()).contains("Writing DISK1.DSK to drive A: 0%"),
+                             timeout);
+
+    QProcess second;
+    start(second, stream, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")});
+    QByteArray output;
+    const auto read = [&] {
+        output += second.readAllStandardOutput();
+        if (stream == Stream::Pipe)
+            output += second.readAllStandardError();
+        return QString::fromLocal8Bit(output);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read().contains(QLatin1String("Press Ctrl-C to cancel.")), timeout);
+    QVERIFY(first.waitForFinished(timeout));
+    QCOMPARE(first.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        read().contains(QLatin1String("Drive A: is free now.")) || second.state() == QProcess::NotRunning, timeout);
+    if (!typed.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(read().contains(QLatin1String("Press Enter for Start, Ctrl-C for Cancel.")), timeout);
+        QCOMPARE(second.write(typed), qint64(typed.size()));
+    }
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(timeout));
+    const QString all = read();
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(second.exitCode() == exitCode, qPrintable(all));
+    QVERIFY2(all.contains(said), qPrintable(all));
+    const QByteArray written = fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG")));
+    QVERIFY(written == (exitCode == 0 ? image_ : imageBytes(mb144, 3)));
+    if (typed.startsWith("later"))
+        QCOMPARE(all.count(said), 2);
 }
 
 QTEST_GUILESS_MAIN(WriterInTerminalTest)

@@ -41,6 +41,11 @@ void TerminalReport::progress(WritePhase phase, const QString& line, int percent
     }
     if (newPhase)
         endProgressLine();
+    // The line opens with the first figure past nothing: before that, the
+    // drive is still being opened, and polkit's text agent may ask for a
+    // password on the terminal, which needs a line of its own.
+    if (!open_ && percent == 0)
+        return;
     // A line longer than the terminal would wrap, and the carriage return
     // would go back to its last row only: the end, with the figures, stays.
     QString text = line;

@@ -13,7 +13,8 @@ QString progressLine(WritePhase phase, const QString& imageName, const QString& 
 
 // The writer's run as a terminal shows it: the messages as lines of their
 // own, and the progress as one line that is rewritten in place where the
-// stream is a terminal. Where it is not (a pipe, a file, a log), carriage
+// stream is a terminal, from its first figure past 0%. Where it is not (a
+// pipe, a file, a log), carriage
 // returns would garble it: the progress then comes as a plain line at the
 // start of each phase and at each tenth of it.
 class TerminalReport {

@@ -22,7 +22,7 @@ constexpr int notifyFd = 3;
 
 } // namespace
 
-TextAuthenticationAgent::TextAuthenticationAgent()
+TextAuthenticationAgent::TextAuthenticationAgent(bool fallback)
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -43,10 +43,10 @@ TextAuthenticationAgent::TextAuthenticationAgent()
     // its questions go to the terminal itself.
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     char program[] = "pkttyagent";
-    char fallback[] = "--fallback";
     char notify[] = "--notify-fd";
     char number[] = {char('0' + notifyFd), '\0'};
-    char* arguments[] = {program, fallback, notify, number, nullptr};
+    char asFallback[] = "--fallback";
+    char* arguments[] = {program, notify, number, fallback ? asFallback : nullptr, nullptr};
     pid_t pid = -1;
     const int spawned = ::posix_spawnp(&pid, program, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
