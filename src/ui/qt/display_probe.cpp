@@ -16,18 +16,25 @@
 #if defined(ORVWIN_HAVE_XCB)
 namespace {
 
+// The value of Qt's option `-name` (or `--name`) among the arguments;
+// empty without it.
+QByteArray toolkitOption(int argc, const char* const* argv, const char* name)
+{
+    QByteArray value;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i][0] == '-'
+            && (qstrcmp(argv[i] + 1, name) == 0 || (argv[i][1] == '-' && qstrcmp(argv[i] + 2, name) == 0)))
+            value = argv[i + 1];
+    }
+    return value;
+}
+
 // The platform that the arguments or the environment ask for: empty when
 // none is asked for.
 QByteArray requestedPlatform(int argc, const char* const* argv)
 {
-    QByteArray requested;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
-            requested = argv[i + 1];
-    }
-    if (requested.isEmpty())
-        requested = qgetenv("QT_QPA_PLATFORM");
-    return requested;
+    const QByteArray requested = toolkitOption(argc, argv, "platform");
+    return requested.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : requested;
 }
 
 // The platforms Qt will try, in its order.
@@ -82,15 +89,17 @@ bool waylandSocketAccepts(const QByteArray& socketPath)
     return accepted;
 }
 
-// Empty when X11 can be used, else why not.
-QString x11Problem()
+// Empty when X11 can be used, else why not. Qt's -display option names
+// the display in place of DISPLAY.
+QString x11Problem(const QByteArray& displayOption)
 {
-    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray display = displayOption.isEmpty() ? qgetenv("DISPLAY") : displayOption;
     if (display.isEmpty())
         return QStringLiteral("DISPLAY is not set");
     if (x11DisplayOpens(display))
         return {};
-    return QStringLiteral("the X display %1 (DISPLAY) cannot be opened").arg(quoted(display));
+    return QStringLiteral("the X display %1 (%2) cannot be opened")
+        .arg(quoted(display), displayOption.isEmpty() ? QStringLiteral("DISPLAY") : QStringLiteral("-display"));
 }
 
 QString waylandProblem()
@@ -128,7 +137,7 @@ DisplayProbe probeDisplay(int argc, const char* const* argv)
     for (const QByteArray& platform : platformsToTry(requested)) {
         QString problem;
         if (platform == "xcb")
-            problem = x11Problem();
+            problem = x11Problem(toolkitOption(argc, argv, "display"));
         else if (platform.startsWith("wayland"))
             problem = waylandProblem();
         if (problem.isEmpty())
@@ -136,7 +145,8 @@ DisplayProbe probeDisplay(int argc, const char* const* argv)
         if (!problems.contains(problem))
             problems.append(problem);
     }
-    if (requested.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (requested.isEmpty() && toolkitOption(argc, argv, "display").isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {false, QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")};
     return {false, problems.join(QStringLiteral("; "))};
 #else

@@ -99,6 +99,9 @@ private slots:
         QTest::newRow("argument before the environment")
             << QByteArrayList{"QT_QPA_PLATFORM=offscreen"} << QByteArray("xcb") << false
             << QStringLiteral("DISPLAY is not set");
+        QTest::newRow("X display named by -display that does not answer")
+            << QByteArrayList{} << QByteArray() << false
+            << QStringLiteral("the X display \":64998\" (-display) cannot be opened");
         QTest::newRow("X11 asked for, Wayland there") << QByteArrayList{"QT_QPA_PLATFORM=xcb", waylandHere}
                                                       << QByteArray() << false << QStringLiteral("DISPLAY is not set");
         QTest::newRow("a list, the second answers")
@@ -131,6 +134,9 @@ private slots:
         QList<const char*> arguments{"program"};
         if (!platformArgument.isNull())
             arguments << "-platform" << platformArgument.constData();
+        if (QByteArray(QTest::currentDataTag()).contains("-display"))
+            arguments << "-display"
+                      << ":64998";
 
         const DisplayProbe probe = probeDisplay(int(arguments.size()), arguments.constData());
         QCOMPARE(probe.problem, problem);
