@@ -30,6 +30,7 @@ TerminalFrontEnd::TerminalFrontEnd(WriteSession& session, bool interactive, bool
     connect(&session_, &WriteSession::messageChanged, this, &TerminalFrontEnd::showMessage);
     connect(&session_, &WriteSession::progressChanged, this, &TerminalFrontEnd::showProgress);
     connect(&session_, &WriteSession::stageChanged, this, &TerminalFrontEnd::stageChanged);
+    connect(&session_, &WriteSession::choicesChanged, this, &TerminalFrontEnd::choicesChanged);
     connect(&session_, &WriteSession::finished, this, &TerminalFrontEnd::finished);
     connect(&interrupts_, &InterruptWatch::interrupted, this, &TerminalFrontEnd::interrupted);
 }
@@ -71,13 +72,20 @@ void TerminalFrontEnd::stopReading()
 
 void TerminalFrontEnd::stageChanged(Stage stage)
 {
-    stopReading();
-    if (!answers().isEmpty()) {
-        ask();
-        return;
-    }
     if (stage == Stage::WaitingForDrive || stage == Stage::Waiting)
         report_.message(stderr, asLine(QStringLiteral("Press Ctrl-C to cancel.")));
+}
+
+void TerminalFrontEnd::choicesChanged()
+{
+    // Asked once for each set of answers the session offers.
+    const QList<Choice> offered = answers();
+    if (offered == asked_)
+        return;
+    stopReading();
+    asked_ = offered;
+    if (!offered.isEmpty())
+        ask();
 }
 
 QList<Choice> TerminalFrontEnd::answers() const
@@ -93,7 +101,14 @@ void TerminalFrontEnd::ask()
     if (!interactive_) {
         report_.message(stderr, asLine(QStringLiteral("No one can answer here: standard input is not a terminal. "
                                                       "Cancelling.")));
-        session_.choose(Choice::Cancel);
+        // Once the session has finished telling of its new stage.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (session_.offers(Choice::Cancel))
+                    session_.choose(Choice::Cancel);
+            },
+            Qt::QueuedConnection);
         return;
     }
     QString prompt;

@@ -41,6 +41,7 @@ private:
     void showMessage(const QString& message);
     void showProgress(const WriteSession::Progress& progress);
     void stageChanged(WriteSession::Stage stage);
+    void choicesChanged();
     void finished(const WriteResult& result);
     void interrupted();
     void ask();
@@ -53,7 +54,8 @@ private:
     const bool interactive_;
     TerminalReport report_;
     InterruptWatch interrupts_;
-    QSocketNotifier* input_ = nullptr; // while a question waits for its answer
-    QByteArray typed_;                 // what came of the answer so far
+    QSocketNotifier* input_ = nullptr;  // while a question waits for its answer
+    QByteArray typed_;                  // what came of the answer so far
+    QList<WriteSession::Choice> asked_; // the answers the last question offered
     bool toldStillCancelling_ = false;
 };
