@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -80,7 +81,9 @@ void TerminalFrontEnd::choicesChanged()
 {
     // Asked once for each set of answers the session offers.
     const QList<Choice> offered = answers();
-    if (offered == asked_)
+    // std::equal, not QList's ==, which hands memcmp the null data of two
+    // empty lists.
+    if (std::equal(offered.cbegin(), offered.cend(), asked_.cbegin(), asked_.cend()))
         return;
     stopReading();
     asked_ = offered;
