@@ -1,7 +1,8 @@
 // The diskette writer's cost: reading, checking, writing and verifying a
 // 1.44 MB image to a file, against copying the same bytes to a file with a
 // plain read/write loop, in the same run and on the same file system (the
-// current folder's).
+// current folder's); and the whole program, in the terminal and in its
+// window.
 
 #include "diskwriter/diskette_image.h"
 #include "diskwriter/diskette_writer.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -106,10 +108,53 @@ void plainCopy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * imageSize);
 }
 
+// The program itself, from start to end, as a user runs it: in the terminal
+// (arg 0, standard error a pipe, as a script has it) and in its window (arg
+// 1, on the offscreen platform, closing when done). Both run the same write
+// session: the terminal must cost no more than the window.
+void programRun(benchmark::State& state)
+{
+    const BenchFiles files;
+    const QString folder = QFileInfo(QFile::decodeName(files.image())).absolutePath();
+    QFile settings(folder + QStringLiteral("/diskwriter.ini"));
+    if (!files.ok() || !settings.open(QIODevice::WriteOnly) || settings.write("[DRIVES]\nA=drive.img\n") < 0
+        || !QDir(folder).mkdir(QStringLiteral("locks"))
+        || !QFile::setPermissions(folder + QStringLiteral("/locks"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        state.SkipWithError("cannot make the bench files");
+        return;
+    }
+    settings.close();
+    const bool window = state.range(0) != 0;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (window)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/locks"));
+    const QStringList arguments{window ? QStringLiteral("--close-when-done") : QStringLiteral("--no-window"),
+                                QStringLiteral("DISK0.DSK"), QStringLiteral("A:")};
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(ORVWIN_DISKWRITER_PROGRAM), arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0) {
+            state.SkipWithError(process.readAllStandardError().constData());
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * imageSize);
+}
+
 } // namespace
 
 BENCHMARK(writeAndVerify)->Name("WriteAndVerify/1.44MB")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(plainCopy)->Name("PlainCopy/1.44MB")->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(plainCopy)->Name("PlainCopyAndFsync/1.44MB")->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(programRun)->Name("Program/terminal")->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(programRun)->Name("Program/window")->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

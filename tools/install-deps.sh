@@ -12,6 +12,7 @@ make
 qt6-base-dev
 qt6-base-dev-tools
 libgl-dev
+libxcb1-dev
 libbenchmark-dev
 fonts-liberation
 fonts-dejavu-core
@@ -44,6 +45,7 @@ polkitd
 udev
 udisks2
 util-linux
+strace
 passwd
 python3
 python3-dbus

@@ -6,13 +6,22 @@
 
 #include "ui/main/all_windows.h"
 #include "ui/main/frm_main.h"
+#include "ui/qt/display_probe.h"
 #include "ui/qt/toolkit_session.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstdio>
+
 int runApplication(int argc, char** argv)
 {
+    const DisplayProbe display = probeDisplay(argc, argv);
+    if (!display.found) {
+        std::fprintf(stderr, "orvwin: needs a graphical desktop to show its windows, but %s.\n",
+                     display.problem.toLocal8Bit().constData());
+        return noDisplayExitStatus;
+    }
     ToolkitSession session(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvwin"));
     // No display name: on X11 Qt appends it to every title bar that does

@@ -1,73 +1,86 @@
 // diskwriter IMAGE DRIVE: writes a diskette image to drive A: or B: and
-// verifies it, in a small window. The exit status tells the outcome (see
+// verifies it, in a small window, or in the terminal where no display can
+// be opened (or with --no-window). The exit status tells the outcome (see
 // write_outcome.h).
 
 #include "diskwriter/command_line.h"
+#include "diskwriter/terminal/interrupt_watch.h"
+#include "diskwriter/terminal/terminal_front_end.h"
+#include "diskwriter/terminal/text_agent.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter/window/writer_window.h"
 #include "diskwriter/window/writer_window_accessible.h"
 #include "diskwriter/write_outcome.h"
+#include "diskwriter/write_session.h"
 #include "diskwriter/writer_environment.h"
+#include "ui/qt/display_probe.h"
 #include "ui/qt/offscreen_notices.h"
 #include "ui/qt/toolkit_session.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-// Whether the toolkit has a display to show the window on. Without one it
-// would abort, so a command line that is wrong is then only printed.
-bool hasDisplay()
+WriterEnvironment systemEnvironment()
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    // The command line is the writer's alone, read before the toolkit
-    // starts: the companion's line is fixed and can carry anything, so an
-    // image name such as "-platform offscreen DISKS\DISK1.DSK" stays an
-    // image name. The arguments stay bytes (see command_line.h).
-    QByteArrayList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
-    CommandLine commandLine = parseCommandLine(arguments);
-    if (commandLine.helpRequested) {
-        // Needs no display: nothing of the toolkit has started.
-        std::fprintf(stdout, "%s\n", commandLine.error.toLocal8Bit().constData());
-        return 0;
-    }
-    if (!commandLine.ok() && !hasDisplay()) {
-        std::fprintf(stderr, "diskwriter: %s\n", commandLine.error.toLocal8Bit().constData());
-        return exitCodeOf(Outcome::UsageError);
-    }
-    // The same as --close-when-done, for a test that starts the writer
-    // through the companion, which passes no options.
-    if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
-        commandLine.closeWhenDone = true;
-
-    // The toolkit gets the program's name and nothing else. It still reads
-    // its environment (QT_QPA_PLATFORM and the like). The session gives the
-    // window the companion's look.
-    int toolkitArgc = 1;
-    char* toolkitArgv[] = {argv[0], nullptr};
-    ToolkitSession session(toolkitArgc, toolkitArgv);
-    // The companion's tests run the writer on the offscreen platform.
-    dropOffscreenNotices();
-    installWriterWindowAccessibility();
-
     WriterEnvironment environment;
     // udisks2 where it runs; without a system bus or without it, the
     // writer finds and opens drives by itself.
     environment.driveService = std::make_shared<UDisksDriveService>();
-    WriterWindow window(commandLine, environment);
+    return environment;
+}
+
+// Where standard input is a terminal, polkit can ask there for a password
+// that the disk service needs: in the terminal's run always, for a window
+// only where the desktop's own agent does not ask (`fallback`).
+std::unique_ptr<TextAuthenticationAgent> textAgentWhereATerminalIs(bool fallback)
+{
+    if (!::isatty(STDIN_FILENO))
+        return nullptr;
+    return std::make_unique<TextAuthenticationAgent>(fallback);
+}
+
+// The run in the terminal, with Qt Core only: no platform plugin is loaded,
+// so none can fail for want of a display.
+int runInTerminal(char* program, const CommandLine& commandLine)
+{
+    int coreArgc = 1;
+    char* coreArgv[] = {program, nullptr};
+    QCoreApplication application(coreArgc, coreArgv);
+    // A reader that went away (`diskwriter ... | head`) must not end the
+    // writing half-way: what is left to print is simply lost.
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(false);
+
+    WriteSession session(commandLine, systemEnvironment());
+    TerminalFrontEnd frontEnd(session, ::isatty(STDIN_FILENO) != 0, ::isatty(STDERR_FILENO) != 0);
+    QObject::connect(&frontEnd, &TerminalFrontEnd::done, &application, &QCoreApplication::exit);
+    // Once the event loop runs, so that a run that ends at once ends it.
+    QTimer::singleShot(0, &frontEnd, &TerminalFrontEnd::start);
+    return QCoreApplication::exec();
+}
+
+int runInWindow(char* program, const CommandLine& commandLine)
+{
+    // The toolkit gets the program's name and nothing else. It still reads
+    // its environment (QT_QPA_PLATFORM and the like). The session gives the
+    // window the companion's look.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {program, nullptr};
+    ToolkitSession toolkit(toolkitArgc, toolkitArgv);
+    // The companion's tests run the writer on the offscreen platform.
+    dropOffscreenNotices();
+    installWriterWindowAccessibility();
+    const std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(true);
+
+    WriterWindow window(commandLine, systemEnvironment());
     WriteSession& writing = window.session();
     QObject::connect(&writing, &WriteSession::finished, [](const WriteResult& result) {
         FILE* stream = result.succeeded() ? stdout : stderr;
@@ -81,8 +94,42 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "diskwriter: %s\n", writing.message().toLocal8Bit().constData());
         std::fflush(stderr);
     });
+    // Ctrl-C in the terminal that started the window, or SIGTERM, closes it
+    // as its close button does: a writing under way is cancelled first.
+    InterruptWatch interrupts;
+    QObject::connect(&interrupts, &InterruptWatch::interrupted, &window, &QWidget::close);
     window.show();
     window.start();
     QApplication::exec();
     return window.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The command line is the writer's alone, read before anything else:
+    // the companion's line is fixed and can carry anything, so an image
+    // name such as "-platform offscreen DISKS\DISK1.DSK" stays an image
+    // name. The arguments stay bytes (see command_line.h).
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    CommandLine commandLine = parseCommandLine(arguments);
+    if (commandLine.helpRequested) {
+        // Needs no display: nothing of the toolkit has started.
+        std::fprintf(stdout, "%s\n", commandLine.error.toLocal8Bit().constData());
+        return 0;
+    }
+    // The same as --close-when-done, for a test that starts the writer
+    // through the companion, which passes no options.
+    if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
+        commandLine.closeWhenDone = true;
+
+    const bool inTerminal = commandLine.noWindow || !probeDisplay(1, argv).found;
+    if (!commandLine.ok() && inTerminal) {
+        std::fprintf(stderr, "diskwriter: %s\n", commandLine.error.toLocal8Bit().constData());
+        return exitCodeOf(Outcome::UsageError);
+    }
+    return inTerminal ? runInTerminal(argv[0], commandLine) : runInWindow(argv[0], commandLine);
 }

@@ -13,6 +13,8 @@ private slots:
     void parses();
     void showsArgumentsAsTheUserReadsThem_data();
     void showsArgumentsAsTheUserReadsThem();
+    void noWindow_data();
+    void noWindow();
 };
 
 void CommandLineTest::parses_data()
@@ -57,6 +59,32 @@ void CommandLineTest::parses_data()
                              << QStringLiteral("No image file and no drive");
     QTest::newRow("unknown option") << QByteArrayList{"--fast", "x.dsk", "A:"} << QByteArray() << QString() << false
                                     << QStringLiteral("Unknown option \"--fast\"");
+}
+
+void CommandLineTest::noWindow_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<bool>("noWindow");
+
+    QTest::newRow("without the option") << QByteArrayList{"x.dsk", "A:"} << QByteArray("x.dsk") << false;
+    QTest::newRow("the option") << QByteArrayList{"--no-window", "x.dsk", "A:"} << QByteArray("x.dsk") << true;
+    QTest::newRow("with --close-when-done")
+        << QByteArrayList{"--close-when-done", "--no-window", "x.dsk", "A:"} << QByteArray("x.dsk") << true;
+    QTest::newRow("after the image, part of its name")
+        << QByteArrayList{"x.dsk", "--no-window", "A:"} << QByteArray("x.dsk --no-window") << false;
+}
+
+void CommandLineTest::noWindow()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArray, image);
+    QFETCH(bool, noWindow);
+
+    const CommandLine line = parseCommandLine(arguments);
+    QVERIFY2(line.ok(), qPrintable(line.error));
+    QCOMPARE(line.image, image);
+    QCOMPARE(line.noWindow, noWindow);
 }
 
 void CommandLineTest::parses()

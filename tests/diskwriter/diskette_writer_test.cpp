@@ -304,25 +304,48 @@ void DisketteWriterTest::reportsOpenFailures()
 
 void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome_data()
 {
-    QTest::addColumn<bool>("dismissed");
+    QTest::addColumn<ServiceAnswer>("answer");
+    QTest::addColumn<QByteArray>("group"); // that owns the device node
     QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QStringList>("absent");
 
+    const QString drive =
+        QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)");
+    const QString joining = QStringLiteral("adduser");
     QTest::newRow("refused by the policy")
-        << false
-        << QStringList{QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)"),
-                       QStringLiteral("(Not authorized to perform operation)"),
+        << ServiceAnswer::NotAllowed << QByteArray("floppy")
+        << QStringList{drive, QStringLiteral("(Not authorized to perform operation)"),
                        QStringLiteral("administrator's password"),
-                       QStringLiteral("org.freedesktop.udisks2.open-device"), QStringLiteral("group \"floppy\"")};
+                       QStringLiteral("org.freedesktop.udisks2.open-device"), QStringLiteral("group \"floppy\"")}
+        << QStringList{};
+    // Joining "disk" would give every disk of the machine, "root" more.
+    QTest::newRow("refused, the node is the group disk's")
+        << ServiceAnswer::NotAllowed << QByteArray("disk")
+        << QStringList{drive, QStringLiteral("org.freedesktop.udisks2.open-device")}
+        << QStringList{joining, QStringLiteral("\"disk\"")};
+    QTest::newRow("refused, the node is the group root's")
+        << ServiceAnswer::NotAllowed << QByteArray("root")
+        << QStringList{drive, QStringLiteral("org.freedesktop.udisks2.open-device")}
+        << QStringList{joining, QStringLiteral("\"root\"")};
     QTest::newRow("password dialog closed")
-        << true
-        << QStringList{QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)"),
-                       QStringLiteral("the password dialog was closed without a password")};
+        << ServiceAnswer::Dismissed << QByteArray("floppy")
+        << QStringList{drive, QStringLiteral("the password dialog was closed without a password")} << QStringList{};
+    // From a terminal, or a session with no agent: how to have the
+    // password asked for, and no group to join.
+    QTest::newRow("no agent to ask for the password")
+        << ServiceAnswer::NoAgent << QByteArray("disk")
+        << QStringList{drive, QStringLiteral("no authentication agent runs in this session"),
+                       QStringLiteral("(Not authorized to perform operation)"), QStringLiteral("pkttyagent"),
+                       QStringLiteral("desktop session")}
+        << QStringList{joining, QStringLiteral("group")};
 }
 
 void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
 {
-    QFETCH(bool, dismissed);
+    QFETCH(ServiceAnswer, answer);
+    QFETCH(QByteArray, group);
     QFETCH(QStringList, parts);
+    QFETCH(QStringList, absent);
 
     const WriterSandbox box;
     const QByteArray old = imageBytes(mb144, 3);
@@ -331,8 +354,10 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
     FaultyTargetIo io;
     io.openError = EACCES;
     io.serviceRefusal = QStringLiteral("Not authorized to perform operation");
-    io.passwordDismissed = dismissed;
+    io.passwordDismissed = answer == ServiceAnswer::Dismissed;
+    io.noAgent = answer == ServiceAnswer::NoAgent;
     io.pretend = blockDevice(mb144);
+    io.pretend->groupName = group;
     WriteRequest request = requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img")));
     request.targetDescription = QStringLiteral("TEAC FD-05PUB, /dev/sdb, 1.44 MB");
     DisketteWriter writer(io, box.environment().mounts);
@@ -342,6 +367,8 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
     QCOMPARE(exitCodeOf(result.outcome), 13);
     for (const QString& part : parts + QStringList{QStringLiteral("Nothing was written.")})
         QVERIFY2(result.message.contains(part), qPrintable(result.message));
+    for (const QString& part : absent)
+        QVERIFY2(!result.message.contains(part), qPrintable(result.message));
     QVERIFY(!io.wroteAnything());
     QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
 }
@@ -401,6 +428,11 @@ void DisketteWriterTest::mountedDisketteIsUnmountedThroughTheService_data()
                                  << QStringLiteral("mounted at /media/user/FLOPPY, and it could not be unmounted "
                                                    "(Not authorized)")
                                  << 1;
+    QTest::newRow("no agent to ask for the password")
+        << ServiceAnswer::NoAgent << QStringLiteral("Not authorized") << false << floppy << int(Outcome::NotAllowed)
+        << QStringLiteral("could not be unmounted (Not authorized). Unmount it first: the writer never writes to a "
+                          "mounted diskette. Start the writer from your desktop session")
+        << 1;
     QTest::newRow("in use") << ServiceAnswer::Failed << QStringLiteral("target is busy") << false << floppy
                             << int(Outcome::TargetRefused)
                             << QStringLiteral("mounted at /media/user/FLOPPY, and it could not be unmounted "

@@ -252,8 +252,8 @@ void DiskwriterProgramTest::helpNeedsNoDisplay()
     QVERIFY(process.waitForFinished(timeout));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY(
-        process.readAllStandardOutput().startsWith("Usage: diskwriter [--close-when-done] [--overwrite] IMAGE DRIVE"));
+    QVERIFY(process.readAllStandardOutput().startsWith(
+        "Usage: diskwriter [--close-when-done] [--overwrite] [--no-window] IMAGE DRIVE"));
 }
 
 void DiskwriterProgramTest::usageErrorNeedsNoDisplay()

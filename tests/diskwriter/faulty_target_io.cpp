@@ -20,6 +20,7 @@ OpenResult FaultyTargetIo::open(const QByteArray& path, bool create)
         failed.refusedByService = serviceRefusal.has_value();
         failed.serviceDetail = serviceRefusal.value_or(QString());
         failed.passwordDismissed = passwordDismissed;
+        failed.noAgent = noAgent;
         return failed;
     }
     OpenResult opened = file_.open(path, create);

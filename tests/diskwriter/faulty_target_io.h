@@ -40,6 +40,7 @@ public:
     int reserveError = 0;                  // reserve fails with this errno (and leaves the file alone)
     std::optional<QString> serviceRefusal; // with openError: the disk service refused, in these words
     bool passwordDismissed = false;        // and the user closed the password dialog
+    bool noAgent = false;                  // or no authentication agent ran to ask for the password
     bool shortWriteOnce = false;           // the first write call takes only half its bytes
     qint64 writesStopAt = -1;              // from here on writes take no bytes (returns 0)
     qint64 writeFailsAt = -1;              // a write call covering this byte fails with writeError

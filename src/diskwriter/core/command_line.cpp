@@ -34,6 +34,8 @@ CommandLine parseCommandLine(const QByteArrayList& arguments)
             result.closeWhenDone = true;
         } else if (argument == "--overwrite") {
             result.overwrite = true;
+        } else if (argument == "--no-window") {
+            result.noWindow = true;
         } else if (argument == "--help" || argument == "-h") {
             result.helpRequested = true;
             result.error = usageText();
@@ -75,8 +77,9 @@ CommandLine parseCommandLine(const QByteArrayList& arguments)
 
 QString usageText()
 {
-    return QStringLiteral("Usage: diskwriter [--close-when-done] [--overwrite] IMAGE DRIVE\n"
-                          "Writes the diskette image IMAGE to DRIVE (A: or B:) and verifies it. "
+    return QStringLiteral("Usage: diskwriter [--close-when-done] [--overwrite] [--no-window] IMAGE DRIVE\n"
+                          "Writes the diskette image IMAGE to DRIVE (A: or B:) and verifies it, in a window, or "
+                          "in the terminal with --no-window or where there is no display; Ctrl-C cancels. "
                           "The drives are mapped in diskwriter.ini in the current folder "
                           "(section DRIVES, keys A and B); without it, A: is /dev/fd0, B: is "
                           "/dev/fd1, or else the one USB floppy drive. "

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The writer's command line:
-// `diskwriter [--close-when-done] [--overwrite] IMAGE DRIVE`,
+// `diskwriter [--close-when-done] [--overwrite] [--no-window] IMAGE DRIVE`,
 // where DRIVE is "A:" or "B:" (either case, the colon optional).
 //
 // The companion builds this line as one string and the image name comes
@@ -18,13 +18,17 @@
 // passes it. `--overwrite` writes over the diskette that a writer just
 // wrote for another image to the same drive, where the writer would
 // otherwise ask for it to be swapped, or refuse without anyone to ask
-// (see drive_record.h). Options are read only before the image name, and "--" ends
+// (see drive_record.h). `--no-window` writes in the terminal, with the
+// progress on standard error, even where a display could show the window
+// (without a display the writer does that anyway). Options are read only
+// before the image name, and "--" ends
 // them, so an image may have any name.
 struct CommandLine {
     QByteArray image; // as given: bytes, maybe with backslashes (see argument_text.h)
     char drive = 0;   // 'A' or 'B'
     bool closeWhenDone = false;
     bool overwrite = false;
+    bool noWindow = false;
     bool helpRequested = false;
     QString error; // set when the command line cannot be used
 

@@ -22,6 +22,7 @@ struct ServiceDrive {
 enum class ServiceAnswer {
     Done,       // it did what was asked
     NotAllowed, // the system's policy refused the user
+    NoAgent,    // the policy asks for a password, and no authentication agent runs to ask for it
     Dismissed,  // the user closed the password dialog
     Failed,     // it tried and failed; the detail says why
 };

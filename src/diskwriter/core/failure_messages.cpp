@@ -23,6 +23,14 @@ QString positionOf(qint64 offset, qint64 size)
         .arg((size + sectorSize - 1) / sectorSize);
 }
 
+QString noAgentAdvice()
+{
+    return QStringLiteral("Start the writer from your desktop session, where a dialog asks for the password, or "
+                          "in a terminal, where polkit's text agent (pkttyagent) asks for it: the writer starts "
+                          "that agent itself when its standard input is a terminal. Or have an administrator allow "
+                          "you to open devices (the polkit action org.freedesktop.udisks2.open-device).");
+}
+
 namespace {
 
 // Whether joining the group that owns a device node gives a user that
@@ -41,6 +49,16 @@ WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
                                "password. Start the writer again and give the password when it is asked for. "
                                "Nothing was written.")
                     .arg(drive.inSentence)};
+    }
+    if (opened.noAgent) {
+        QString message = QStringLiteral("The writer was not allowed to use %1: the system's policy asks for a "
+                                         "password first, and no authentication agent runs in this session to ask "
+                                         "for it")
+                              .arg(drive.inSentence);
+        if (!opened.serviceDetail.isEmpty())
+            message += QStringLiteral(" (%1)").arg(opened.serviceDetail);
+        return {Outcome::NotAllowed,
+                message + QStringLiteral(". ") + noAgentAdvice() + QStringLiteral(" Nothing was written.")};
     }
     QString message = QStringLiteral("The writer was not allowed to use %1: the system's policy did not let the "
                                      "disk service open it for you")
@@ -97,11 +115,13 @@ WriteResult mountedDiskette(const DriveNames& drive, const QByteArray& mountPoin
 
 WriteResult unmountRefused(const DriveNames& drive, const QByteArray& mountPoint, const ServiceUnmount& answer)
 {
-    const bool refused = answer.answer == ServiceAnswer::NotAllowed || answer.answer == ServiceAnswer::Dismissed;
+    const bool refused = answer.answer == ServiceAnswer::NotAllowed || answer.answer == ServiceAnswer::NoAgent
+                         || answer.answer == ServiceAnswer::Dismissed;
+    const QString agent = answer.answer == ServiceAnswer::NoAgent ? QLatin1Char(' ') + noAgentAdvice() : QString();
     return {refused ? Outcome::NotAllowed : Outcome::TargetRefused,
             QStringLiteral("The diskette in %1 is mounted at %2, and it could not be unmounted (%3). Unmount it "
-                           "first: the writer never writes to a mounted diskette. Nothing was written.")
-                .arg(drive.inSentence, ansiToDisplay(mountPoint), answer.detail)};
+                           "first: the writer never writes to a mounted diskette.%4 Nothing was written.")
+                .arg(drive.inSentence, ansiToDisplay(mountPoint), answer.detail, agent)};
 }
 
 WriteResult noDisketteInDrive(const DriveNames& drive)

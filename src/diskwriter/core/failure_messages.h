@@ -52,6 +52,10 @@ WriteResult imageDoesNotFit(const QString& imageName, qint64 imageSize, const Dr
 // mount points, to go on with.
 QString unmountedNotice(const DriveNames& drive, const QByteArrayList& mountPoints);
 
+// What to do when the disk service needs a password and no authentication
+// agent runs to ask for it: one or two sentences.
+QString noAgentAdvice();
+
 // Opening the target failed; `opened.info` tells what it is.
 WriteResult openFailure(const OpenResult& opened, const DriveNames& drive);
 

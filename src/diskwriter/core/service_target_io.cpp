@@ -24,9 +24,11 @@ OpenResult ServiceTargetIo::open(const QByteArray& path, bool create)
         return adopted;
     }
     case ServiceAnswer::NotAllowed:
+    case ServiceAnswer::NoAgent:
     case ServiceAnswer::Dismissed:
         direct.refusedByService = true;
         direct.passwordDismissed = opened.answer == ServiceAnswer::Dismissed;
+        direct.noAgent = opened.answer == ServiceAnswer::NoAgent;
         direct.serviceDetail = opened.detail;
         return direct;
     case ServiceAnswer::Failed:

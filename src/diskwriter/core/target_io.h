@@ -32,6 +32,7 @@ struct OpenResult {
     TargetInfo info;
     bool refusedByService = false;
     bool passwordDismissed = false; // refused because the user closed the password dialog
+    bool noAgent = false;           // refused because no authentication agent ran to ask for a password
     QString serviceDetail;
 };
 

@@ -172,6 +172,13 @@ void WriteSession::pollLock()
         // The drive stays locked while the user is asked, so that no third
         // writer takes it in the meantime.
         pollTimer_.stop();
+        if (!personToAsk_) {
+            // Nobody can swap the diskette or click Start: write, and let
+            // the look at the diskette refuse one that still holds what
+            // the other writer just wrote.
+            beginWriting();
+            return;
+        }
         setMessage(stage_messages::askingForDiskette(prepared_.request));
         setStage(Stage::Asking);
         return;

@@ -30,7 +30,8 @@ class WriteJob;
 // less than half an hour ago first looks at the diskette (drive_record.h):
 // while it still holds that image's first track, the session asks for it
 // to be swapped (NotSwapped), and reads again on Start. With nobody to ask
-// (setPersonToAsk()), it refuses instead, unless told to overwrite.
+// (setPersonToAsk()), it does not wait for a Start after waiting, and
+// refuses a diskette not swapped, unless told to overwrite.
 //
 // With the system's disk service, a session that finds no floppy drive
 // waits for one to be plugged in; one pulled out while it writes is
@@ -87,7 +88,8 @@ public:
 
     // Whether a person answers the session's questions. Without one (a
     // window that closes itself when done, a terminal whose input is not
-    // one), a drive that still holds the diskette just written for another
+    // one), the session writes as soon as another writer frees the drive,
+    // and a drive that still holds the diskette just written for another
     // image is not written, unless the command line says --overwrite: the
     // session ends with DeviceBusy and says why. By default, a person
     // answers unless the command line says --close-when-done. Set it

@@ -40,6 +40,8 @@ ServiceAnswer answerOf(const QDBusMessage& reply)
         return ServiceAnswer::Done;
     if (reply.errorName() == notAuthorizedPrefix + QStringLiteral("Dismissed"))
         return ServiceAnswer::Dismissed;
+    if (reply.errorName() == notAuthorizedPrefix + QStringLiteral("CanObtain"))
+        return ServiceAnswer::NoAgent;
     return reply.errorName().startsWith(notAuthorizedPrefix) ? ServiceAnswer::NotAllowed : ServiceAnswer::Failed;
 }
 

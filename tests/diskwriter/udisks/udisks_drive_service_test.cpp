@@ -160,7 +160,7 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
     QTest::addColumn<ServiceAnswer>("answer");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("no agent to ask") << QByteArray("/dev/sde") << ServiceAnswer::NotAllowed
+    QTest::newRow("no agent to ask") << QByteArray("/dev/sde") << ServiceAnswer::NoAgent
                                      << QStringLiteral("Not authorized");
     QTest::newRow("refused") << QByteArray("/dev/sdg") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized");
     QTest::newRow("password dialog dismissed")

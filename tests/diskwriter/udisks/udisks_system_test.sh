@@ -7,6 +7,7 @@
 #    writes, the user is refused for lack of permission;
 #  - with udisks2 but no polkit, or no polkit rule for the user, the writer
 #    says it was not allowed, with its own exit code, and writes nothing;
+#    in a terminal, polkit's text agent asks for the password there;
 #  - with a polkit rule that lets the user open devices, the drive is found
 #    through udisks2, named by its vendor and model, written and verified;
 #  - a diskette the user's session mounted is unmounted and then written;
@@ -84,6 +85,30 @@ run_writer() {
     say "  exit $exit_code: $output"
 }
 
+# run_writer_in_terminal ANSWER: as run_writer user, with no display and
+# standard input and output a pseudo-terminal (script); ANSWER is typed
+# once the terminal asks for a password, and then the input ends.
+run_writer_in_terminal() {
+    local answer=$1 command log=$services_work/terminal.log input=$services_work/terminal.input
+    printf -v command '%q --close-when-done %q A:' "$diskwriter" 'DISKS\DISK0.DSK'
+    rm -f "$input" && mkfifo -m 600 "$input" && chown "$services_user" "$input"
+    (
+        cd "$cd_folder" && exec env -i PATH=/usr/bin:/bin HOME="$user_runtime" \
+            XDG_RUNTIME_DIR="$user_runtime" DBUS_SYSTEM_BUS_ADDRESS="$real_bus" \
+            timeout 120 setpriv --reuid="$services_user" --regid="$services_user" --clear-groups -- \
+            script -qfec "$command" /dev/null <"$input" >"$log" 2>&1 9>&-
+    ) 9>&- &
+    local writer=$!
+    remember_pid "$writer"
+    exec 7>"$input"
+    wait_for 60 grep -q "Password:" "$log" && printf '%s\n' "$answer" >&7
+    exec 7>&-
+    wait "$writer"
+    exit_code=$?
+    output=$(cat "$log")
+    say "  exit $exit_code: $output"
+}
+
 output_has() {
     grep -qF -- "$1" <<<"$output"
 }
@@ -131,6 +156,17 @@ run_writer user
 check "the user is not allowed (exit 13)" exit_is 13
 check "the message says the writer was not allowed" output_has "The writer was not allowed to use drive A:"
 check "the message says what would allow it" output_has "org.freedesktop.udisks2.open-device"
+check "the message says no agent could ask for the password" output_has "no authentication agent runs"
+check "the message says how to have it asked in a terminal" output_has "pkttyagent"
+check "the message suggests joining no group" eval '! output_has "adduser"'
+check "the floppy is untouched" floppy_holds "$before"
+
+say "--- udisks2, no polkit rule for the user, in a terminal"
+reset_floppy
+run_writer_in_terminal "not root's password"
+check "polkit's text agent asks for the password on the terminal" \
+    output_has "AUTHENTICATING FOR org.freedesktop.udisks2.open-device"
+check "with a wrong password, the user is not allowed (exit 13)" exit_is 13
 check "the floppy is untouched" floppy_holds "$before"
 
 services_allow_user

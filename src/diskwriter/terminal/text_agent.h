@@ -1,0 +1,24 @@
+#pragma once
+
+#include <sys/types.h>
+
+// polkit's text agent (pkttyagent) for this process, so that where the
+// disk service needs a password, polkit asks for it on the terminal (a
+// text console, an ssh session, where no desktop runs an agent). As a
+// fallback, an agent that the desktop session runs stays the one that
+// asks; polkit uses a fallback only for a process in a login session.
+// Without polkit, or without pkttyagent, there is simply none.
+class TextAuthenticationAgent {
+public:
+    // Starts the agent and waits until polkit knows it, or it gave up.
+    explicit TextAuthenticationAgent(bool fallback);
+    // Ends it.
+    ~TextAuthenticationAgent();
+    TextAuthenticationAgent(const TextAuthenticationAgent&) = delete;
+    TextAuthenticationAgent& operator=(const TextAuthenticationAgent&) = delete;
+
+    bool running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};

@@ -1,0 +1,55 @@
+// The companion started where no display can be opened: one line that
+// says it needs a graphical desktop and what it found missing, and its own
+// exit status, instead of the toolkit's abort and its advice to reinstall.
+#include "app/application.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class CompanionWithoutDisplayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saysWhatIsMissing_data()
+    {
+        QTest::addColumn<QStringList>("environment"); // NAME=value; DISPLAY and the rest unset
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("no display variables")
+            << QStringList{} << QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        QTest::newRow("an X display that does not answer")
+            << QStringList{QStringLiteral("DISPLAY=:64999")}
+            << QStringLiteral("the X display \":64999\" (DISPLAY) cannot be opened");
+        QTest::newRow("X11 asked for") << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")}
+                                       << QStringLiteral("DISPLAY is not set");
+    }
+    void saysWhatIsMissing()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, reason);
+
+        QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            settings.remove(QString::fromLatin1(name));
+        for (const QString& setting : environment)
+            settings.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+        QTemporaryDir folder; // no orvwin.ini: nothing of a CD is read
+        QVERIFY(folder.isValid());
+        QProcess process;
+        process.setProcessEnvironment(settings);
+        process.setWorkingDirectory(folder.path());
+        process.start(qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/orvwin"), QStringList{});
+        QVERIFY(process.waitForFinished(30000));
+
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), noDisplayExitStatus);
+        QCOMPARE(errors,
+                 QStringLiteral("orvwin: needs a graphical desktop to show its windows, but %1.\n").arg(reason));
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(CompanionWithoutDisplayTest)
+#include "companion_without_display_test.moc"

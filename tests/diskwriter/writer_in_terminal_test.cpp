@@ -1,0 +1,399 @@
+// The writer where no display can be opened, or with --no-window: the same
+// run as in the window, on the terminal. Standard error is a pipe here, or
+// a pseudo-terminal (script), where the progress is one line rewritten in
+// place; the result is the last line; Ctrl-C is Cancel. No output comes of
+// the toolkit's platform plugins: none is loaded.
+
+#include "diskwriter/drive_lock.h"
+#include "diskwriter/write_outcome.h"
+#include "diskwriter_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+constexpr qint64 mb144 = 1474560;
+constexpr int timeout = 60000; // generous: sanitizer builds are slow
+const QString pluginMessage = QStringLiteral("platform plugin");
+
+// How standard error reaches the test.
+enum class Stream {
+    Pipe,
+    Terminal, // a pseudo-terminal, through script
+};
+
+QString shellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The last line with text in it; a terminal ends its lines with CR LF.
+QString lastLine(const QString& output)
+{
+    const QStringList lines = QString(output).remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+// The different figures "Writing ... N%" shown.
+QSet<int> percentagesOf(const QString& output, const QString& phase)
+{
+    QSet<int> figures;
+    const QRegularExpression figure(phase
+                                    + QStringLiteral(" DISK0.DSK (?:to|on) drive A: (\\d+)% \\(\\d+ of 1440 KB\\)"));
+    for (QRegularExpressionMatchIterator it = figure.globalMatch(output); it.hasNext();)
+        figures.insert(it.next().captured(1).toInt());
+    return figures;
+}
+
+// The process's child, by its process id: the writer that strace started.
+qint64 childOf(qint64 pid)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    return children.readAll().trimmed().split(' ').value(0).toLongLong();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stream)
+
+class WriterInTerminalTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void writesAndVerifies_data();
+    void writesAndVerifies();
+    void refusesWithItsMessage_data();
+    void refusesWithItsMessage();
+    void interruptCancels_data();
+    void interruptCancels();
+    void asksForTheNextDiskette_data();
+    void asksForTheNextDiskette();
+
+private:
+    // The writer with `arguments` in the sandbox, with no display; through
+    // `wrapper` (strace and its options) where one is given.
+    void start(QProcess& process, Stream stream, const QStringList& arguments, const QStringList& wrapper = {},
+               bool display = false) const;
+
+    QString program_;
+    std::unique_ptr<WriterSandbox> box_;
+    QByteArray image_ = imageBytes(mb144, 2);
+    QByteArray old_ = imageBytes(mb144, 7);
+};
+
+void WriterInTerminalTest::initTestCase()
+{
+    program_ = qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/diskwriter");
+    QVERIFY2(QFileInfo(program_).isExecutable(), qPrintable(program_));
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty(),
+             "script is missing: run tools/install-deps.sh");
+}
+
+void WriterInTerminalTest::init()
+{
+    box_ = std::make_unique<WriterSandbox>();
+    QVERIFY(QDir(box_->root()).mkdir(QStringLiteral("DISKS")));
+    QVERIFY(writeFile(box_->path(QStringLiteral("DISKS/DISK0.DSK")), image_));
+    QVERIFY(QDir(box_->root()).mkdir(QStringLiteral("scratch")));
+    QVERIFY(writeFile(box_->path(QStringLiteral("scratch/DRIVEA.IMG")), old_));
+    QVERIFY(box_->writeSettings("A=scratch\\DRIVEA.IMG\n"));
+}
+
+void WriterInTerminalTest::start(QProcess& process, Stream stream, const QStringList& arguments,
+                                 const QStringList& wrapper, bool display) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                             "DISKWRITER_CLOSE_WHEN_DONE"})
+        environment.remove(QString::fromLatin1(name));
+    if (display)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), box_->path(QStringLiteral("locks")));
+    // A sanitizer build's leak check cannot run under strace's ptrace.
+    if (!wrapper.isEmpty()) {
+        const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), options
+                                                               + (options.isEmpty() ? QString() : QStringLiteral(":"))
+                                                               + QStringLiteral("detect_leaks=0"));
+    }
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(box_->root());
+    const QStringList command = wrapper + QStringList{program_} + arguments;
+    if (stream == Stream::Pipe) {
+        process.start(command.first(), command.mid(1));
+    } else {
+        QStringList quoted;
+        for (const QString& part : command)
+            quoted.append(shellQuoted(part));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("script"),
+                      {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+    }
+    QVERIFY(process.waitForStarted(timeout));
+}
+
+void WriterInTerminalTest::writesAndVerifies_data()
+{
+    QTest::addColumn<Stream>("stream");
+    QTest::addColumn<bool>("display"); // the offscreen platform could show the window
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("no display, standard error a pipe") << Stream::Pipe << false << QStringList{};
+    QTest::newRow("no display, a terminal") << Stream::Terminal << false << QStringList{};
+    QTest::newRow("--no-window where a display is")
+        << Stream::Pipe << true << QStringList{QStringLiteral("--no-window")};
+    QTest::newRow("--no-window in a terminal")
+        << Stream::Terminal << true << QStringList{QStringLiteral("--no-window")};
+}
+
+void WriterInTerminalTest::writesAndVerifies()
+{
+    QFETCH(Stream, stream);
+    QFETCH(bool, display);
+    QFETCH(QStringList, options);
+
+    QProcess process;
+    start(process, stream, options + QStringList{QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, {},
+          display);
+    QVERIFY(process.waitForFinished(timeout));
+    // A terminal has one stream for both.
+    const QString errors = stream == Stream::Pipe ? QString::fromLocal8Bit(process.readAllStandardError()) : QString();
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString all = errors + output;
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, qPrintable(all));
+    QVERIFY(fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG"))) == image_);
+
+    // The result, last: on standard output, which a terminal shows too.
+    const QString result = lastLine(stream == Stream::Pipe ? output : all);
+    QVERIFY2(result.startsWith(QLatin1String("diskwriter: DISK0.DSK was written to drive A: ("))
+                 && result.contains(QLatin1String("verified")),
+             qPrintable(all));
+    const QString progress = stream == Stream::Pipe ? errors : all;
+    const QSet<int> writing = percentagesOf(progress, QStringLiteral("Writing"));
+    const QSet<int> verifying = percentagesOf(progress, QStringLiteral("Verifying"));
+    QVERIFY2(writing.size() >= 3 && writing.contains(100), qPrintable(progress));
+    // In place, the line starts past 0%, once the drive is open.
+    QVERIFY2(writing.contains(0) == (stream == Stream::Pipe), qPrintable(progress));
+    QVERIFY2(verifying.size() >= 3 && verifying.contains(100), qPrintable(progress));
+    if (stream == Stream::Terminal) {
+        // Rewritten in place: a carriage return straight after the figures.
+        QVERIFY2(progress.contains(QLatin1String(" KB)\rWriting DISK0.DSK")), qPrintable(progress));
+    } else {
+        QVERIFY2(!all.contains(QLatin1Char('\r')), qPrintable(all));
+        QVERIFY2(output.count(QLatin1Char('\n')) == 1, qPrintable(output));
+    }
+    QVERIFY2(!all.contains(pluginMessage), qPrintable(all));
+}
+
+void WriterInTerminalTest::refusesWithItsMessage_data()
+{
+    QTest::addColumn<Stream>("stream");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+
+    const QStringList missing{QStringLiteral("DISKS\\NONE.DSK"), QStringLiteral("A:")};
+    QTest::newRow("missing image, a pipe")
+        << Stream::Pipe << missing << int(Outcome::ImageRefused) << QStringLiteral("does not exist");
+    QTest::newRow("missing image, a terminal")
+        << Stream::Terminal << missing << int(Outcome::ImageRefused) << QStringLiteral("does not exist");
+    QTest::newRow("no drive, a terminal") << Stream::Terminal << QStringList{QStringLiteral("DISKS\\DISK0.DSK")}
+                                          << int(Outcome::UsageError) << QStringLiteral("No drive was given");
+}
+
+void WriterInTerminalTest::refusesWithItsMessage()
+{
+    QFETCH(Stream, stream);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+
+    QProcess process;
+    start(process, stream, arguments);
+    QVERIFY(process.waitForFinished(timeout));
+    const QString errors = stream == Stream::Pipe ? QString::fromLocal8Bit(process.readAllStandardError()) : QString();
+    const QString all = errors + QString::fromLocal8Bit(process.readAllStandardOutput());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(all.contains(reason), qPrintable(all));
+    QVERIFY2(!all.contains(pluginMessage), qPrintable(all));
+    QVERIFY(fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG"))) == old_);
+}
+
+void WriterInTerminalTest::interruptCancels_data()
+{
+    QTest::addColumn<Stream>("stream");
+    QTest::addColumn<bool>("window"); // on the offscreen platform
+    QTest::addColumn<QList<int>>("interrupts");
+
+    QTest::newRow("Ctrl-C") << Stream::Pipe << false << QList<int>{SIGINT};
+    QTest::newRow("Ctrl-C twice") << Stream::Pipe << false << QList<int>{SIGINT, SIGINT};
+    QTest::newRow("SIGTERM") << Stream::Pipe << false << QList<int>{SIGTERM};
+    // Typed: the terminal sends SIGINT to the writer.
+    QTest::newRow("Ctrl-C typed in a terminal") << Stream::Terminal << false << QList<int>{SIGINT};
+    QTest::newRow("Ctrl-C typed twice in a terminal") << Stream::Terminal << false << QList<int>{SIGINT, SIGINT};
+    // A window started from a terminal closes as its close button does.
+    QTest::newRow("window, Ctrl-C") << Stream::Pipe << true << QList<int>{SIGINT};
+    QTest::newRow("window, SIGTERM") << Stream::Pipe << true << QList<int>{SIGTERM};
+}
+
+void WriterInTerminalTest::interruptCancels()
+{
+    QFETCH(Stream, stream);
+    QFETCH(bool, window);
+    QFETCH(QList<int>, interrupts);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is missing (tools/install-deps.sh installs it): it slows the writing down");
+    // Every write a second late.
+    const QStringList slowly{QStringLiteral("strace"),
+                             QStringLiteral("-f"),
+                             QStringLiteral("-qq"),
+                             QStringLiteral("-o"),
+                             QStringLiteral("/dev/null"),
+                             QStringLiteral("-e"),
+                             QStringLiteral("trace=pwrite64"),
+                             QStringLiteral("-e"),
+                             QStringLiteral("inject=pwrite64:delay_enter=1000000")};
+    QProcess process;
+    start(process, stream, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, slowly, window);
+    // The window's run says nothing of its progress on the terminal: the
+    // test reads that it has begun from the file itself.
+    const QString target = box_->path(QStringLiteral("scratch/DRIVEA.IMG"));
+    QByteArray errors;
+    const auto begun = [&] {
+        if (window)
+            return fileBytes(target).left(512) == QByteArray(512, '\0');
+        errors += stream == Stream::Pipe ? process.readAllStandardError() : process.readAllStandardOutput();
+        return errors.contains(stream == Stream::Pipe ? "Writing DISK0.DSK to drive A: 0%"
+                                                      : "Do not take the diskette out.");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(begun(), timeout);
+    const qint64 strace = stream == Stream::Pipe ? process.processId() : childOf(process.processId());
+    const qint64 writer = childOf(strace);
+    QVERIFY2(writer > 0, errors.constData());
+    // The writer has just begun to clear the first sector, which takes a
+    // second: every signal comes while it does. Two at the same moment
+    // would be one: they come a fifth of a second apart.
+    for (qsizetype i = 0; i < interrupts.size(); ++i) {
+        if (i > 0)
+            QTest::qWait(200);
+        if (stream == Stream::Terminal)
+            QCOMPARE(process.write("\x03"), qint64(1)); // the terminal's interrupt character
+        else
+            QCOMPARE(::kill(pid_t(writer), interrupts.at(i)), 0);
+    }
+    QVERIFY(process.waitForFinished(timeout));
+    if (stream == Stream::Pipe)
+        errors += process.readAllStandardError();
+    const QString all = QString::fromLocal8Bit(errors + process.readAllStandardOutput());
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == int(Outcome::Cancelled), qPrintable(all));
+    QVERIFY2(lastLine(all).contains(QLatin1String("is incomplete and will not boot")), qPrintable(all));
+    QVERIFY2(all.contains(QLatin1String("Still cancelling")) == (interrupts.size() > 1 && !window), qPrintable(all));
+    // The first sector is the last to be written: a cancelled diskette
+    // keeps the blank one written first, and cannot boot.
+    const QByteArray written = fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG")));
+    QCOMPARE(written.size(), mb144);
+    QVERIFY(written.left(512) == QByteArray(512, '\0'));
+    QVERIFY(written.mid(512) != image_.mid(512));
+    // The drive is free for the next writer: its lock is gone.
+    QVERIFY2(QDir(box_->path(QStringLiteral("locks"))).entryList(QDir::Files).isEmpty(),
+             qPrintable(QDir(box_->path(QStringLiteral("locks"))).entryList(QDir::Files).join(QLatin1Char(' '))));
+    QVERIFY2(!all.contains(pluginMessage), qPrintable(all));
+}
+
+void WriterInTerminalTest::asksForTheNextDiskette_data()
+{
+    QTest::addColumn<Stream>("stream");
+    QTest::addColumn<QByteArray>("typed"); // once it asks
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("Enter in a terminal starts") << Stream::Terminal << QByteArray("\r") << int(Outcome::Verified)
+                                                << QStringLiteral("Press Enter for Start, Ctrl-C for Cancel.");
+    QTest::newRow("something else asks again, then Enter")
+        << Stream::Terminal << QByteArray("later\r\r") << int(Outcome::Verified)
+        << QStringLiteral("Press Enter for Start, Ctrl-C for Cancel.");
+    QTest::newRow("the end of the input cancels") << Stream::Terminal << QByteArray("\x04") << int(Outcome::Cancelled)
+                                                  << QStringLiteral("Nothing was written to drive A:");
+    // No one to take the diskette out: the writer does not guess. It writes
+    // once the drive is free, and looks at the diskette first: it still
+    // holds the other image.
+    QTest::newRow("no terminal to ask on: refuses the diskette not swapped")
+        << Stream::Pipe << QByteArray() << int(Outcome::DeviceBusy)
+        << QStringLiteral("start it with --overwrite to write over it. Nothing was written.");
+}
+
+void WriterInTerminalTest::asksForTheNextDiskette()
+{
+    QFETCH(Stream, stream);
+    QFETCH(QByteArray, typed);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is missing (tools/install-deps.sh installs it): it slows the writing down");
+    // A first writer holds the drive for a second or two.
+    QVERIFY(writeFile(box_->path(QStringLiteral("DISKS/DISK1.DSK")), imageBytes(mb144, 3)));
+    QProcess first;
+    start(first, Stream::Pipe, {QStringLiteral("DISKS\\DISK1.DSK"), QStringLiteral("A:")},
+          {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+           QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=pwrite64"), QStringLiteral("-e"),
+           QStringLiteral("inject=pwrite64:delay_enter=20000")});
+    QByteArray firstErrors;
+    QTRY_VERIFY_WITH_TIMEOUT((firstErrors += first.readAllStandardError()).contains("Writing DISK1.DSK to drive A: 0%"),
+                             timeout);
+
+    QProcess second;
+    start(second, stream, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")});
+    QByteArray output;
+    const auto read = [&] {
+        output += second.readAllStandardOutput();
+        if (stream == Stream::Pipe)
+            output += second.readAllStandardError();
+        return QString::fromLocal8Bit(output);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read().contains(QLatin1String("Press Ctrl-C to cancel.")), timeout);
+    QVERIFY(first.waitForFinished(timeout));
+    QCOMPARE(first.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        read().contains(QLatin1String("Drive A: is free now.")) || second.state() == QProcess::NotRunning, timeout);
+    if (!typed.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(read().contains(QLatin1String("Press Enter for Start, Ctrl-C for Cancel.")), timeout);
+        // A user who answers Start has swapped the diskette: its first
+        // track is no longer the one the first writer wrote.
+        if (exitCode == int(Outcome::Verified)) {
+            QFile drive(box_->path(QStringLiteral("scratch/DRIVEA.IMG")));
+            QVERIFY(drive.open(QIODevice::ReadWrite));
+            QCOMPARE(drive.write(QByteArray(9216, '\xf6')), qint64(9216));
+        }
+        QCOMPARE(second.write(typed), qint64(typed.size()));
+    }
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(timeout));
+    const QString all = read();
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(second.exitCode() == exitCode, qPrintable(all));
+    QVERIFY2(all.contains(said), qPrintable(all));
+    const QByteArray written = fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG")));
+    QVERIFY(written == (exitCode == 0 ? image_ : imageBytes(mb144, 3)));
+    if (typed.startsWith("later"))
+        QCOMPARE(all.count(said), 2);
+}
+
+QTEST_GUILESS_MAIN(WriterInTerminalTest)
+#include "writer_in_terminal_test.moc"

@@ -1,0 +1,153 @@
+// Before Qt starts, a program finds out whether Qt will find a display,
+// the way Qt chooses its platform, and names what is missing. A display
+// that is named but does not answer counts as missing too.
+#include "ui/qt/display_probe.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// Each row sets these and unsets the rest.
+const char* const variables[] = {"DISPLAY",         "WAYLAND_DISPLAY",  "WAYLAND_SOCKET",
+                                 "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR"};
+
+// No X server answers there: X servers take small numbers.
+const QByteArray silentX11 = ":64999";
+
+} // namespace
+
+class DisplayProbeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(runtime_.isValid());
+        // A compositor's socket that accepts connections (the kernel
+        // completes them; nobody needs to answer).
+        const QByteArray path = QFile::encodeName(runtime_.filePath(QStringLiteral("wayland-7")));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        compositor_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(compositor_ >= 0);
+        QCOMPARE(::bind(compositor_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(compositor_, 16), 0);
+        for (const char* name : variables)
+            saved_.append(qgetenv(name));
+    }
+    void cleanupTestCase()
+    {
+        if (compositor_ >= 0)
+            ::close(compositor_);
+        for (size_t i = 0; i < std::size(variables); ++i) {
+            if (saved_.at(qsizetype(i)).isNull())
+                qunsetenv(variables[i]);
+            else
+                qputenv(variables[i], saved_.at(qsizetype(i)));
+        }
+    }
+
+    void probes_data()
+    {
+        QTest::addColumn<QByteArrayList>("environment"); // NAME=value, the rest unset
+        QTest::addColumn<QByteArray>("platformArgument");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("problem");
+
+        const QByteArray waylandHere = "WAYLAND_DISPLAY=wayland-7";
+        QTest::newRow("nothing set") << QByteArrayList{} << QByteArray() << false
+                                     << QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        QTest::newRow("X display that does not answer")
+            << QByteArrayList{"DISPLAY=" + silentX11} << QByteArray() << false
+            << QStringLiteral("the X display \":64999\" (DISPLAY) cannot be opened");
+        QTest::newRow("empty DISPLAY") << QByteArrayList{"DISPLAY="} << QByteArray() << false
+                                       << QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        QTest::newRow("Wayland compositor") << QByteArrayList{waylandHere} << QByteArray() << true << QString();
+        QTest::newRow("Wayland compositor, X display silent")
+            << QByteArrayList{waylandHere, "DISPLAY=" + silentX11} << QByteArray() << true << QString();
+        QTest::newRow("Wayland display with no compositor")
+            << QByteArrayList{"WAYLAND_DISPLAY=wayland-3"} << QByteArray() << false
+            << QStringLiteral(
+                   "the Wayland display \"wayland-3\" (WAYLAND_DISPLAY) cannot be opened; DISPLAY is not set");
+        QTest::newRow("Wayland display by its path")
+            << QByteArrayList{"WAYLAND_DISPLAY=" + QFile::encodeName(runtime_.filePath(QStringLiteral("wayland-7")))}
+            << QByteArray() << true << QString();
+        QTest::newRow("Wayland session, no socket named")
+            << QByteArrayList{"XDG_SESSION_TYPE=wayland"} << QByteArray() << false
+            << QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        QTest::newRow("Wayland asked for, no socket named")
+            << QByteArrayList{"QT_QPA_PLATFORM=wayland"} << QByteArray() << false
+            << QStringLiteral("the Wayland display \"wayland-0\" (WAYLAND_DISPLAY is not set) cannot be opened");
+        QTest::newRow("socket handed down") << QByteArrayList{"WAYLAND_SOCKET=5"} << QByteArray() << false
+                                            << QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        QTest::newRow("socket handed down, Wayland asked for")
+            << QByteArrayList{"WAYLAND_SOCKET=5", "QT_QPA_PLATFORM=wayland"} << QByteArray() << true << QString();
+        // What the tests and the screenshots use: Qt's, not a display's.
+        QTest::newRow("offscreen in the environment")
+            << QByteArrayList{"QT_QPA_PLATFORM=offscreen:configfile=/x.json"} << QByteArray() << true << QString();
+        QTest::newRow("offscreen as an argument")
+            << QByteArrayList{} << QByteArray("offscreen:configfile=/x.json") << true << QString();
+        QTest::newRow("argument before the environment")
+            << QByteArrayList{"QT_QPA_PLATFORM=offscreen"} << QByteArray("xcb") << false
+            << QStringLiteral("DISPLAY is not set");
+        QTest::newRow("X display named by -display that does not answer")
+            << QByteArrayList{} << QByteArray() << false
+            << QStringLiteral("the X display \":64998\" (-display) cannot be opened");
+        QTest::newRow("X11 asked for, Wayland there") << QByteArrayList{"QT_QPA_PLATFORM=xcb", waylandHere}
+                                                      << QByteArray() << false << QStringLiteral("DISPLAY is not set");
+        QTest::newRow("a list, the second answers")
+            << QByteArrayList{"QT_QPA_PLATFORM=xcb;wayland", "DISPLAY=" + silentX11, waylandHere} << QByteArray()
+            << true << QString();
+        QTest::newRow("a list, none answers")
+            << QByteArrayList{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=wayland-3", "DISPLAY=" + silentX11}
+            << QByteArray() << false
+            << QStringLiteral("the Wayland display \"wayland-3\" (WAYLAND_DISPLAY) cannot be opened; the X display "
+                              "\":64999\" (DISPLAY) cannot be opened");
+        QTest::newRow("no runtime folder for Wayland")
+            << QByteArrayList{"WAYLAND_DISPLAY=wayland-7", "XDG_RUNTIME_DIR="} << QByteArray() << false
+            << QStringLiteral("the Wayland display \"wayland-7\" cannot be found: XDG_RUNTIME_DIR is not set; "
+                              "DISPLAY is not set");
+    }
+    void probes()
+    {
+        QFETCH(QByteArrayList, environment);
+        QFETCH(QByteArray, platformArgument);
+        QFETCH(bool, found);
+        QFETCH(QString, problem);
+
+        for (const char* name : variables)
+            qunsetenv(name);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+        for (const QByteArray& setting : environment) {
+            const qsizetype equals = setting.indexOf('=');
+            qputenv(setting.left(equals).constData(), setting.mid(equals + 1));
+        }
+        QList<const char*> arguments{"program"};
+        if (!platformArgument.isNull())
+            arguments << "-platform" << platformArgument.constData();
+        if (QByteArray(QTest::currentDataTag()).contains("-display"))
+            arguments << "-display"
+                      << ":64998";
+
+        const DisplayProbe probe = probeDisplay(int(arguments.size()), arguments.constData());
+        QCOMPARE(probe.problem, problem);
+        QCOMPARE(probe.found, found);
+    }
+
+private:
+    QTemporaryDir runtime_;
+    int compositor_ = -1;
+    QByteArrayList saved_;
+};
+
+QTEST_GUILESS_MAIN(DisplayProbeTest)
+#include "display_probe_test.moc"
