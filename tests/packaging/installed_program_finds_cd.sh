@@ -14,26 +14,8 @@
 # Needs root for the loop device and the mounts; skips (77) otherwise.
 set -eu
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Waits up to 15 seconds for the window titled "Orvanta" of process $1 and
-# prints its X window id.
-wait_for_main_window() {
-    for _ in $(seq 1 150); do
-        id=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Orvanta": .*/\1/p' | head -n 1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        kill -0 "$1" 2>/dev/null || { echo "the program ended before its window appeared" >&2; return 1; }
-        sleep 0.1
-    done
-    echo "no window titled Orvanta appeared" >&2
-    return 1
-}
+# fail, start_xvfb, wait_for_main_window
+. "$(dirname "$0")/../support/shell/x_display.sh"
 
 # Starts the installed companion from folder $1 and waits for its main
 # window; sets `folder` to the folder it then runs in and keeps the
@@ -42,7 +24,7 @@ run_installed_program_from() {
     (cd "$1" && exec env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
         QT_QPA_PLATFORMTHEME= "$work/root/usr/bin/orvwin") >"$work/program.log" 2>&1 &
     program=$!
-    if ! window=$(wait_for_main_window "$program"); then
+    if ! window=$(wait_for_main_window "$program" 150); then
         cat "$work/program.log"
         fail "the installed program did not open its window"
     fi
@@ -82,16 +64,7 @@ if [ "${1:-}" = --in-namespace ]; then
     mkdir "$cd_dir"
     mount -t ext2 -o ro "$(cat "$work/loop")" "$cd_dir"
 
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb gave no display number"
-    DISPLAY=:$(head -n 1 "$work/display")
-    export DISPLAY
+    start_xvfb
 
     run_installed_program_from "$work/home"
     [ "$folder" = "$cd_dir" ] || fail "started from a folder without orvwin.ini, it runs in '$folder', not on the CD '$cd_dir'"

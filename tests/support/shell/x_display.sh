@@ -1,0 +1,41 @@
+# Shell functions the end-to-end scripts share, for a real X display of
+# their own: sourced, not run. The caller sets `work` (its scratch folder)
+# and `xvfb=` (for its cleanup) before calling start_xvfb.
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Starts Xvfb on a display number of its choosing and exports DISPLAY;
+# sets `xvfb` to its process id, which the caller ends.
+start_xvfb() {
+    # -noreset: the server would otherwise start afresh each time its last
+    # client leaves (each xwininfo), refusing the program meanwhile.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 1 100); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb gave no display number"
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+}
+
+# Waits up to $2 tenths of a second for the window titled "Orvanta" of
+# process $1 and prints its X window id.
+wait_for_main_window() {
+    for _ in $(seq 1 "$2"); do
+        id=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Orvanta": .*/\1/p' | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$1" 2>/dev/null || { echo "the program ended before its window appeared" >&2; return 1; }
+        sleep 0.1
+    done
+    echo "no window titled Orvanta appeared" >&2
+    return 1
+}
