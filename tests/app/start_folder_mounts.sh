@@ -22,24 +22,20 @@
 # Needs root; skips (77) without it or where no mount namespace can be made.
 set -eu
 
-# fail, start_xvfb, wait_for_main_window
+# fail, start_xvfb, wait_for_main_window, launch_program, end_program
 . "$(dirname "$0")/../support/shell/x_display.sh"
 
 # Starts the program from the folder without settings and waits at most $1
 # tenths of a second for its window; sets `folder` to the folder it then
 # runs in, keeps its output in $work/program.log and ends it.
 start_program() {
-    (cd "$work/home" && exec env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-        QT_QPA_PLATFORMTHEME= "$program_file") >"$work/program.log" 2>&1 &
-    program=$!
+    launch_program "$work/home" "$program_file"
     if ! wait_for_main_window "$program" "$1" >/dev/null; then
         cat "$work/program.log"
         fail "the program did not open its window in time"
     fi
     folder=$(readlink "/proc/$program/cwd")
-    kill "$program"
-    wait "$program" 2>/dev/null || true
-    program=
+    end_program
 }
 
 # Mounts the silent file system at $1 with mount options $2; sets `daemon`.

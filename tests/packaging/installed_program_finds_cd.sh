@@ -14,25 +14,21 @@
 # Needs root for the loop device and the mounts; skips (77) otherwise.
 set -eu
 
-# fail, start_xvfb, wait_for_main_window
+# fail, start_xvfb, wait_for_main_window, launch_program, end_program
 . "$(dirname "$0")/../support/shell/x_display.sh"
 
 # Starts the installed companion from folder $1 and waits for its main
 # window; sets `folder` to the folder it then runs in and keeps the
 # window's WM_CLASS in $work/wm_class; ends the program.
 run_installed_program_from() {
-    (cd "$1" && exec env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-        QT_QPA_PLATFORMTHEME= "$work/root/usr/bin/orvwin") >"$work/program.log" 2>&1 &
-    program=$!
+    launch_program "$1" "$work/root/usr/bin/orvwin"
     if ! window=$(wait_for_main_window "$program" 150); then
         cat "$work/program.log"
         fail "the installed program did not open its window"
     fi
     folder=$(readlink "/proc/$program/cwd")
     xprop -id "$window" WM_CLASS >"$work/wm_class"
-    kill "$program"
-    wait "$program" 2>/dev/null || true
-    program=
+    end_program
 }
 
 if [ "${1:-}" = --in-namespace ]; then

@@ -1,6 +1,7 @@
 # Shell functions the end-to-end scripts share, for a real X display of
-# their own: sourced, not run. The caller sets `work` (its scratch folder)
-# and `xvfb=` (for its cleanup) before calling start_xvfb.
+# their own: sourced, not run. The caller sets `work` (its scratch folder,
+# holding the folders home and runtime), and `xvfb=` and `program=` for its
+# cleanup.
 
 fail() {
     echo "FAIL: $*"
@@ -38,4 +39,20 @@ wait_for_main_window() {
     done
     echo "no window titled Orvanta appeared" >&2
     return 1
+}
+
+# Starts program $2 from folder $1 on the display, as a user whose home is
+# $work/home, without the desktop's platform theme; keeps its output in
+# $work/program.log and sets `program` to its process id.
+launch_program() {
+    (cd "$1" && exec env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+        QT_QPA_PLATFORMTHEME= "$2") >"$work/program.log" 2>&1 &
+    program=$!
+}
+
+# Ends the program launch_program started.
+end_program() {
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+    program=
 }
