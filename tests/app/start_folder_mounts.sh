@@ -22,8 +22,9 @@
 # Needs root; skips (77) without it or where no mount namespace can be made.
 set -eu
 
-# fail, start_xvfb, wait_for_main_window, launch_program, end_program
-. "$(dirname "$0")/../support/shell/x_display.sh"
+# fail, skip_unless_root, skip_without_mount_namespace, require_tools,
+# start_xvfb, wait_for_main_window, launch_program, end_program
+. "$(dirname "$0")/../support/shell/display_test.sh"
 
 # Starts the program from the folder without settings and waits at most $1
 # tenths of a second for its window; sets `folder` to the folder it then
@@ -148,18 +149,10 @@ if [ "${1:-}" = --in-namespace ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: needs root, for loop devices, FUSE and mounts in a private mount namespace"
-    exit 77
-fi
-for tool in mke2fs losetup mount umount mountpoint unshare Xvfb xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing: run tools/install-deps.sh"
-done
+skip_unless_root "for loop devices, FUSE and mounts in a private mount namespace"
+require_tools mke2fs losetup mount umount mountpoint unshare Xvfb xwininfo
 [ -c /dev/fuse ] || { echo "skipped: this kernel offers no FUSE (/dev/fuse)"; exit 77; }
-if ! unshare --mount --propagation private true 2>/dev/null; then
-    echo "skipped: no private mount namespace can be made here (a plain chroot, or a container without the right)"
-    exit 77
-fi
+skip_without_mount_namespace
 
 program_file=$1
 silent_fuse=$2

@@ -14,8 +14,9 @@
 # Needs root for the loop device and the mounts; skips (77) otherwise.
 set -eu
 
-# fail, start_xvfb, wait_for_main_window, launch_program, end_program
-. "$(dirname "$0")/../support/shell/x_display.sh"
+# fail, skip_unless_root, skip_without_mount_namespace, require_tools,
+# start_xvfb, wait_for_main_window, launch_program, end_program
+. "$(dirname "$0")/../support/shell/display_test.sh"
 
 # Starts the installed companion from folder $1 and waits for its main
 # window; sets `folder` to the folder it then runs in and keeps the
@@ -82,18 +83,10 @@ if [ "${1:-}" = --in-namespace ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: needs root, to loop-mount an image of the sample CD under /mnt"
-    exit 77
-fi
-for tool in dpkg-deb dpkg-checkbuilddeps fc-match mke2fs losetup mount umount mountpoint unshare Xvfb xwininfo xprop; do
-    command -v "$tool" >/dev/null || fail "$tool is missing: run tools/install-deps.sh"
-done
+skip_unless_root "to loop-mount an image of the sample CD under /mnt"
+require_tools dpkg-deb dpkg-checkbuilddeps fc-match mke2fs losetup mount umount mountpoint unshare Xvfb xwininfo xprop
 
-if ! unshare --mount --propagation private true 2>/dev/null; then
-    echo "skipped: no private mount namespace can be made here (a plain chroot, or a container without the right)"
-    exit 77
-fi
+skip_without_mount_namespace
 
 package_dir=$1
 demo=$2

@@ -1,11 +1,35 @@
-# Shell functions the end-to-end scripts share, for a real X display of
-# their own: sourced, not run. The caller sets `work` (its scratch folder,
+# Shell functions the scripts share that run the program as root, in a
+# private mount namespace, on a real X display of their own: sourced, not
+# run. The caller sets `work` (its scratch folder,
 # holding the folders home and runtime), and `xvfb=` and `program=` for its
 # cleanup.
 
 fail() {
     echo "FAIL: $*"
     exit 1
+}
+
+# Skips the test (77) unless it runs as root; $1 says what root is needed for.
+skip_unless_root() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "skipped: needs root, $1"
+        exit 77
+    fi
+}
+
+# Skips the test (77) where no private mount namespace can be made.
+skip_without_mount_namespace() {
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        echo "skipped: no private mount namespace can be made here (a plain chroot, or a container without the right)"
+        exit 77
+    fi
+}
+
+# Fails unless every command named is installed.
+require_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is missing: run tools/install-deps.sh"
+    done
 }
 
 # Starts Xvfb on a display number of its choosing and exports DISPLAY;
