@@ -22,38 +22,21 @@
 # Needs root; skips (77) without it or where no mount namespace can be made.
 set -eu
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Waits up to $2 tenths of a second for the window titled "Orvanta" of
-# process $1.
-wait_for_main_window() {
-    for _ in $(seq 1 "$2"); do
-        xwininfo -root -tree 2>/dev/null | grep -q '"Orvanta": ' && return 0
-        kill -0 "$1" 2>/dev/null || { echo "the program ended before its window appeared" >&2; return 1; }
-        sleep 0.1
-    done
-    echo "no window titled Orvanta appeared" >&2
-    return 1
-}
+# fail, skip_unless_root, skip_without_mount_namespace, require_tools,
+# start_xvfb, wait_for_main_window, launch_program, end_program
+. "$(dirname "$0")/../support/shell/display_test.sh"
 
 # Starts the program from the folder without settings and waits at most $1
 # tenths of a second for its window; sets `folder` to the folder it then
 # runs in, keeps its output in $work/program.log and ends it.
 start_program() {
-    (cd "$work/home" && exec env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-        QT_QPA_PLATFORMTHEME= "$program_file") >"$work/program.log" 2>&1 &
-    program=$!
-    if ! wait_for_main_window "$program" "$1"; then
+    launch_program "$work/home" "$program_file"
+    if ! wait_for_main_window "$program" "$1" >/dev/null; then
         cat "$work/program.log"
         fail "the program did not open its window in time"
     fi
     folder=$(readlink "/proc/$program/cwd")
-    kill "$program"
-    wait "$program" 2>/dev/null || true
-    program=
+    end_program
 }
 
 # Mounts the silent file system at $1 with mount options $2; sets `daemon`.
@@ -105,18 +88,7 @@ if [ "${1:-}" = --in-namespace ]; then
     mount -t tmpfs -o size=1m,mode=0755 orvwin-test-mnt /mnt
     mount -t tmpfs -o size=1m,mode=0755 orvwin-test-media /media
 
-    # -noreset: the server would otherwise start afresh each time its last
-    # client leaves (each xwininfo below), refusing the program meanwhile.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb gave no display number"
-    DISPLAY=:$(head -n 1 "$work/display")
-    export DISPLAY
+    start_xvfb
 
     # The CD, read-only on a loop device, beside a FUSE mount that never
     # lists its root.
@@ -177,18 +149,10 @@ if [ "${1:-}" = --in-namespace ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: needs root, for loop devices, FUSE and mounts in a private mount namespace"
-    exit 77
-fi
-for tool in mke2fs losetup mount umount mountpoint unshare Xvfb xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing: run tools/install-deps.sh"
-done
+skip_unless_root "for loop devices, FUSE and mounts in a private mount namespace"
+require_tools mke2fs losetup mount umount mountpoint unshare Xvfb xwininfo
 [ -c /dev/fuse ] || { echo "skipped: this kernel offers no FUSE (/dev/fuse)"; exit 77; }
-if ! unshare --mount --propagation private true 2>/dev/null; then
-    echo "skipped: no private mount namespace can be made here (a plain chroot, or a container without the right)"
-    exit 77
-fi
+skip_without_mount_namespace
 
 program_file=$1
 silent_fuse=$2

@@ -361,6 +361,26 @@ class Desktop:
             wait_for("the focus to move on from %r" % focus_name(app), lambda: focus_path(app) != before, 5)
         check(focus_name(app) == name, "Tab never reached %r" % name)
 
+    # --- the companion's windows, reached from the keyboard ---
+
+    def open_viewer(self, app, main, timeout=20.0):
+        """Opens the document viewer on the Readme from the main window's
+        Help menu; gives the viewer's window and its text box."""
+        self.activate(main)
+        self.keys("alt+h", "e")
+        viewer = self.window_titled("Orvanta - ReadME.TXT", timeout=timeout)
+        window = wait_top_level(app, "Orvanta - ReadME.TXT", timeout=timeout)
+        box = wait_for("the viewer's text box", lambda: find_accessible(window, "ReadME.TXT", "text"), timeout)
+        return viewer, box
+
+    def show_install_section(self, app, timeout=20.0):
+        """Tabs to the Install navigation button of the active main window
+        and presses it, until its Create Diskettes button shows."""
+        self.tab_to(app, "Install Orvanta")
+        self.keys("Return")
+        button = find_accessible(app, "Create Diskettes", "push button")
+        wait_for("the Install section", lambda: showing(button), timeout)
+
     def minimise(self, window):
         self.run("xdotool", "windowminimize", "--sync", window.wid)
 

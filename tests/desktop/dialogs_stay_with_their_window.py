@@ -68,10 +68,7 @@ def test(build_dir, source_dir):
         d.check(transient_for(session, viewer) is None, "the viewer, a window of its own, is transient")
 
         session.activate(main)
-        session.tab_to(app, "Install Orvanta")
-        session.keys("Return")
-        button = d.find_accessible(app, "Create Diskettes", "push button")
-        d.wait_for("the Install section", lambda: d.showing(button))
+        session.show_install_section(app)
         session.keys("alt+d")
         selection = session.window_titled(SELECTION)
         expect_tied(session, selection, main)

@@ -18,10 +18,7 @@ def test(build_dir, source_dir):
         main = session.window_titled("Orvanta")
         session.activate(main)
 
-        session.tab_to(app, "Install Orvanta")
-        session.keys("Return")
-        button = d.find_accessible(app, "Create Diskettes", "push button")
-        d.wait_for("the Install section", lambda: d.showing(button), 5)
+        session.show_install_section(app, timeout=5)
 
         session.keys("alt+d")
         session.window_titled("Orvanta - Create installation diskettes")

@@ -89,12 +89,7 @@ def test(build_dir, source_dir):
         listener = Listener(companion.pid, "object:text-caret-moved", "object:text-selection-changed",
                             "object:property-change:accessible-description")
 
-        main = session.window_titled("Orvanta")
-        session.activate(main)
-        session.keys("alt+h", "e")
-        viewer = session.window_titled("Orvanta - ReadME.TXT")
-        window = d.wait_top_level(app, "Orvanta - ReadME.TXT")
-        box = d.wait_for("the viewer's text box", lambda: d.find_accessible(window, "ReadME.TXT", "text"))
+        viewer, box = session.open_viewer(app, session.window_titled("Orvanta"))
         text = box.queryText()
         d.wait_for("the document in the box", lambda: text.characterCount == len(data))
         session.activate(viewer)

@@ -38,16 +38,6 @@ def write_readme(cd, size):
     return data
 
 
-def open_viewer(session, app):
-    main = session.window_titled("Orvanta")
-    session.activate(main)
-    session.keys("alt+h", "e")
-    viewer = session.window_titled("Orvanta - ReadME.TXT")
-    window = d.wait_top_level(app, "Orvanta - ReadME.TXT")
-    box = d.wait_for("the viewer's text box", lambda: d.find_accessible(window, "ReadME.TXT", "text"))
-    return viewer, box
-
-
 def alive(companion, app, what):
     d.check(companion.poll() is None, "the program ended (status %s) %s" % (companion.returncode, what))
     app.clear_cache()
@@ -56,7 +46,7 @@ def alive(companion, app, what):
 
 def find_after_copy(session, companion, app):
     data = write_readme(session.cd, 2 * 1000 * 1000)
-    viewer, box = open_viewer(session, app)
+    viewer, box = session.open_viewer(app, session.window_titled("Orvanta"))
     text = box.queryText()
     d.wait_for("the document in the box", lambda: text.characterCount == len(data))
     session.activate(viewer)
@@ -83,7 +73,7 @@ def find_after_copy(session, companion, app):
 
 def whole_text(session, companion, app):
     data = write_readme(session.cd, LIMIT)
-    _, box = open_viewer(session, app)
+    _, box = session.open_viewer(app, session.window_titled("Orvanta"))
     text = box.queryText()
     d.wait_for("the document in the box", lambda: text.characterCount == LIMIT, 60)
     whole = text.getText(0, -1)

@@ -31,11 +31,7 @@ def test(build_dir, source_dir):
             companion = session.start_companion(cd)
             app = d.accessible_app(companion.pid)
             main = session.window_titled("Orvanta")
-            session.activate(main)
-            session.keys("alt+h", "e")
-            viewer = session.window_titled("Orvanta - ReadME.TXT", timeout=10)
-            window = d.wait_top_level(app, "Orvanta - ReadME.TXT", timeout=10)
-            box = d.wait_for("the viewer's text box", lambda: d.find_accessible(window, "ReadME.TXT", "text"), 10)
+            viewer, box = session.open_viewer(app, main, timeout=10)
             d.check(box.queryText().characterCount == 0, "the box shows something while the read waits")
 
             # The program answers meanwhile: another window opens and closes.

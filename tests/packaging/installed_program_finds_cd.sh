@@ -14,43 +14,22 @@
 # Needs root for the loop device and the mounts; skips (77) otherwise.
 set -eu
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Waits up to 15 seconds for the window titled "Orvanta" of process $1 and
-# prints its X window id.
-wait_for_main_window() {
-    for _ in $(seq 1 150); do
-        id=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Orvanta": .*/\1/p' | head -n 1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        kill -0 "$1" 2>/dev/null || { echo "the program ended before its window appeared" >&2; return 1; }
-        sleep 0.1
-    done
-    echo "no window titled Orvanta appeared" >&2
-    return 1
-}
+# fail, skip_unless_root, skip_without_mount_namespace, require_tools,
+# start_xvfb, wait_for_main_window, launch_program, end_program
+. "$(dirname "$0")/../support/shell/display_test.sh"
 
 # Starts the installed companion from folder $1 and waits for its main
 # window; sets `folder` to the folder it then runs in and keeps the
 # window's WM_CLASS in $work/wm_class; ends the program.
 run_installed_program_from() {
-    (cd "$1" && exec env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-        QT_QPA_PLATFORMTHEME= "$work/root/usr/bin/orvwin") >"$work/program.log" 2>&1 &
-    program=$!
-    if ! window=$(wait_for_main_window "$program"); then
+    launch_program "$1" "$work/root/usr/bin/orvwin"
+    if ! window=$(wait_for_main_window "$program" 150); then
         cat "$work/program.log"
         fail "the installed program did not open its window"
     fi
     folder=$(readlink "/proc/$program/cwd")
     xprop -id "$window" WM_CLASS >"$work/wm_class"
-    kill "$program"
-    wait "$program" 2>/dev/null || true
-    program=
+    end_program
 }
 
 if [ "${1:-}" = --in-namespace ]; then
@@ -82,16 +61,7 @@ if [ "${1:-}" = --in-namespace ]; then
     mkdir "$cd_dir"
     mount -t ext2 -o ro "$(cat "$work/loop")" "$cd_dir"
 
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb gave no display number"
-    DISPLAY=:$(head -n 1 "$work/display")
-    export DISPLAY
+    start_xvfb
 
     run_installed_program_from "$work/home"
     [ "$folder" = "$cd_dir" ] || fail "started from a folder without orvwin.ini, it runs in '$folder', not on the CD '$cd_dir'"
@@ -113,18 +83,10 @@ if [ "${1:-}" = --in-namespace ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: needs root, to loop-mount an image of the sample CD under /mnt"
-    exit 77
-fi
-for tool in dpkg-deb dpkg-checkbuilddeps fc-match mke2fs losetup mount umount mountpoint unshare Xvfb xwininfo xprop; do
-    command -v "$tool" >/dev/null || fail "$tool is missing: run tools/install-deps.sh"
-done
+skip_unless_root "to loop-mount an image of the sample CD under /mnt"
+require_tools dpkg-deb dpkg-checkbuilddeps fc-match mke2fs losetup mount umount mountpoint unshare Xvfb xwininfo xprop
 
-if ! unshare --mount --propagation private true 2>/dev/null; then
-    echo "skipped: no private mount namespace can be made here (a plain chroot, or a container without the right)"
-    exit 77
-fi
+skip_without_mount_namespace
 
 package_dir=$1
 demo=$2
