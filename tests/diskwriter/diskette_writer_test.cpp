@@ -114,6 +114,9 @@ private slots:
     void refusalOfTheDiskServiceHasItsOwnOutcome();
     void permissionNeverSuggestsAGroupOfEveryDisk_data();
     void permissionNeverSuggestsAGroupOfEveryDisk();
+    void cancelWhileAskedForAPasswordWritesNothing_data();
+    void cancelWhileAskedForAPasswordWritesNothing();
+    void listedDriveThatIsAFileIsNotWritten();
     void mountedDisketteIsUnmountedThroughTheService_data();
     void mountedDisketteIsUnmountedThroughTheService();
     void reportsIoFaults_data();
@@ -305,39 +308,41 @@ void DisketteWriterTest::reportsOpenFailures()
 void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome_data()
 {
     QTest::addColumn<ServiceAnswer>("answer");
-    QTest::addColumn<QByteArray>("group"); // that owns the device node
+    QTest::addColumn<QByteArray>("group"); // owns the device node
     QTest::addColumn<QStringList>("parts");
     QTest::addColumn<QStringList>("absent");
 
-    const QString drive =
-        QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)");
-    const QString joining = QStringLiteral("adduser");
+    const QStringList anyGroup{QStringLiteral("group \""), QStringLiteral("adduser")};
     QTest::newRow("refused by the policy")
         << ServiceAnswer::NotAllowed << QByteArray("floppy")
-        << QStringList{drive, QStringLiteral("(Not authorized to perform operation)"),
-                       QStringLiteral("administrator's password"),
+        << QStringList{QStringLiteral("the system's policy does not let the disk service open it for you"),
+                       QStringLiteral("(Not authorized to perform operation)"),
                        QStringLiteral("org.freedesktop.udisks2.open-device"), QStringLiteral("group \"floppy\"")}
-        << QStringList{};
-    // Joining "disk" would give every disk of the machine, "root" more.
-    QTest::newRow("refused, the node is the group disk's")
+        << QStringList{QStringLiteral("desktop session"), QStringLiteral("password was not accepted")};
+    // The groups that give away every disk of the machine are never offered.
+    QTest::newRow("refused, device of group disk")
         << ServiceAnswer::NotAllowed << QByteArray("disk")
-        << QStringList{drive, QStringLiteral("org.freedesktop.udisks2.open-device")}
-        << QStringList{joining, QStringLiteral("\"disk\"")};
-    QTest::newRow("refused, the node is the group root's")
+        << QStringList{QStringLiteral("org.freedesktop.udisks2.open-device")} << anyGroup;
+    QTest::newRow("refused, device of group root")
         << ServiceAnswer::NotAllowed << QByteArray("root")
-        << QStringList{drive, QStringLiteral("org.freedesktop.udisks2.open-device")}
-        << QStringList{joining, QStringLiteral("\"root\"")};
+        << QStringList{QStringLiteral("org.freedesktop.udisks2.open-device")} << anyGroup;
+    QTest::newRow("password not accepted")
+        << ServiceAnswer::NotAccepted << QByteArray("disk")
+        << QStringList{QStringLiteral("the password was not accepted (Not authorized to perform operation)"),
+                       QStringLiteral("Start the writer again and give an administrator's password")}
+        << anyGroup + QStringList{QStringLiteral("policy")};
     QTest::newRow("password dialog closed")
-        << ServiceAnswer::Dismissed << QByteArray("floppy")
-        << QStringList{drive, QStringLiteral("the password dialog was closed without a password")} << QStringList{};
+        << ServiceAnswer::Dismissed << QByteArray("disk")
+        << QStringList{QStringLiteral("the password dialog was closed without a password")}
+        << anyGroup + QStringList{QStringLiteral("policy")};
     // From a terminal, or a session with no agent: how to have the
     // password asked for, and no group to join.
-    QTest::newRow("no agent to ask for the password")
+    QTest::newRow("no agent to ask for a password")
         << ServiceAnswer::NoAgent << QByteArray("disk")
-        << QStringList{drive, QStringLiteral("no authentication agent runs in this session"),
+        << QStringList{QStringLiteral("no authentication agent runs in this session"),
                        QStringLiteral("(Not authorized to perform operation)"), QStringLiteral("pkttyagent"),
-                       QStringLiteral("desktop session")}
-        << QStringList{joining, QStringLiteral("group")};
+                       QStringLiteral("desktop session"), QStringLiteral("org.freedesktop.udisks2.open-device")}
+        << anyGroup + QStringList{QStringLiteral("password was not accepted")};
 }
 
 void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
@@ -354,10 +359,10 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
     FaultyTargetIo io;
     io.openError = EACCES;
     io.serviceRefusal = QStringLiteral("Not authorized to perform operation");
-    io.passwordDismissed = answer == ServiceAnswer::Dismissed;
-    io.noAgent = answer == ServiceAnswer::NoAgent;
-    io.pretend = blockDevice(mb144);
-    io.pretend->groupName = group;
+    io.refusal = answer;
+    TargetInfo device = blockDevice(mb144);
+    device.groupName = group;
+    io.pretend = device;
     WriteRequest request = requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img")));
     request.targetDescription = QStringLiteral("TEAC FD-05PUB, /dev/sdb, 1.44 MB");
     DisketteWriter writer(io, box.environment().mounts);
@@ -365,10 +370,78 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
 
     QCOMPARE(result.outcome, Outcome::NotAllowed);
     QCOMPARE(exitCodeOf(result.outcome), 13);
-    for (const QString& part : parts + QStringList{QStringLiteral("Nothing was written.")})
+    const QString start = QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)");
+    for (const QString& part : parts + QStringList{start, QStringLiteral("Nothing was written.")})
         QVERIFY2(result.message.contains(part), qPrintable(result.message));
     for (const QString& part : absent)
         QVERIFY2(!result.message.contains(part), qPrintable(result.message));
+    QVERIFY(!io.wroteAnything());
+    QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
+}
+
+void DisketteWriterTest::cancelWhileAskedForAPasswordWritesNothing_data()
+{
+    QTest::addColumn<int>("openError"); // what the open ends with once Cancel was clicked
+
+    // The user clicks Cancel in the writer's window, and then gives the
+    // password after all: the device opens, and is still left alone.
+    QTest::newRow("password given after Cancel") << 0;
+    // The service's answer never comes: the open is given up.
+    QTest::newRow("no answer") << EACCES;
+}
+
+void DisketteWriterTest::cancelWhileAskedForAPasswordWritesNothing()
+{
+    QFETCH(int, openError);
+
+    const WriterSandbox box;
+    const QByteArray old = imageBytes(mb144, 3);
+    QVERIFY(writeFile(box.path(QStringLiteral("drive.img")), old));
+    std::atomic_bool cancel{false};
+    QList<bool> said; // what the run said about waiting for the user
+
+    FaultyTargetIo io;
+    io.pretend = blockDevice(mb144);
+    io.openError = openError;
+    io.whileOpening = [&cancel](const ServiceWait& wait) {
+        // The service is slow: the agent asks. The user clicks Cancel.
+        if (wait.asking)
+            wait.asking(true);
+        cancel = true;
+        QVERIFY(wait.cancelled());
+        wait.asking(false);
+    };
+    DisketteWriter writer(io, box.environment().mounts);
+    const WriteResult result =
+        writer.run(requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img"))), {}, cancel, {},
+                   [&said](bool waiting) { said.append(waiting); });
+
+    QCOMPARE(said, (QList<bool>{true, false}));
+    QCOMPARE(result.outcome, Outcome::Cancelled);
+    QCOMPARE(exitCodeOf(result.outcome), 12);
+    QVERIFY2(result.message.endsWith(QStringLiteral("was cancelled. Nothing was written.")),
+             qPrintable(result.message));
+    QVERIFY(!io.wroteAnything());
+    QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
+}
+
+void DisketteWriterTest::listedDriveThatIsAFileIsNotWritten()
+{
+    // A drive that a list of drives names (the disk service's, say) must be
+    // a device node: a file there is not a diskette.
+    const WriterSandbox box;
+    const QByteArray old = imageBytes(mb144, 3);
+    QVERIFY(writeFile(box.path(QStringLiteral("drive.img")), old));
+    FaultyTargetIo io;
+    WriteRequest request = requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img")));
+    request.deviceOnly = true;
+    DisketteWriter writer(io, box.environment().mounts);
+    const WriteResult result = writer.run(request, {}, noCancel_);
+
+    QCOMPARE(result.outcome, Outcome::TargetRefused);
+    QVERIFY2(result.message.contains(QStringLiteral("is listed as a floppy drive, but it is not a device node")),
+             qPrintable(result.message));
+    QVERIFY2(result.message.endsWith(QStringLiteral("Nothing was written.")), qPrintable(result.message));
     QVERIFY(!io.wroteAnything());
     QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
 }

@@ -172,7 +172,7 @@ void DriveMapTest::unreadableSettingsNeverFallBack()
     const QByteArray image = box.nativePath(QStringLiteral("DISK0.DSK"));
     QVERIFY(writeFile(QFile::decodeName(image), imageBytes(1474560, 1)));
 
-    const PreparedWrite prepared = prepareWrite(parseCommandLine({image, "A:"}), box.environment());
+    const PreparedWrite prepared = prepareWrite(parseCommandLine({image, "A:"}), box.environment(), std::nullopt);
     QVERIFY(!prepared.ok());
     QCOMPARE(prepared.refusal->outcome, Outcome::NoDrive);
     QVERIFY2(prepared.refusal->message.contains(QLatin1String("cannot be read")),

@@ -20,7 +20,7 @@ public:
     std::atomic_bool attached{true};
     std::atomic_int unmountRequests{0};
 
-    std::optional<QList<ServiceDrive>> floppyDrives() override
+    DriveList floppyDrives() override
     {
         const QMutexLocker locker(&mutex_);
         return drives;
@@ -33,16 +33,19 @@ public:
         }
         emit drivesChanged();
     }
-    ServiceOpen openForWriting(const QByteArray& device) override { return onOpen ? onOpen(device) : ServiceOpen{}; }
-    ServiceUnmount unmountAll(const QByteArray&) override
+    ServiceOpen openForWriting(const QByteArray& device, const ServiceWait&) override
+    {
+        return onOpen ? onOpen(device) : ServiceOpen{};
+    }
+    ServiceUnmount unmountAll(const QByteArray&, const ServiceWait&) override
     {
         ++unmountRequests;
         if (onUnmount)
             onUnmount();
         return unmountAnswer;
     }
-    bool watch(const QByteArray&) override { return true; }
-    bool stillAttached(const QByteArray&) override { return attached.load(); }
+    bool watch(const QByteArray&, const ServiceWait&) override { return true; }
+    bool stillAttached(const QByteArray&, const ServiceWait&) override { return attached.load(); }
 
 private:
     QMutex mutex_;

@@ -13,14 +13,15 @@ TargetInfo FaultyTargetIo::inspect(const QByteArray& path)
 OpenResult FaultyTargetIo::open(const QByteArray& path, bool create)
 {
     record(Operation::Open);
+    if (whileOpening)
+        whileOpening(wait_);
     if (openError != 0) {
         OpenResult failed;
         failed.error = openError;
         failed.info = pretend ? *pretend : file_.inspect(path);
-        failed.refusedByService = serviceRefusal.has_value();
+        if (serviceRefusal)
+            failed.serviceRefusal = refusal;
         failed.serviceDetail = serviceRefusal.value_or(QString());
-        failed.passwordDismissed = passwordDismissed;
-        failed.noAgent = noAgent;
         return failed;
     }
     OpenResult opened = file_.open(path, create);

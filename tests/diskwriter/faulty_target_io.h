@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diskwriter/drive_service.h"
 #include "diskwriter/posix_target_io.h"
 
 #include <QByteArray>
@@ -39,8 +40,10 @@ public:
     int openError = 0;                     // open fails with this errno
     int reserveError = 0;                  // reserve fails with this errno (and leaves the file alone)
     std::optional<QString> serviceRefusal; // with openError: the disk service refused, in these words
-    bool passwordDismissed = false;        // and the user closed the password dialog
-    bool noAgent = false;                  // or no authentication agent ran to ask for the password
+    ServiceAnswer refusal = ServiceAnswer::NotAllowed; // and how it refused
+    // Called in open() first, with how open() is to wait: as the disk
+    // service's request that asks the user for a password does.
+    std::function<void(const ServiceWait& wait)> whileOpening;
     bool shortWriteOnce = false;           // the first write call takes only half its bytes
     qint64 writesStopAt = -1;              // from here on writes take no bytes (returns 0)
     qint64 writeFailsAt = -1;              // a write call covering this byte fails with writeError
@@ -60,6 +63,7 @@ public:
     int flush() override;
     void dropCache() override;
     void close() override;
+    void waitWith(const ServiceWait& wait) override { wait_ = wait; }
 
     std::vector<Operation> operations() const;
     // True when any operation changed the target.
@@ -73,6 +77,7 @@ private:
     }
 
     PosixTargetIo file_;
+    ServiceWait wait_;
     mutable QMutex mutex_;
     std::vector<Operation> operations_;
 };

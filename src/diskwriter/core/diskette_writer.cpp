@@ -29,7 +29,8 @@ private:
 class Run {
 public:
     Run(TargetIo& io, const MountSources& mounts, DriveService* service, const WriteRequest& request,
-        const ProgressCallback& progress, const std::atomic_bool& cancel, const NoticeCallback& notice)
+        const ProgressCallback& progress, const std::atomic_bool& cancel, const NoticeCallback& notice,
+        const AuthorisingCallback& authorising)
         : io_(io),
           mounts_(mounts),
           service_(service),
@@ -38,7 +39,8 @@ public:
           cancel_(cancel),
           notice_(notice),
           size_(request.image.size()),
-          names_(DriveNames::of(request.driveName, request.targetPath, request.targetDescription))
+          names_(DriveNames::of(request.driveName, request.targetPath, request.targetDescription)),
+          wait_{&cancel, authorising}
     {
     }
 
@@ -72,6 +74,7 @@ private:
     QString unmounted_; // "The diskette ... was unmounted from ...", to start the result with
     const qint64 size_;
     const DriveNames names_;     // "drive A: (/dev/fd0)"
+    const ServiceWait wait_;     // how requests to the disk service are waited for
     bool touched_ = false;       // some byte of the target has been changed
     bool targetIsFile_ = false;  // the target is a regular file, not a drive
     bool targetIsDrive_ = false; // the target is a block device, `drive_`
@@ -83,6 +86,9 @@ std::optional<WriteResult> Run::checkBeforeOpening()
     const TargetInfo named = io_.inspect(request_.targetPath);
     if (named.kind == TargetKind::Other)
         return notADiskette(names_);
+    // A missing node is left to the open, which names it.
+    if (request_.deviceOnly && named.kind == TargetKind::RegularFile)
+        return notADeviceNode(names_);
     // Asked before opening: opening a mounted device fails as merely busy.
     if (named.kind == TargetKind::BlockDevice) {
         // A disk larger than a diskette is refused before anything is done
@@ -111,7 +117,9 @@ std::optional<WriteResult> Run::unmount(DeviceNumber device, const QByteArray& m
     const std::optional<qint64> capacity = blockCapacity(device, mounts_.sysRoot);
     if (!capacity || *capacity > diskette::largestCapacity)
         return mountedDiskette(names_, mountPoint);
-    const ServiceUnmount done = service_->unmountAll(request_.targetPath);
+    const ServiceUnmount done = service_->unmountAll(request_.targetPath, wait_);
+    if (cancel_.load())
+        return cancelled();
     if (done.answer == ServiceAnswer::Failed && done.detail.isEmpty())
         return mountedDiskette(names_, mountPoint);
     if (done.answer != ServiceAnswer::Done)
@@ -125,6 +133,8 @@ std::optional<WriteResult> Run::unmount(DeviceNumber device, const QByteArray& m
 std::optional<WriteResult> Run::checkOpened(const TargetInfo& info)
 {
     qint64 capacity = info.size;
+    if (request_.deviceOnly && info.kind != TargetKind::BlockDevice)
+        return notADeviceNode(names_);
     switch (info.kind) {
     case TargetKind::BlockDevice:
         if (info.size == 0)
@@ -289,11 +299,16 @@ WriteResult Run::execute()
     // check must not get through either.
     if (!diskette::isStandardCapacity(size_))
         return imageNotOfDisketteSize(request_.imageName, size_);
+    io_.waitWith(wait_);
     if (std::optional<WriteResult> refusal = checkBeforeOpening())
         return *refusal;
     const bool create = request_.mayCreate && io_.inspect(request_.targetPath).kind == TargetKind::Missing;
     const OpenResult opened = io_.open(request_.targetPath, create);
     const CloseOnExit closeOnExit(io_);
+    // Cancel while the open waited (for a password, say) is acted on
+    // before anything is written, whatever the answer was.
+    if (cancel_.load())
+        return cancelled();
     if (opened.error != 0)
         return openFailure(opened, names_);
     if (std::optional<WriteResult> refusal = checkOpened(opened.info))
@@ -357,8 +372,9 @@ DisketteWriter::DisketteWriter(TargetIo& io, MountSources mounts, DriveService* 
 }
 
 WriteResult DisketteWriter::run(const WriteRequest& request, const ProgressCallback& progress,
-                                const std::atomic_bool& cancel, const NoticeCallback& notice)
+                                const std::atomic_bool& cancel, const NoticeCallback& notice,
+                                const AuthorisingCallback& authorising)
 {
-    Run run(io_, mounts_, service_, request, progress, cancel, notice);
+    Run run(io_, mounts_, service_, request, progress, cancel, notice, authorising);
     return run.execute();
 }

@@ -24,6 +24,9 @@ struct WriteRequest {
     // A recent write of another image to this drive: while the diskette's
     // first track is still the one recorded, nothing is written.
     std::optional<DriveRecord> unlessStillHolding;
+    // The target came from a list of drives, not from the settings: it is
+    // written only as a block device.
+    bool deviceOnly = false;
 };
 
 enum class WritePhase {
@@ -37,6 +40,11 @@ using ProgressCallback = std::function<void(WritePhase phase, qint64 done, qint6
 // Called with a sentence for the user about something done on the way
 // ("... was unmounted").
 using NoticeCallback = std::function<void(const QString& notice)>;
+
+// Called when the disk service is slow to answer a request that may ask
+// the user for a password (true: waiting for the user, as a rule), and
+// when the answer came (false).
+using AuthorisingCallback = std::function<void(bool waiting)>;
 
 // Writes an image to a diskette and verifies it, through the I/O seam.
 //
@@ -65,9 +73,11 @@ public:
 
     DisketteWriter(TargetIo& io, MountSources mounts, DriveService* service = nullptr);
 
-    // Runs to the end, or until `cancel` is set (looked at between chunks).
+    // Runs to the end, or until `cancel` is set (looked at between chunks,
+    // and at once while the disk service is asked for something). Cancel
+    // before the first write leaves the target as it was.
     WriteResult run(const WriteRequest& request, const ProgressCallback& progress, const std::atomic_bool& cancel,
-                    const NoticeCallback& notice = {});
+                    const NoticeCallback& notice = {}, const AuthorisingCallback& authorising = {});
 
 private:
     TargetIo& io_;

@@ -24,6 +24,9 @@ struct DriveTarget {
     // No drive yet, but the disk service tells when drives come: one
     // plugged in may still be found.
     bool mayAppear = false;
+    // The target was found among the drives (not named in the settings):
+    // it is written only as a block device.
+    bool deviceOnly = false;
 
     bool ok() const { return error.isEmpty(); }
 };

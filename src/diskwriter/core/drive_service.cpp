@@ -3,6 +3,8 @@
 #include "cd/ansi_text.h"
 #include "diskwriter/diskette_capacity.h"
 
+#include <QTimer>
+
 QString ServiceDrive::description() const
 {
     QStringList parts;
@@ -13,4 +15,9 @@ QString ServiceDrive::description() const
     if (size > 0)
         parts.append(diskette::capacityName(size));
     return parts.join(QStringLiteral(", "));
+}
+
+void DriveService::listFloppyDrives(QObject* context, std::function<void(const DriveList& drives)> listed)
+{
+    QTimer::singleShot(0, context, [this, listed = std::move(listed)] { listed(floppyDrives()); });
 }

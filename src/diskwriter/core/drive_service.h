@@ -1,10 +1,14 @@
 #pragma once
 
+#include "diskwriter/service_answer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 
 // A floppy drive as the system's disk service lists it.
@@ -18,13 +22,17 @@ struct ServiceDrive {
     QString description() const;
 };
 
-// How the service answered a request on the user's behalf.
-enum class ServiceAnswer {
-    Done,       // it did what was asked
-    NotAllowed, // the system's policy refused the user
-    NoAgent,    // the policy asks for a password, and no authentication agent runs to ask for it
-    Dismissed,  // the user closed the password dialog
-    Failed,     // it tried and failed; the detail says why
+// How a request that may wait (for the service, and for the user behind
+// it) is waited for: it is given up as soon as `cancel` is set, so that
+// Cancel and Close act at once whatever the service does; and `asking`
+// hears that the answer is slow in coming (true) and that it came or was
+// given up (false). A request that allows a password dialog is slow, as a
+// rule, because polkit's agent is asking the user.
+struct ServiceWait {
+    const std::atomic_bool* cancel = nullptr;
+    std::function<void(bool waiting)> asking;
+
+    bool cancelled() const { return cancel && cancel->load(); }
 };
 
 struct ServiceOpen {
@@ -44,32 +52,41 @@ struct ServiceUnmount {
 // (asking for a password where it says so). The writer works without one;
 // then it sees only what the kernel offers and opens devices itself.
 //
-// Requests may come from any thread. drivesChanged is emitted in the
-// thread the service lives in.
+// The requests that wait for an answer (all but listFloppyDrives) may come
+// from any thread but the service's own, and are meant for the writing
+// thread: they wait there, and give up as `wait` says. listFloppyDrives
+// waits for nothing. drivesChanged is emitted in the thread the service
+// lives in.
 class DriveService : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
+    using DriveList = std::optional<QList<ServiceDrive>>;
+
     // The floppy drives the service knows; nothing when there is no
-    // service to ask.
-    virtual std::optional<QList<ServiceDrive>> floppyDrives() = 0;
+    // service to ask. Waits for the answer.
+    virtual DriveList floppyDrives() = 0;
+    // The same without waiting: `listed` is called later, in the thread of
+    // `context`, unless `context` is gone by then. By default it calls
+    // floppyDrives() from that thread's event loop.
+    virtual void listFloppyDrives(QObject* context, std::function<void(const DriveList& drives)> listed);
 
     // Opens `device` for writing, exclusively. Failed with no detail:
     // there is no service to ask, or it does not know the device.
-    virtual ServiceOpen openForWriting(const QByteArray& device) = 0;
+    virtual ServiceOpen openForWriting(const QByteArray& device, const ServiceWait& wait) = 0;
 
     // Unmounts every file system on `device` and on its partitions, and
     // nothing on any other device. Failed with no detail: there is no
     // service to ask, or it does not know the device.
-    virtual ServiceUnmount unmountAll(const QByteArray& device) = 0;
+    virtual ServiceUnmount unmountAll(const QByteArray& device, const ServiceWait& wait) = 0;
 
     // Starts watching `device` for being pulled out; false when the
     // service does not know it (a file, a device it does not manage).
-    virtual bool watch(const QByteArray& device) = 0;
+    virtual bool watch(const QByteArray& device, const ServiceWait& wait) = 0;
     // Whether the watched `device` is still attached: false once it has
     // been pulled out, even if it came back since.
-    virtual bool stillAttached(const QByteArray& device) = 0;
+    virtual bool stillAttached(const QByteArray& device, const ServiceWait& wait) = 0;
 
 signals:
     // A drive or a block device came or went.

@@ -41,38 +41,56 @@ bool groupToJoin(const QByteArray& group)
     return !group.isEmpty() && group != "root" && group != "disk";
 }
 
+// The reason in udisks2's own words, in brackets; nothing without one.
+QString inBrackets(const QString& detail)
+{
+    return detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail);
+}
+
+// The disk service was asked to open the drive, and polkit said no: the
+// message says which way, since each wants something else of the user.
+// None suggests the groups "root" or "disk", which give away every disk of
+// the machine (and more) for one drive.
 WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
 {
-    if (opened.passwordDismissed) {
+    const QString start = QStringLiteral("The writer was not allowed to use %1: ").arg(drive.inSentence);
+    const QString detail = inBrackets(opened.serviceDetail);
+    const QString nothing = QStringLiteral(" Nothing was written.");
+    switch (opened.serviceRefusal.value_or(ServiceAnswer::NotAllowed)) {
+    case ServiceAnswer::Dismissed:
         return {Outcome::NotAllowed,
-                QStringLiteral("The writer was not allowed to use %1: the password dialog was closed without a "
-                               "password. Start the writer again and give the password when it is asked for. "
-                               "Nothing was written.")
-                    .arg(drive.inSentence)};
-    }
-    if (opened.noAgent) {
-        QString message = QStringLiteral("The writer was not allowed to use %1: the system's policy asks for a "
-                                         "password first, and no authentication agent runs in this session to ask "
-                                         "for it")
-                              .arg(drive.inSentence);
-        if (!opened.serviceDetail.isEmpty())
-            message += QStringLiteral(" (%1)").arg(opened.serviceDetail);
+                start + QStringLiteral("the password dialog was closed without a password. Start the writer again "
+                                       "and give the password when it is asked for.")
+                    + nothing};
+    case ServiceAnswer::NotAccepted:
         return {Outcome::NotAllowed,
-                message + QStringLiteral(". ") + noAgentAdvice() + QStringLiteral(" Nothing was written.")};
+                start + QStringLiteral("the password was not accepted%1. Start the writer again and give an "
+                                       "administrator's password when it is asked for.")
+                            .arg(detail)
+                    + nothing};
+    case ServiceAnswer::NoAgent:
+        return {Outcome::NotAllowed, start
+                                         + QStringLiteral("the system's policy asks for a password first, and no "
+                                                          "authentication agent runs in this session to ask for it%1. ")
+                                               .arg(detail)
+                                         + noAgentAdvice() + nothing};
+    case ServiceAnswer::NotAllowed:
+    case ServiceAnswer::Done:
+    case ServiceAnswer::Failed:
+    case ServiceAnswer::Abandoned:
+        break;
     }
-    QString message = QStringLiteral("The writer was not allowed to use %1: the system's policy did not let the "
-                                     "disk service open it for you")
-                          .arg(drive.inSentence);
-    if (!opened.serviceDetail.isEmpty())
-        message += QStringLiteral(" (%1)").arg(opened.serviceDetail);
-    message += QStringLiteral(". Start the writer from your desktop session, where it can ask for an "
-                              "administrator's password; or have an administrator allow you to open devices "
-                              "(the polkit action org.freedesktop.udisks2.open-device)");
-    if (groupToJoin(opened.info.groupName)) {
+    QString message = start
+                      + QStringLiteral("the system's policy does not let the disk service open it for you%1, even "
+                                       "with a password. Have an administrator allow you to open devices (the polkit "
+                                       "action org.freedesktop.udisks2.open-device)")
+                            .arg(detail);
+    const QByteArray& group = opened.info.groupName;
+    if (groupToJoin(group)) {
         message += QStringLiteral(" or add you to the group \"%1\" (sudo adduser $USER %1, then log in again)")
-                       .arg(ansiToDisplay(opened.info.groupName));
+                       .arg(ansiToDisplay(group));
     }
-    return {Outcome::NotAllowed, message + QStringLiteral(". Nothing was written.")};
+    return {Outcome::NotAllowed, message + QLatin1Char('.') + nothing};
 }
 
 } // namespace
@@ -115,10 +133,8 @@ WriteResult mountedDiskette(const DriveNames& drive, const QByteArray& mountPoin
 
 WriteResult unmountRefused(const DriveNames& drive, const QByteArray& mountPoint, const ServiceUnmount& answer)
 {
-    const bool refused = answer.answer == ServiceAnswer::NotAllowed || answer.answer == ServiceAnswer::NoAgent
-                         || answer.answer == ServiceAnswer::Dismissed;
     const QString agent = answer.answer == ServiceAnswer::NoAgent ? QLatin1Char(' ') + noAgentAdvice() : QString();
-    return {refused ? Outcome::NotAllowed : Outcome::TargetRefused,
+    return {isRefusal(answer.answer) ? Outcome::NotAllowed : Outcome::TargetRefused,
             QStringLiteral("The diskette in %1 is mounted at %2, and it could not be unmounted (%3). Unmount it "
                            "first: the writer never writes to a mounted diskette.%4 Nothing was written.")
                 .arg(drive.inSentence, ansiToDisplay(mountPoint), answer.detail, agent)};
@@ -159,7 +175,7 @@ QString unmountedNotice(const DriveNames& drive, const QByteArrayList& mountPoin
 
 WriteResult openFailure(const OpenResult& opened, const DriveNames& drive)
 {
-    if (opened.refusedByService)
+    if (opened.serviceRefusal)
         return refusedByService(opened, drive);
     const int error = opened.error;
     const TargetInfo& info = opened.info;
@@ -398,6 +414,18 @@ WriteResult stillHoldsRecorded(const WriteRequest& request, const DriveRecord& r
 
 namespace stage_messages {
 
+QString findingDrive(const WriteRequest& request)
+{
+    return QStringLiteral("Looking for the floppy drive for drive %1.").arg(request.driveName);
+}
+
+QString authorising(const WriteRequest& request)
+{
+    return QStringLiteral("Waiting for authorisation to use drive %1 (%2). Give an administrator's password where "
+                          "the system asks for it, or click Cancel. Nothing has been written yet.")
+        .arg(request.driveName, shownTarget(request));
+}
+
 QString waitingForDrive(const WriteRequest& request)
 {
     return QStringLiteral("Waiting for a floppy drive (drive %1). Plug in a USB floppy drive with a blank formatted "
@@ -477,6 +505,20 @@ WriteResult removedWhileWriting(const WriteRequest& request)
 WriteResult cancelledBeforeStart()
 {
     return {Outcome::Cancelled, QStringLiteral("Cancelled before anything was written.")};
+}
+
+WriteResult cancelledWhileFindingDrive(const WriteRequest& request)
+{
+    return {Outcome::Cancelled,
+            QStringLiteral("Cancelled while looking for the floppy drive for drive %1. Nothing was written.")
+                .arg(request.driveName)};
+}
+
+WriteResult notADeviceNode(const DriveNames& drive)
+{
+    return {Outcome::TargetRefused, QStringLiteral("%1 is listed as a floppy drive, but it is not a device node, so "
+                                                   "the writer does not write to it. Nothing was written.")
+                                        .arg(drive.atStart)};
 }
 
 WriteResult cancelledWhileWaitingForDrive(const WriteRequest& request)

@@ -46,6 +46,9 @@ WriteResult unmountRefused(const DriveNames& drive, const QByteArray& mountPoint
 WriteResult noDisketteInDrive(const DriveNames& drive);
 // A regular file that holds something else than a diskette image.
 WriteResult fileNotADisketteImage(const DriveNames& drive, qint64 size);
+// A target from a list of drives (the disk service's) that is no block
+// device node: a file or anything else is never written as a drive.
+WriteResult notADeviceNode(const DriveNames& drive);
 WriteResult imageDoesNotFit(const QString& imageName, qint64 imageSize, const DriveNames& drive, qint64 capacity);
 
 // The notice that the disk service unmounted the diskette from these
@@ -114,6 +117,10 @@ QString shownTarget(const WriteRequest& request);
 // What a run says while it works.
 namespace stage_messages {
 
+// Asking the disk service which floppy drives there are.
+QString findingDrive(const WriteRequest& request);
+// The disk service waits for polkit, which asks the user for a password.
+QString authorising(const WriteRequest& request);
 QString waitingForDrive(const WriteRequest& request);
 // `holderImage` is what the other writer recorded (UTF-8; may be empty).
 QString waitingForHolder(const WriteRequest& request, const QByteArray& holderImage);
@@ -134,6 +141,7 @@ WriteResult lockRefused(const WriteRequest& request, const QString& failure);
 WriteResult recordRefused(const WriteRequest& request, const QString& failure);
 WriteResult removedWhileWriting(const WriteRequest& request);
 WriteResult cancelledBeforeStart();
+WriteResult cancelledWhileFindingDrive(const WriteRequest& request);
 WriteResult cancelledWhileWaitingForDrive(const WriteRequest& request);
 WriteResult cancelledWhileWaiting(const WriteRequest& request);
 WriteResult cancelledWhenAsked(const WriteRequest& request);

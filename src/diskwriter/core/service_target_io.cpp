@@ -9,7 +9,7 @@ OpenResult ServiceTargetIo::open(const QByteArray& path, bool create)
     if (!denied || direct.info.kind != TargetKind::BlockDevice)
         return direct;
 
-    const ServiceOpen opened = service_.openForWriting(path);
+    const ServiceOpen opened = service_.openForWriting(path, wait_);
     switch (opened.answer) {
     case ServiceAnswer::Done: {
         // What came back must be the device that was asked for, whoever
@@ -25,13 +25,13 @@ OpenResult ServiceTargetIo::open(const QByteArray& path, bool create)
     }
     case ServiceAnswer::NotAllowed:
     case ServiceAnswer::NoAgent:
+    case ServiceAnswer::NotAccepted:
     case ServiceAnswer::Dismissed:
-        direct.refusedByService = true;
-        direct.passwordDismissed = opened.answer == ServiceAnswer::Dismissed;
-        direct.noAgent = opened.answer == ServiceAnswer::NoAgent;
+        direct.serviceRefusal = opened.answer;
         direct.serviceDetail = opened.detail;
         return direct;
     case ServiceAnswer::Failed:
+    case ServiceAnswer::Abandoned: // Cancel: the writer says so, not the open
         break;
     }
     // A service that cannot help leaves the writer's own answer, which

@@ -22,8 +22,10 @@ public:
     int flush() override { return file_.flush(); }
     void dropCache() override { file_.dropCache(); }
     void close() override { file_.close(); }
+    void waitWith(const ServiceWait& wait) override { wait_ = wait; }
 
 private:
     DriveService& service_;
+    ServiceWait wait_;
     PosixTargetIo file_;
 };

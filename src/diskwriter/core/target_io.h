@@ -1,10 +1,13 @@
 #pragma once
 
 #include "diskwriter/mount_table.h"
+#include "diskwriter/service_answer.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 // The writer's only way to the diskette: everything it does to the target
 // goes through this interface, so that tests can stand in for a device and
@@ -26,15 +29,15 @@ struct TargetInfo {
 
 // An open that failed carries the errno value; one that succeeded, what it
 // opened. When the system's disk service was asked to open the device for
-// the user and refused, it says so, in its own words.
+// the user and refused, it says how, in its own words.
 struct OpenResult {
     int error = 0;
     TargetInfo info;
-    bool refusedByService = false;
-    bool passwordDismissed = false; // refused because the user closed the password dialog
-    bool noAgent = false;           // refused because no authentication agent ran to ask for a password
+    std::optional<ServiceAnswer> serviceRefusal; // one of the refusals (isRefusal)
     QString serviceDetail;
 };
+
+struct ServiceWait;
 
 // The bytes moved by one call (maybe fewer than asked), or -1 with an errno.
 // A drive that reports a bad sector in a call of many sectors is asked
@@ -89,4 +92,10 @@ public:
     virtual void dropCache() = 0;
 
     virtual void close() = 0;
+
+    // How open() waits where it asks someone else (the system's disk
+    // service, and the user behind it): given up on Cancel, and saying
+    // while it waits for a password. Kept until the next call; the
+    // default open() asks no one.
+    virtual void waitWith(const ServiceWait& wait) { Q_UNUSED(wait); }
 };

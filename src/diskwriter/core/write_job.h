@@ -14,7 +14,11 @@
 #include <memory>
 
 // One write and verification (DisketteWriter::run) on Qt's thread pool, so
-// that whoever starts it stays responsive while a slow drive works. Its
+// that whoever starts it stays responsive while a slow drive works. Every
+// request to the disk service is made there too, and given up on cancel(),
+// since the service (and polkit's password dialog behind it) may take any
+// time to answer. With a service, a drive pulled out while it was written
+// ends as removed, whatever the writing made of it. Its
 // signals are sent from the writing thread and arrive queued, in order, in
 // the thread the job lives in; finished() comes after the last of them.
 //
@@ -41,6 +45,9 @@ signals:
     void progressed(WritePhase phase, qint64 done, qint64 total);
     // A sentence about something done on the way ("... was unmounted").
     void noticed(const QString& notice);
+    // The disk service is slow to answer a request that may ask the user
+    // for a password (true), or it answered (false).
+    void authorising(bool waiting);
     void finished();
 
 private:

@@ -15,7 +15,8 @@ PreparedWrite refused(PreparedWrite prepared, Outcome outcome, const QString& me
 
 } // namespace
 
-PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironment& environment)
+PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironment& environment,
+                           const DriveService::DriveList& serviceDrives)
 {
     PreparedWrite prepared;
     if (!commandLine.ok())
@@ -34,8 +35,6 @@ PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironme
     const DriveSettings settings = readDriveSettings(environment.settingsFile);
     if (!settings.error.isEmpty())
         return refused(prepared, Outcome::NoDrive, settings.error + QStringLiteral(" Nothing was written."));
-    const std::optional<QList<ServiceDrive>> serviceDrives =
-        environment.driveService ? environment.driveService->floppyDrives() : std::nullopt;
     const DriveTarget target = targetForDrive(commandLine.drive, settings, environment.devices, serviceDrives);
     if (!target.ok()) {
         prepared.driveMayAppear = target.mayAppear;
@@ -44,6 +43,7 @@ PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironme
     prepared.request.targetPath = target.path;
     prepared.request.targetDescription = target.description;
     prepared.request.mayCreate = target.mayCreate;
+    prepared.request.deviceOnly = target.deviceOnly;
     prepared.lockKey = DriveLock::keyFor(target.path);
     return prepared;
 }

@@ -22,4 +22,7 @@ struct PreparedWrite {
     bool ok() const { return !refusal; }
 };
 
-PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironment& environment);
+// `serviceDrives`: the floppy drives the disk service listed; nothing
+// without a service, or when it did not answer.
+PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironment& environment,
+                           const DriveService::DriveList& serviceDrives);

@@ -22,11 +22,13 @@ const QList<StageChoices>& stageChoices()
     // clang-format off
     static const QList<StageChoices> table = {
         {Stage::NotStarted,      {Choice::Cancel}},
+        {Stage::FindingDrive,    {Choice::Cancel}},
         {Stage::WaitingForDrive, {Choice::Cancel}},
         {Stage::Waiting,         {Choice::Cancel}},
         {Stage::Asking,          {Choice::Start, Choice::Cancel}},
         {Stage::NotSwapped,      {Choice::Start, Choice::WriteAnyway, Choice::Cancel}},
         {Stage::Writing,         {Choice::Cancel}},
+        {Stage::Authorising,     {Choice::Cancel}},
         {Stage::Finished,        {}},
     };
     // clang-format on
@@ -95,7 +97,24 @@ void WriteSession::start()
 {
     if (stage_ != Stage::NotStarted)
         return;
-    prepareAndLock();
+    if (!environment_.driveService) {
+        prepareAndLock(std::nullopt);
+        return;
+    }
+    setMessage(stage_messages::findingDrive(prepared_.request));
+    setStage(Stage::FindingDrive);
+    askForDrives();
+}
+
+void WriteSession::askForDrives()
+{
+    // The answer may take long (a service being started, or one that does
+    // not answer at all): the session goes on showing its stage, and
+    // Cancel acts at once.
+    environment_.driveService->listFloppyDrives(this, [this](const DriveService::DriveList& drives) {
+        if (stage_ == Stage::FindingDrive || stage_ == Stage::WaitingForDrive)
+            prepareAndLock(drives);
+    });
 }
 
 void WriteSession::choose(Choice choice)
@@ -116,9 +135,9 @@ void WriteSession::choose(Choice choice)
     }
 }
 
-void WriteSession::prepareAndLock()
+void WriteSession::prepareAndLock(const DriveService::DriveList& serviceDrives)
 {
-    prepared_ = prepareWrite(commandLine_, environment_);
+    prepared_ = prepareWrite(commandLine_, environment_, serviceDrives);
     if (!prepared_.ok() && prepared_.driveMayAppear && environment_.driveService) {
         if (stage_ != Stage::WaitingForDrive) {
             connect(environment_.driveService.get(), &DriveService::drivesChanged, this, &WriteSession::lookForDrive);
@@ -153,7 +172,7 @@ void WriteSession::prepareAndLock()
 void WriteSession::lookForDrive()
 {
     if (stage_ == Stage::WaitingForDrive)
-        prepareAndLock();
+        askForDrives();
 }
 
 void WriteSession::waitFor(const QByteArray& holderImage)
@@ -208,15 +227,16 @@ void WriteSession::beginWriting(bool lookFirst)
         prepared_.request.unlessStillHolding = last.record;
 
     progress_ = Progress{WritePhase::Writing, 0, 2 * prepared_.request.image.size()};
-    setMessage(stage_messages::writing(prepared_.request));
+    writingMessage_ = stage_messages::writing(prepared_.request);
+    setMessage(writingMessage_);
     setStage(Stage::Writing);
     emit progressChanged(*progress_);
 
-    DriveService* service = environment_.driveService.get();
-    watchingRemoval_ = service && service->watch(prepared_.request.targetPath);
-    job_ = new WriteJob(prepared_.request, environment_.createIo(), environment_.mounts, service, this);
+    job_ = new WriteJob(prepared_.request, environment_.createIo(), environment_.mounts,
+                        environment_.driveService.get(), this);
     connect(job_, &WriteJob::progressed, this, &WriteSession::showProgress);
     connect(job_, &WriteJob::noticed, this, &WriteSession::showNotice);
+    connect(job_, &WriteJob::authorising, this, &WriteSession::showAuthorising);
     connect(job_, &WriteJob::finished, this, &WriteSession::writingDone);
     job_->start();
 }
@@ -234,8 +254,22 @@ void WriteSession::showProgress(WritePhase phase, qint64 done, qint64 total)
 
 void WriteSession::showNotice(const QString& notice)
 {
+    writingMessage_ = stage_messages::writingAfter(notice, prepared_.request);
     if (stage_ == Stage::Writing && !cancelRequested_)
-        setMessage(stage_messages::writingAfter(notice, prepared_.request));
+        setMessage(writingMessage_);
+}
+
+void WriteSession::showAuthorising(bool waiting)
+{
+    if (cancelRequested_)
+        return;
+    if (waiting && stage_ == Stage::Writing) {
+        setMessage(stage_messages::authorising(prepared_.request));
+        setStage(Stage::Authorising);
+    } else if (!waiting && stage_ == Stage::Authorising) {
+        setMessage(writingMessage_);
+        setStage(Stage::Writing);
+    }
 }
 
 void WriteSession::writingDone()
@@ -256,8 +290,6 @@ void WriteSession::writingDone()
             return;
         }
     }
-    if (std::optional<WriteResult> removed = removedWhileWriting())
-        result = *removed;
     if (result.succeeded())
         recordWrite();
     // Free the drive for the next writer at once, while the user reads the
@@ -282,21 +314,18 @@ void WriteSession::releaseAndFinish(const WriteResult& result)
     finish(result);
 }
 
-std::optional<WriteResult> WriteSession::removedWhileWriting() const
-{
-    if (!watchingRemoval_ || environment_.driveService->stillAttached(prepared_.request.targetPath))
-        return std::nullopt;
-    return ::removedWhileWriting(prepared_.request);
-}
-
 void WriteSession::cancel()
 {
     switch (stage_) {
     case Stage::Writing:
+    case Stage::Authorising:
         cancelRequested_ = true;
         job_->cancel();
         setMessage(stage_messages::cancelling());
         emit choicesChanged();
+        return;
+    case Stage::FindingDrive:
+        finish(cancelledWhileFindingDrive(prepared_.request));
         return;
     case Stage::WaitingForDrive:
         finish(cancelledWhileWaitingForDrive(prepared_.request));

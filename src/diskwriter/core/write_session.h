@@ -33,9 +33,12 @@ class WriteJob;
 // (setPersonToAsk()), it does not wait for a Start after waiting, and
 // refuses a diskette not swapped, unless told to overwrite.
 //
-// With the system's disk service, a session that finds no floppy drive
-// waits for one to be plugged in; one pulled out while it writes is
-// reported as removed, whatever the writing made of it.
+// With the system's disk service, a session first asks it for the floppy
+// drives, without waiting for the answer; one that finds none waits for one
+// to be plugged in; one pulled out while it writes is reported as removed,
+// whatever the writing made of it. While the service waits for polkit to
+// ask the user for a password, the session says so (Authorising), and
+// Cancel there leaves the diskette as it was.
 //
 // The writing runs on another thread (write_job.h), so that the front end
 // stays responsive while a slow drive works; Cancel is looked at between
@@ -49,11 +52,13 @@ class WriteSession : public QObject {
 public:
     enum class Stage {
         NotStarted,
+        FindingDrive,    // the disk service is asked which floppy drives there are
         WaitingForDrive, // no floppy drive yet: the disk service tells when one comes
         Waiting,         // another writer holds the drive
         Asking,          // the drive is free: insert the diskette for this image and Start
         NotSwapped,      // the drive still holds what was just written for another image
         Writing,         // writing and verifying, on the worker thread
+        Authorising,     // while writing: the disk service waits for polkit, which asks for a password
         Finished,        // result() is set
     };
     Q_ENUM(Stage)
@@ -127,7 +132,8 @@ signals:
     void finished(const WriteResult& result);
 
 private:
-    void prepareAndLock();
+    void askForDrives();
+    void prepareAndLock(const DriveService::DriveList& serviceDrives);
     void lookForDrive();
     void pollLock();
     void waitFor(const QByteArray& holderImage);
@@ -137,8 +143,8 @@ private:
     void cancel();
     void showProgress(WritePhase phase, qint64 done, qint64 total);
     void showNotice(const QString& notice);
+    void showAuthorising(bool waiting);
     void writingDone();
-    std::optional<WriteResult> removedWhileWriting() const;
     void finish(const WriteResult& result);
     void setMessage(const QString& message);
     void setStage(Stage stage);
@@ -151,8 +157,8 @@ private:
     QTimer pollTimer_;
     WriteJob* job_ = nullptr; // while writing; a child, so that it goes with the session
     bool cancelRequested_ = false;
-    bool watchingRemoval_ = false; // the disk service watches the target for being pulled out
     bool personToAsk_ = true;
+    QString writingMessage_; // what Writing says, to say again after Authorising
 
     Stage stage_ = Stage::NotStarted;
     QString message_;

@@ -4,8 +4,15 @@
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
+#include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <fcntl.h>
 
@@ -13,6 +20,13 @@ namespace {
 
 // Asking the object manager: quick, unless the service must be started.
 constexpr int listTimeoutMilliseconds = 15000;
+
+// A request that may ask for a password and has not been answered after
+// this long is waiting for the user, as a rule: polkit answers at once
+// where its policy decides without asking.
+constexpr std::chrono::milliseconds askingAfter(500);
+// How often a waiting thread looks for the answer and for Cancel.
+constexpr std::chrono::milliseconds waitStep(20);
 
 const QString notAuthorizedPrefix = QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorized");
 
@@ -32,17 +46,90 @@ QDBusMessage interactiveCall(const QString& path, const QString& interface, cons
     return call;
 }
 
-// NotAuthorized, NotAuthorizedCanObtain (no agent to ask), NotAuthorizedDismissed
-// (the user closed the password dialog).
-ServiceAnswer answerOf(const QDBusMessage& reply)
+// The answer to a call, as the thread that waited for it saw it.
+struct Waited {
+    std::optional<QDBusMessage> reply; // none: given up (Cancel)
+    bool asked = false;                // the answer was slow: the user was asked, as a rule
+};
+
+// Waits in the calling thread, which is not the connection's: the reply is
+// taken in by the connection's own thread, so that it can be looked for
+// here while Cancel is looked at too.
+Waited waitFor(const QDBusPendingCall& call, const ServiceWait& wait, bool interactive)
 {
-    if (reply.type() != QDBusMessage::ErrorMessage)
+    Waited waited;
+    QElapsedTimer clock;
+    clock.start();
+    while (!call.isFinished()) {
+        if (wait.cancelled())
+            break;
+        if (interactive && !waited.asked && clock.elapsed() >= askingAfter.count()) {
+            waited.asked = true;
+            if (wait.asking)
+                wait.asking(true);
+        }
+        std::this_thread::sleep_for(waitStep);
+    }
+    if (waited.asked && wait.asking)
+        wait.asking(false);
+    if (call.isFinished())
+        waited.reply = call.reply();
+    return waited;
+}
+
+// NotAuthorized, NotAuthorizedCanObtain (a password would do, but no agent
+// was there to ask for it), NotAuthorizedDismissed (the user closed the
+// password dialog). polkit answers a password that was not accepted as it
+// answers a policy that refuses (NotAuthorized): only that the agent was
+// asking first tells them apart.
+ServiceAnswer answerOf(const Waited& waited)
+{
+    if (!waited.reply)
+        return ServiceAnswer::Abandoned;
+    const QDBusMessage& reply = *waited.reply;
+    if (reply.type() == QDBusMessage::ReplyMessage)
         return ServiceAnswer::Done;
-    if (reply.errorName() == notAuthorizedPrefix + QStringLiteral("Dismissed"))
+    const QString name = reply.errorName();
+    if (name == notAuthorizedPrefix + QStringLiteral("Dismissed"))
         return ServiceAnswer::Dismissed;
-    if (reply.errorName() == notAuthorizedPrefix + QStringLiteral("CanObtain"))
+    if (name == notAuthorizedPrefix + QStringLiteral("CanObtain"))
         return ServiceAnswer::NoAgent;
-    return reply.errorName().startsWith(notAuthorizedPrefix) ? ServiceAnswer::NotAllowed : ServiceAnswer::Failed;
+    if (name == notAuthorizedPrefix)
+        return waited.asked ? ServiceAnswer::NotAccepted : ServiceAnswer::NotAllowed;
+    return ServiceAnswer::Failed;
+}
+
+QDBusMessage managedObjectsCall()
+{
+    return QDBusMessage::createMethodCall(udisks::service, udisks::rootPath, udisks::objectManagerInterface,
+                                          QStringLiteral("GetManagedObjects"));
+}
+
+// The objects of a reply to GetManagedObjects; nothing for an error, or for
+// a reply of any other type, which is never read.
+std::optional<udisks::ObjectMap> objectsOf(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != udisks::objectMapSignature)
+        return std::nullopt;
+    return qdbus_cast<udisks::ObjectMap>(reply.arguments().constFirst());
+}
+
+std::optional<udisks::ObjectMap> managedObjects(const QDBusConnection& bus, const ServiceWait& wait)
+{
+    if (!bus.isConnected())
+        return std::nullopt;
+    const Waited waited = waitFor(bus.asyncCall(managedObjectsCall(), listTimeoutMilliseconds), wait, false);
+    return waited.reply ? objectsOf(*waited.reply) : std::nullopt;
+}
+
+DriveService::DriveList drivesOf(const std::optional<udisks::ObjectMap>& objects)
+{
+    if (!objects)
+        return std::nullopt;
+    QList<ServiceDrive> drives;
+    for (const udisks::FloppyBlock& block : udisks::floppyBlocks(*objects))
+        drives.append({block.device, block.vendor, block.model, block.size});
+    return drives;
 }
 
 } // namespace
@@ -58,55 +145,53 @@ UDisksDriveService::UDisksDriveService(const QDBusConnection& bus, QObject* pare
                  this, SLOT(interfacesRemoved(QDBusMessage)));
 }
 
-namespace {
-
-std::optional<udisks::ObjectMap> managedObjects(const QDBusConnection& bus)
+DriveService::DriveList UDisksDriveService::floppyDrives()
 {
-    if (!bus.isConnected())
-        return std::nullopt;
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        udisks::service, udisks::rootPath, udisks::objectManagerInterface, QStringLiteral("GetManagedObjects"));
-    const QDBusMessage reply = bus.call(call, QDBus::Block, listTimeoutMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return qdbus_cast<udisks::ObjectMap>(reply.arguments().constFirst());
+    return drivesOf(managedObjects(bus_, {}));
 }
 
-} // namespace
-
-std::optional<QList<ServiceDrive>> UDisksDriveService::floppyDrives()
+void UDisksDriveService::listFloppyDrives(QObject* context, std::function<void(const DriveList& drives)> listed)
 {
-    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_);
-    if (!objects)
-        return std::nullopt;
-    QList<ServiceDrive> drives;
-    for (const udisks::FloppyBlock& block : udisks::floppyBlocks(*objects))
-        drives.append({block.device, block.vendor, block.model, block.size});
-    return drives;
+    if (!bus_.isConnected()) {
+        QTimer::singleShot(0, context, [listed = std::move(listed)] { listed(std::nullopt); });
+        return;
+    }
+    // A child of the context: gone with it, and with it the answer.
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(managedObjectsCall(), listTimeoutMilliseconds), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, listed = std::move(listed)] {
+        watcher->deleteLater();
+        listed(drivesOf(objectsOf(watcher->reply())));
+    });
 }
 
-ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device)
+ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device, const ServiceWait& wait)
 {
     ServiceOpen result;
-    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_);
+    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_, wait);
     const std::optional<QString> block = objects ? udisks::blockObjectFor(*objects, device) : std::nullopt;
-    if (!block)
+    if (!block) {
+        if (wait.cancelled())
+            result.answer = ServiceAnswer::Abandoned;
         return result; // no service, or not one of its devices: nothing to add to the writer's own answer
+    }
     // Exclusive, like the writer's own open: it fails while the device is
     // mounted or held, and keeps others from mounting it meanwhile.
     QVariantMap options = interactiveOptions();
     options.insert(QStringLiteral("flags"), int(O_EXCL));
-    const QDBusMessage reply = bus_.call(
-        interactiveCall(*block, udisks::blockInterface, QStringLiteral("OpenDevice"), {QStringLiteral("rw"), options}),
-        QDBus::Block, interactiveTimeoutMilliseconds);
-    result.answer = answerOf(reply);
+    const Waited waited = waitFor(
+        bus_.asyncCall(interactiveCall(*block, udisks::blockInterface, QStringLiteral("OpenDevice"),
+                                       {QStringLiteral("rw"), options}),
+                       interactiveTimeoutMilliseconds),
+        wait, true);
+    result.answer = answerOf(waited);
     if (result.answer != ServiceAnswer::Done) {
-        result.detail = reply.errorMessage();
+        result.detail = waited.reply ? waited.reply->errorMessage() : QString();
         return result;
     }
-    const QDBusUnixFileDescriptor descriptor =
-        reply.arguments().isEmpty() ? QDBusUnixFileDescriptor()
-                                    : qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
+    // A reply of any other type is never read.
+    const QDBusUnixFileDescriptor descriptor = waited.reply->signature() == QLatin1String("h")
+                                                   ? qdbus_cast<QDBusUnixFileDescriptor>(waited.reply->arguments().constFirst())
+                                                   : QDBusUnixFileDescriptor();
     // The descriptor closes with the object: keep a copy of our own.
     result.fd = descriptor.isValid() ? ::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0) : -1;
     if (result.fd < 0) {
@@ -116,33 +201,36 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device)
     return result;
 }
 
-ServiceUnmount UDisksDriveService::unmountAll(const QByteArray& device)
+ServiceUnmount UDisksDriveService::unmountAll(const QByteArray& device, const ServiceWait& wait)
 {
     ServiceUnmount result;
-    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_);
+    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_, wait);
     const std::optional<QString> block = objects ? udisks::blockObjectFor(*objects, device) : std::nullopt;
     if (!block) {
-        result.answer = ServiceAnswer::Failed; // with no detail: as if there were no service
+        // With no detail: as if there were no service.
+        result.answer = wait.cancelled() ? ServiceAnswer::Abandoned : ServiceAnswer::Failed;
         return result;
     }
     for (const udisks::MountedFilesystem& filesystem : udisks::mountedFilesystemsOn(*objects, *block)) {
         result.mountPoints += filesystem.mountPoints;
-        const QDBusMessage reply = bus_.call(interactiveCall(filesystem.objectPath, udisks::filesystemInterface,
-                                                             QStringLiteral("Unmount"), {interactiveOptions()}),
-                                             QDBus::Block, interactiveTimeoutMilliseconds);
-        const ServiceAnswer answer = answerOf(reply);
+        const Waited waited =
+            waitFor(bus_.asyncCall(interactiveCall(filesystem.objectPath, udisks::filesystemInterface,
+                                                   QStringLiteral("Unmount"), {interactiveOptions()}),
+                                   interactiveTimeoutMilliseconds),
+                    wait, true);
+        const ServiceAnswer answer = answerOf(waited);
         if (answer != ServiceAnswer::Done) {
             result.answer = answer;
-            result.detail = reply.errorMessage();
+            result.detail = waited.reply ? waited.reply->errorMessage() : QString();
             return result;
         }
     }
     return result;
 }
 
-bool UDisksDriveService::watch(const QByteArray& device)
+bool UDisksDriveService::watch(const QByteArray& device, const ServiceWait& wait)
 {
-    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_);
+    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_, wait);
     const std::optional<QString> block = objects ? udisks::blockObjectFor(*objects, device) : std::nullopt;
     if (!block)
         return false;
@@ -152,11 +240,11 @@ bool UDisksDriveService::watch(const QByteArray& device)
     return true;
 }
 
-bool UDisksDriveService::stillAttached(const QByteArray& device)
+bool UDisksDriveService::stillAttached(const QByteArray& device, const ServiceWait& wait)
 {
     // Asked again rather than trusted to the signals alone, which may not
     // have arrived yet when the writing ends.
-    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_);
+    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_, wait);
     const std::optional<QString> block = objects ? udisks::blockObjectFor(*objects, device) : std::nullopt;
     const QMutexLocker locker(&mutex_);
     if (!block)
@@ -172,15 +260,16 @@ void UDisksDriveService::interfacesAdded(const QDBusMessage& message)
 
 void UDisksDriveService::interfacesRemoved(const QDBusMessage& message)
 {
-    const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2)
-        return;
-    const QString path = arguments.at(0).value<QDBusObjectPath>().path();
-    const QStringList interfaces = arguments.at(1).toStringList();
-    if (interfaces.contains(udisks::blockInterface)) {
-        const QMutexLocker locker(&mutex_);
-        if (watchedBlocks_.contains(path))
-            goneBlocks_.insert(path);
+    // A signal of any other type is never read, but something changed.
+    if (message.signature() == QLatin1String("oas")) {
+        const QList<QVariant> arguments = message.arguments();
+        const QString path = arguments.at(0).value<QDBusObjectPath>().path();
+        const QStringList interfaces = arguments.at(1).toStringList();
+        if (interfaces.contains(udisks::blockInterface)) {
+            const QMutexLocker locker(&mutex_);
+            if (watchedBlocks_.contains(path))
+                goneBlocks_.insert(path);
+        }
     }
     emit drivesChanged();
 }

@@ -14,17 +14,22 @@
 // password where polkit's policy says so.
 //
 // Without a system bus or without udisks2 on it, floppyDrives() answers
-// nothing, and the writer works as it does without a service.
+// nothing, and the writer works as it does without a service. Replies and
+// signals of an unexpected type are never read, and count as no answer.
+// Every call is made without blocking the bus: the thread that waits for
+// an answer looks for Cancel meanwhile.
 class UDisksDriveService final : public DriveService {
     Q_OBJECT
 public:
     explicit UDisksDriveService(const QDBusConnection& bus = QDBusConnection::systemBus(), QObject* parent = nullptr);
 
-    std::optional<QList<ServiceDrive>> floppyDrives() override;
-    ServiceOpen openForWriting(const QByteArray& device) override;
-    ServiceUnmount unmountAll(const QByteArray& device) override;
-    bool watch(const QByteArray& device) override;
-    bool stillAttached(const QByteArray& device) override;
+    DriveList floppyDrives() override;
+    // With a QDBusPendingCallWatcher: the context's thread never waits.
+    void listFloppyDrives(QObject* context, std::function<void(const DriveList& drives)> listed) override;
+    ServiceOpen openForWriting(const QByteArray& device, const ServiceWait& wait) override;
+    ServiceUnmount unmountAll(const QByteArray& device, const ServiceWait& wait) override;
+    bool watch(const QByteArray& device, const ServiceWait& wait) override;
+    bool stillAttached(const QByteArray& device, const ServiceWait& wait) override;
 
     // How long a request that may ask the user for a password may take.
     static constexpr int interactiveTimeoutMilliseconds = 5 * 60 * 1000;

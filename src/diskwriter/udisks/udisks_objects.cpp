@@ -16,6 +16,8 @@ void registerTypes()
 
 QByteArray bytePath(const QVariant& value)
 {
+    if (value.metaType() != QMetaType::fromType<QByteArray>())
+        return {};
     QByteArray bytes = value.toByteArray();
     while (bytes.endsWith('\0'))
         bytes.chop(1);
@@ -28,14 +30,17 @@ QByteArrayList bytePaths(const QVariant& value)
 {
     // "aay": Qt hands it over as a QDBusArgument unless told its type.
     QByteArrayList paths;
-    if (value.canConvert<QDBusArgument>()) {
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
         const QDBusArgument argument = value.value<QDBusArgument>();
+        // Another type is never read: reading it as this one is undefined.
+        if (argument.currentSignature() != QLatin1String("aay"))
+            return paths;
         QList<QByteArray> raw;
         argument >> raw;
         for (const QByteArray& bytes : raw)
             paths.append(bytePath(bytes));
     } else {
-        for (const QByteArray& bytes : value.value<QList<QByteArray>>())
+        for (const QByteArray& bytes : qvariant_cast<QList<QByteArray>>(value))
             paths.append(bytePath(bytes));
     }
     return paths;
@@ -91,7 +96,11 @@ QList<FloppyBlock> floppyBlocks(const ObjectMap& objects)
         const qint64 size = block->value(QStringLiteral("Size")).toLongLong();
         if (size != 0 && !diskette::isStandardCapacity(size))
             continue;
-        found.append({object.key().path(), bytePath(block->value(QStringLiteral("Device"))),
+        // A device node is an absolute path; anything else is no drive.
+        const QByteArray device = bytePath(block->value(QStringLiteral("Device")));
+        if (!device.startsWith('/'))
+            continue;
+        found.append({object.key().path(), device,
                       drive->value(QStringLiteral("Vendor")).toString(),
                       drive->value(QStringLiteral("Model")).toString(), size});
     }

@@ -20,13 +20,17 @@ inline const QString partitionInterface = QStringLiteral("org.freedesktop.UDisks
 inline const QString filesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
 inline const QString objectManagerInterface = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 
+// The D-Bus type of GetManagedObjects' answer.
+inline const QString objectMapSignature = QStringLiteral("a{oa{sa{sv}}}");
+
 using InterfaceMap = QMap<QString, QVariantMap>;
 using ObjectMap = QMap<QDBusObjectPath, InterfaceMap>;
 
 // Registers the types above with Qt's D-Bus type system; idempotent.
 void registerTypes();
 
-// A byte string property ("ay", NUL-terminated) as a path.
+// A byte string property ("ay", NUL-terminated) as a path; empty for a
+// property of any other type.
 QByteArray bytePath(const QVariant& value);
 
 // The object path of the block device whose device node is `device`.

@@ -47,11 +47,13 @@ struct StageLook {
 // clang-format off
 constexpr StageLook stageLooks[] = {
     {Stage::NotStarted,      Bar::Empty,   Focus::Unchanged,   false},
+    {Stage::FindingDrive,    Bar::Busy,    Focus::Unchanged,   false},
     {Stage::WaitingForDrive, Bar::Busy,    Focus::Unchanged,   false},
     {Stage::Waiting,         Bar::Busy,    Focus::Unchanged,   false},
     {Stage::Asking,          Bar::Hidden,  Focus::FirstChoice, true},
     {Stage::NotSwapped,      Bar::Hidden,  Focus::FirstChoice, true}, // Start, which looks again
     {Stage::Writing,         Bar::Figures, Focus::FirstChoice, false}, // Cancel, never by Return
+    {Stage::Authorising,     Bar::Busy,    Focus::Unchanged,   false}, // the password dialog has the focus
     {Stage::Finished,        Bar::Result,  Focus::Close,       true},
 };
 
@@ -286,13 +288,16 @@ void WriterWindow::closeEvent(QCloseEvent* event)
 {
     switch (session_.stage()) {
     case Stage::Writing:
+    case Stage::Authorising:
         // The writing must stop before the window goes: it closes once the
-        // writing has stopped at the next chunk.
+        // writing has stopped at the next chunk, or given up waiting for
+        // the disk service at once.
         closeWhenStopped_ = true;
         session_.choose(Choice::Cancel);
         event->ignore();
         return;
     case Stage::NotStarted:
+    case Stage::FindingDrive:
     case Stage::WaitingForDrive:
     case Stage::Waiting:
     case Stage::Asking:

@@ -126,7 +126,7 @@ void UDisksDriveServiceTest::answersNothingWithoutABus()
         QStringLiteral("unix:path=") + folder_.filePath(QStringLiteral("no-bus")), QStringLiteral("none"));
     UDisksDriveService service(none);
     QVERIFY(!service.floppyDrives());
-    const ServiceOpen opened = service.openForWriting("/dev/sdb");
+    const ServiceOpen opened = service.openForWriting("/dev/sdb", {});
     QCOMPARE(opened.answer, ServiceAnswer::Failed);
     QVERIFY(opened.detail.isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
@@ -134,7 +134,7 @@ void UDisksDriveServiceTest::answersNothingWithoutABus()
 
 void UDisksDriveServiceTest::opensForWritingExclusivelyAndMayAsk()
 {
-    const ServiceOpen opened = service_->openForWriting("/dev/sdb");
+    const ServiceOpen opened = service_->openForWriting("/dev/sdb", {});
     QCOMPARE(opened.answer, ServiceAnswer::Done);
     QVERIFY(opened.fd >= 0);
     struct stat got {};
@@ -174,7 +174,7 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures()
     QFETCH(QByteArray, device);
     QFETCH(ServiceAnswer, answer);
     QFETCH(QString, detail);
-    const ServiceOpen opened = service_->openForWriting(device);
+    const ServiceOpen opened = service_->openForWriting(device, {});
     QCOMPARE(opened.answer, answer);
     QCOMPARE(opened.fd, -1);
     if (detail.isEmpty())
@@ -185,12 +185,12 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures()
 
 void UDisksDriveServiceTest::unmountsOnlyTheTargetAndItsPartitions()
 {
-    const ServiceUnmount floppy = service_->unmountAll("/dev/sdb");
+    const ServiceUnmount floppy = service_->unmountAll("/dev/sdb", {});
     QCOMPARE(floppy.answer, ServiceAnswer::Done);
     QCOMPARE(floppy.mountPoints, QByteArrayList{"/media/user/FLOPPY"});
 
     // A partition's file system counts as the disk's; a failure says why.
-    const ServiceUnmount card = service_->unmountAll("/dev/sdk");
+    const ServiceUnmount card = service_->unmountAll("/dev/sdk", {});
     QCOMPARE(card.answer, ServiceAnswer::Failed);
     QVERIFY2(card.detail.contains(QStringLiteral("target is busy")), qPrintable(card.detail));
 
@@ -206,16 +206,16 @@ void UDisksDriveServiceTest::unmountsOnlyTheTargetAndItsPartitions()
     QCOMPARE(unmounted, (QStringList{QStringLiteral("block_devices/sdb"), QStringLiteral("block_devices/sdk1")}));
 
     // Once unmounted, nothing is left to unmount.
-    const ServiceUnmount again = service_->unmountAll("/dev/sdb");
+    const ServiceUnmount again = service_->unmountAll("/dev/sdb", {});
     QCOMPARE(again.answer, ServiceAnswer::Done);
     QVERIFY(again.mountPoints.isEmpty());
 }
 
 void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
 {
-    QVERIFY(!service_->watch("/dev/sdz"));
-    QVERIFY(service_->watch("/dev/sdd"));
-    QVERIFY(service_->stillAttached("/dev/sdd"));
+    QVERIFY(!service_->watch("/dev/sdz", {}));
+    QVERIFY(service_->watch("/dev/sdd", {}));
+    QVERIFY(service_->stillAttached("/dev/sdd", {}));
 
     QSignalSpy changed(service_.get(), &DriveService::drivesChanged);
     QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("fake-udisks"));
@@ -228,8 +228,8 @@ void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
     };
     QVERIFY(call(QStringLiteral("RemoveObject"), QStringLiteral("block_devices/sdd")));
     QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 10000);
-    QVERIFY(!service_->stillAttached("/dev/sdd"));
-    QVERIFY(service_->stillAttached("/dev/sdb")); // never watched, never gone
+    QVERIFY(!service_->stillAttached("/dev/sdd", {}));
+    QVERIFY(service_->stillAttached("/dev/sdb", {})); // never watched, never gone
     // The one floppy drive left is drive A:, whatever else is removable.
     const DeviceSources noBuiltInDrives{QFile::encodeName(folder_.filePath(QStringLiteral("dev"))), {}};
     const DriveTarget driveA = targetForDrive('A', {}, noBuiltInDrives, service_->floppyDrives());
