@@ -102,6 +102,8 @@ private slots:
     void targetIsWrittenByTheBytesOfItsName();
     void answersNotOfferedChangeNothing();
     void cancelWhenAskedFreesTheDrive();
+    void waitingForAPasswordIsShownAndCancelTouchesNothing_data();
+    void waitingForAPasswordIsShownAndCancelTouchesNothing();
     void goingWhileWritingStopsTheWriting();
     void disketteNotSwappedIsAskedFor_data();
     void disketteNotSwappedIsAskedFor();
@@ -163,7 +165,11 @@ void WriteSessionTest::reportsEachStepInOrder()
     const auto service = std::make_shared<FakeDriveService>();
     QStringList messages{
         QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive)};
+    QList<Stage> stages{Stage::Writing, Stage::Finished};
     if (mounted) {
+        // With a service, it is asked for the drives first.
+        messages.prepend(QStringLiteral("Looking for the floppy drive for drive A:."));
+        stages.prepend(Stage::FindingDrive);
         // A formatted diskette the desktop mounted on insertion.
         const QString mountInfo = box_->path(QStringLiteral("mountinfo"));
         QVERIFY(writeFile(mountInfo, "36 25 8:16 / /media/user/FLOPPY rw - vfat /dev/sdb rw\n"));
@@ -193,8 +199,10 @@ void WriteSessionTest::reportsEachStepInOrder()
     session.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, timeout);
 
-    QCOMPARE(seen.stages, (QList<Stage>{Stage::Writing, Stage::Finished}));
-    QCOMPARE(seen.choices, (QList<QList<Choice>>{{Choice::Cancel}, {}}));
+    QCOMPARE(seen.stages, stages);
+    QList<QList<Choice>> choices(stages.size() - 1, {Choice::Cancel});
+    choices.append(QList<Choice>{});
+    QCOMPARE(seen.choices, choices);
     QCOMPARE(seen.messages.mid(0, seen.messages.size() - 1), messages);
     QCOMPARE(seen.messages.last(), session.result()->message);
     QVERIFY2(session.result()->succeeded(), qPrintable(session.message()));
@@ -298,6 +306,71 @@ void WriteSessionTest::cancelWhenAskedFreesTheDrive()
     QTRY_COMPARE_WITH_TIMEOUT(third.stage(), Stage::Finished, timeout);
     QVERIFY2(third.result()->succeeded(), qPrintable(third.message()));
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image1_);
+}
+
+void WriteSessionTest::waitingForAPasswordIsShownAndCancelTouchesNothing_data()
+{
+    QTest::addColumn<bool>("cancel"); // Cancel while the password is asked for; else it is given
+
+    QTest::newRow("password given") << false;
+    QTest::newRow("Cancel") << true;
+}
+
+void WriteSessionTest::waitingForAPasswordIsShownAndCancelTouchesNothing()
+{
+    QFETCH(bool, cancel);
+
+    const QString drive = box_->path(QStringLiteral("drive.img"));
+    const QByteArray old = fileBytes(drive);
+    const auto answer = std::make_shared<std::atomic_bool>(false); // the user gave the password
+    WriterEnvironment environment = box_->environment();
+    environment.driveService = std::make_shared<FakeDriveService>();
+    environment.makeIo = [answer] {
+        auto io = std::make_unique<FaultyTargetIo>();
+        // The device is opened through the service, whose answer waits for
+        // the user: it never comes unless the test gives it.
+        io->whileOpening = [answer](const ServiceWait& wait) {
+            wait.asking(true);
+            while (!wait.cancelled() && !answer->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            wait.asking(false);
+        };
+        return io;
+    };
+    WriteSession session(parseCommandLine({disk0_, "A:"}), environment);
+    const Seen seen(session);
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(session.stage(), Stage::Authorising, timeout);
+    QCOMPARE(session.message(), QStringLiteral("Waiting for authorisation to use drive A: (%1). Give an "
+                                               "administrator's password where the system asks for it, or click "
+                                               "Cancel. Nothing has been written yet.")
+                                    .arg(drive));
+    QCOMPARE(session.choices(), QList<Choice>{Choice::Cancel});
+
+    QList<Stage> stages{Stage::FindingDrive, Stage::Writing, Stage::Authorising};
+    if (cancel) {
+        session.choose(Choice::Cancel);
+        QCOMPARE(session.message(), QStringLiteral("Cancelling..."));
+        stages.append(Stage::Finished);
+    } else {
+        *answer = true;
+        stages += {Stage::Writing, Stage::Finished};
+    }
+    // Without Cancel acted on, the wait above would never end.
+    QTRY_COMPARE_WITH_TIMEOUT(session.stage(), Stage::Finished, timeout);
+    QCOMPARE(seen.stages, stages);
+    // Once the answer came, the window says again what it does.
+    const QString writing = QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive);
+    QCOMPARE(seen.messages.count(writing), cancel ? 1 : 2);
+    if (cancel) {
+        QCOMPARE(session.exitCode(), int(Outcome::Cancelled));
+        QVERIFY2(session.message().endsWith(QStringLiteral("was cancelled. Nothing was written.")),
+                 qPrintable(session.message()));
+        QVERIFY(fileBytes(drive) == old);
+    } else {
+        QVERIFY2(session.result()->succeeded(), qPrintable(session.message()));
+        QVERIFY(fileBytes(drive) == image0_);
+    }
 }
 
 void WriteSessionTest::goingWhileWritingStopsTheWriting()

@@ -49,7 +49,8 @@ struct Writer {
 enum class Gate {
     None,
     Writing,
-    Verifying
+    Verifying,
+    AsDevice, // no gate, but the target reports itself as a drive's block device
 };
 
 std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, Gate gated = Gate::None,
@@ -58,7 +59,16 @@ std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayLi
     auto writer = std::make_unique<Writer>();
     WriterEnvironment environment = box.environment();
     environment.driveService = std::move(service);
-    if (gated != Gate::None) {
+    if (gated == Gate::AsDevice) {
+        environment.makeIo = [] {
+            auto io = std::make_unique<FaultyTargetIo>();
+            TargetInfo device;
+            device.kind = TargetKind::BlockDevice;
+            device.size = mb144;
+            io->pretend = device;
+            return io;
+        };
+    } else if (gated != Gate::None) {
         writer->gate = std::make_shared<WriteGate>();
         environment.makeIo = [gate = writer->gate, gated] {
             auto io = std::make_unique<FaultyTargetIo>();
@@ -360,8 +370,11 @@ void WriterWindowTest::waitsForAFloppyDriveToBePluggedIn()
 {
     QVERIFY(QFile::remove(box_->path(QStringLiteral("diskwriter.ini"))));
     const auto service = std::make_shared<FakeDriveService>();
-    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::None, service);
-    QCOMPARE(writer->stage(), WriterWindow::Stage::WaitingForDrive);
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::AsDevice, service);
+    // The service is asked without waiting for its answer.
+    QCOMPARE(writer->stage(), WriterWindow::Stage::FindingDrive);
+    QVERIFY(writer->button("cancel")->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::WaitingForDrive, timeout);
     QVERIFY2(writer->message().contains(QLatin1String("Plug in a USB floppy drive")), qPrintable(writer->message()));
     QVERIFY(writer->button("cancel")->isVisible());
 

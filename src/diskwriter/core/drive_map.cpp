@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -45,20 +44,6 @@ QString unusableKindOf(const QByteArray& path)
     if (S_ISFIFO(info.st_mode))
         return QStringLiteral("a FIFO");
     return QStringLiteral("a special file");
-}
-
-// A drive's device as a list of drives names it may stand for a drive: an
-// absolute path that is a block device node, or nothing yet (the open then
-// says that the drive is not there). A relative path, a regular file or
-// anything else is no drive, whoever lists it.
-bool mayBeDeviceNode(const QByteArray& path)
-{
-    if (!path.startsWith('/'))
-        return false;
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return errno == ENOENT;
-    return S_ISBLK(info.st_mode);
 }
 
 bool isUnder(const QByteArray& path, const QByteArray& root)
@@ -152,8 +137,7 @@ QByteArrayList usbFloppyDrivesOf(const QList<ServiceDrive>& drives, const Device
 {
     QByteArrayList found;
     for (const ServiceDrive& drive : drives) {
-        if (drive.device != joinedPath(devices.devRoot, "fd0") && drive.device != joinedPath(devices.devRoot, "fd1")
-            && mayBeDeviceNode(drive.device))
+        if (drive.device != joinedPath(devices.devRoot, "fd0") && drive.device != joinedPath(devices.devRoot, "fd1"))
             found.append(drive.device);
     }
     std::sort(found.begin(), found.end());
@@ -186,7 +170,8 @@ DriveTarget fallbackTarget(char drive, const DriveSettings& settings, const Devi
         return target;
     }
     const QByteArray builtIn = joinedPath(devices.devRoot, drive == 'A' ? "fd0" : "fd1");
-    // What the system lists as a drive is written only as a block device.
+    // What the system lists as a drive is written only as a block device:
+    // the writing refuses anything else it finds there.
     target.deviceOnly = true;
     if (pathExists(builtIn)) {
         target.path = builtIn;
