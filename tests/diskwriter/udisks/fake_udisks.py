@@ -6,8 +6,11 @@
 # Usage: fake_udisks.py TARGET_FILE LOG_FILE   (DBUS_SESSION_BUS_ADDRESS: the bus)
 #
 # OpenDevice on /dev/sdb hands out TARGET_FILE; on the other devices it
-# answers with the error named in the table below. Test.RemoveObject(o)
-# makes an object go away as an unplugged drive's does.
+# answers with the error named in the table below, at once or after a
+# while (as polkit does after its agent asked), or never. Test.RemoveObject(o)
+# makes an object go away as an unplugged drive's does. Test.Misbehave(mode)
+# makes GetManagedObjects answer with another type ("strings",
+# "other-map"), or never ("silent"); "" makes it answer again.
 
 import json
 import os
@@ -74,6 +77,14 @@ OBJECTS = {
     "block_devices/sdg": block("/dev/sdg", None, 1474560),
     "block_devices/sdh": block("/dev/sdh", None, 1474560),
     "block_devices/sdi": block("/dev/sdi", None, 1474560),
+    "block_devices/sdl": block("/dev/sdl", None, 1474560),
+    "block_devices/sdm": block("/dev/sdm", None, 1474560),
+    # A "floppy drive" whose device is no absolute path.
+    "drives/relative": drive("TEAC", "Relative", ["floppy"], True),
+    "block_devices/relative": block("fd-relative.img", "drives/relative", 1474560),
+    # A file system whose mount points come as strings, not byte strings.
+    "block_devices/sdn": dict(block("/dev/sdn", None, 1474560), **{FILESYSTEM: {
+        "MountPoints": dbus.Array(["/media/user/ODD"], signature="s")}}),
 }
 
 # The answer of OpenDevice for each device but /dev/sdb.
@@ -82,6 +93,18 @@ OPEN_ERRORS = {
     "/dev/sdg": ("NotAuthorized", "Not authorized to perform operation"),
     "/dev/sdh": ("NotAuthorizedDismissed", "The authentication dialog was dismissed"),
     "/dev/sdi": ("Failed", "Error opening device /dev/sdi: Device or resource busy"),
+    # What polkit answers once the agent asked and the password was not
+    # accepted: its policy's refusal, after a while.
+    "/dev/sdl": ("NotAuthorized", "Not authorized to perform operation"),
+}
+OPEN_DELAYS_MS = {"/dev/sdl": 1500}
+OPEN_NEVER = {"/dev/sdm"}
+
+# GetManagedObjects' answer in each Test.Misbehave mode: None, none at all.
+WRONG_ANSWERS = {
+    "strings": lambda: dbus.Array(["/org/freedesktop/UDisks2/drives/x"], signature="s"),
+    "other-map": lambda: dbus.Dictionary({path("drives/x"): dbus.Array(["x"], signature="s")}, signature="oas"),
+    "silent": lambda: None,
 }
 
 # The answer of Unmount for each file system; the others unmount.
@@ -100,6 +123,7 @@ class FakeUDisks(dbus.service.Object):
         super().__init__(bus, ROOT)
         self.target = target
         self.log = log
+        self.mode = ""
 
     def record(self, method, rel, options):
         with open(self.log, "a") as log:
@@ -108,9 +132,19 @@ class FakeUDisks(dbus.service.Object):
                                                        if isinstance(v, (dbus.Int32, dbus.UInt32)) else str(v))
                                               for k, v in options.items()}}) + "\n")
 
-    @dbus.service.method(MANAGER, in_signature="", out_signature="a{oa{sa{sv}}}")
-    def GetManagedObjects(self):
-        return {path(name): interfaces for name, interfaces in OBJECTS.items()}
+    @dbus.service.method(MANAGER, in_signature="", out_signature=None, async_callbacks=("reply", "error"))
+    def GetManagedObjects(self, reply, error):
+        if self.mode:
+            answer = WRONG_ANSWERS[self.mode]()
+            if answer is not None:
+                reply(answer)
+            return
+        reply(dbus.Dictionary({path(name): interfaces for name, interfaces in OBJECTS.items()},
+                              signature="oa{sa{sv}}"))
+
+    @dbus.service.method("org.orvwin.Test", in_signature="s", out_signature="")
+    def Misbehave(self, mode):
+        self.mode = mode
 
     @dbus.service.signal(MANAGER, signature="oa{sa{sv}}")
     def InterfacesAdded(self, object_path, interfaces):
@@ -138,17 +172,28 @@ class FakeBlocks(dbus.service.FallbackObject):
         super().__init__(bus, ROOT + "/block_devices")
         self.manager = manager
 
-    @dbus.service.method(BLOCK, in_signature="sa{sv}", out_signature="h", rel_path_keyword="rel")
-    def OpenDevice(self, mode, options, rel):
+    @dbus.service.method(BLOCK, in_signature="sa{sv}", out_signature="h", rel_path_keyword="rel",
+                         async_callbacks=("reply", "error"))
+    def OpenDevice(self, mode, options, rel, reply, error):
         name = "block_devices" + rel
         self.manager.record("OpenDevice", name, dict(options, mode=mode))
         device = bytes(OBJECTS[name][BLOCK]["Device"]).rstrip(b"\0").decode()
-        if device in OPEN_ERRORS:
-            raise Failure(*OPEN_ERRORS[device])
-        fd = os.open(self.manager.target, os.O_RDWR)
-        answer = dbus.types.UnixFd(fd)
-        os.close(fd)
-        return answer
+        if device in OPEN_NEVER:
+            return
+
+        def answer():
+            if device in OPEN_ERRORS:
+                error(Failure(*OPEN_ERRORS[device]))
+            else:
+                fd = os.open(self.manager.target, os.O_RDWR)
+                reply(dbus.types.UnixFd(fd))
+                os.close(fd)
+            return False
+
+        if device in OPEN_DELAYS_MS:
+            GLib.timeout_add(OPEN_DELAYS_MS[device], answer)
+        else:
+            answer()
 
     @dbus.service.method(FILESYSTEM, in_signature="a{sv}", out_signature="", rel_path_keyword="rel")
     def Unmount(self, options, rel):

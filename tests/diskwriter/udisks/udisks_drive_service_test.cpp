@@ -1,11 +1,15 @@
 // The writer's udisks2 client against a fake udisks2 on a private bus: it
 // lists only floppy drives (the one left is drive A:), asks to open a
-// device with interactive authorisation and tells a refusal from a
-// failure, unmounts the file systems of the target and of its partitions
-// and nothing else, and sees a watched drive go.
+// device with interactive authorisation and tells each refusal from the
+// others and from a failure, unmounts the file systems of the target and
+// of its partitions and nothing else, and sees a watched drive go. Replies
+// of another type are never read; a service that does not answer keeps
+// neither a write session nor a waiting request from Cancel.
 
 #include "diskwriter/drive_map.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
+#include "diskwriter/write_session.h"
+#include "diskwriter_fixture.h"
 
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -14,6 +18,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtConcurrentRun>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -35,9 +40,15 @@ private slots:
     void tellsRefusalsFromFailures();
     void unmountsOnlyTheTargetAndItsPartitions();
     void seesAWatchedDriveGoAndDrivesCome();
+    void repliesOfAnotherTypeAreNeverRead_data();
+    void repliesOfAnotherTypeAreNeverRead();
+    void propertiesOfAnotherTypeAreNeverRead();
+    void aRequestNotAnsweredIsGivenUpOnCancel();
+    void aSessionCancelsAtOnceWhileTheServiceIsSilent();
 
 private:
     QList<QJsonObject> requests() const;
+    bool misbehave(const QString& mode);
 
     QTemporaryDir folder_;
     QProcess bus_;
@@ -159,14 +170,19 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
     QTest::addColumn<QByteArray>("device");
     QTest::addColumn<ServiceAnswer>("answer");
     QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("asked"); // the answer was slow: the user was being asked
 
     QTest::newRow("no agent to ask") << QByteArray("/dev/sde") << ServiceAnswer::NoAgent
-                                     << QStringLiteral("Not authorized");
-    QTest::newRow("refused") << QByteArray("/dev/sdg") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized");
+                                     << QStringLiteral("Not authorized") << false;
+    QTest::newRow("refused by the policy")
+        << QByteArray("/dev/sdg") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false;
+    // polkit's answer after its agent asked and the password was wrong.
+    QTest::newRow("password not accepted")
+        << QByteArray("/dev/sdl") << ServiceAnswer::NotAccepted << QStringLiteral("Not authorized") << true;
     QTest::newRow("password dialog dismissed")
-        << QByteArray("/dev/sdh") << ServiceAnswer::Dismissed << QStringLiteral("dismissed");
-    QTest::newRow("busy") << QByteArray("/dev/sdi") << ServiceAnswer::Failed << QStringLiteral("busy");
-    QTest::newRow("unknown device") << QByteArray("/dev/sdz") << ServiceAnswer::Failed << QString();
+        << QByteArray("/dev/sdh") << ServiceAnswer::Dismissed << QStringLiteral("dismissed") << false;
+    QTest::newRow("busy") << QByteArray("/dev/sdi") << ServiceAnswer::Failed << QStringLiteral("busy") << false;
+    QTest::newRow("unknown device") << QByteArray("/dev/sdz") << ServiceAnswer::Failed << QString() << false;
 }
 
 void UDisksDriveServiceTest::tellsRefusalsFromFailures()
@@ -174,8 +190,13 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures()
     QFETCH(QByteArray, device);
     QFETCH(ServiceAnswer, answer);
     QFETCH(QString, detail);
-    const ServiceOpen opened = service_->openForWriting(device, {});
+    QFETCH(bool, asked);
+    QList<bool> heard;
+    const ServiceOpen opened = service_->openForWriting(device, {nullptr, [&heard](bool waiting) {
+                                                                     heard.append(waiting);
+                                                                 }});
     QCOMPARE(opened.answer, answer);
+    QCOMPARE(heard, (asked ? QList<bool>{true, false} : QList<bool>{}));
     QCOMPARE(opened.fd, -1);
     if (detail.isEmpty())
         QVERIFY(opened.detail.isEmpty());
@@ -238,6 +259,109 @@ void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
 
     QVERIFY(call(QStringLiteral("AddDrive"), QStringLiteral("plugged_in")));
     QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 2, 10000);
+}
+
+bool UDisksDriveServiceTest::misbehave(const QString& mode)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("fake-udisks"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.UDisks2"), QStringLiteral("/org/freedesktop/UDisks2"),
+                                       QStringLiteral("org.orvwin.Test"), QStringLiteral("Misbehave"));
+    message << mode;
+    return bus.call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+}
+
+void UDisksDriveServiceTest::repliesOfAnotherTypeAreNeverRead_data()
+{
+    QTest::addColumn<QString>("mode");
+
+    QTest::newRow("a list of strings") << QStringLiteral("strings");
+    QTest::newRow("a map of another kind") << QStringLiteral("other-map");
+}
+
+void UDisksDriveServiceTest::repliesOfAnotherTypeAreNeverRead()
+{
+    // Read as the object map, such a reply is undefined behaviour in the
+    // D-Bus demarshalling: it counts as no answer.
+    QFETCH(QString, mode);
+    QVERIFY(misbehave(mode));
+    QVERIFY(!service_->floppyDrives());
+    std::optional<DriveService::DriveList> listed;
+    QObject context;
+    service_->listFloppyDrives(&context, [&listed](const DriveService::DriveList& drives) { listed = drives; });
+    QTRY_VERIFY_WITH_TIMEOUT(listed.has_value(), 10000);
+    QVERIFY(!*listed);
+    const ServiceOpen opened = service_->openForWriting("/dev/sdb", {});
+    QCOMPARE(opened.answer, ServiceAnswer::Failed);
+    QVERIFY(opened.detail.isEmpty());
+    QVERIFY(misbehave(QString()));
+    QVERIFY(service_->floppyDrives());
+}
+
+void UDisksDriveServiceTest::propertiesOfAnotherTypeAreNeverRead()
+{
+    // Mount points as strings, not byte strings: nothing is known mounted
+    // there, and nothing is unmounted.
+    const qsizetype before = requests().size();
+    const ServiceUnmount odd = service_->unmountAll("/dev/sdn", {});
+    QCOMPARE(odd.answer, ServiceAnswer::Done);
+    QVERIFY(odd.mountPoints.isEmpty());
+    QCOMPARE(requests().size(), before);
+}
+
+void UDisksDriveServiceTest::aRequestNotAnsweredIsGivenUpOnCancel()
+{
+    // The service never answers (its polkit agent asks and asks): the
+    // request says that it waits, and gives up as soon as it is cancelled.
+    std::atomic_bool cancel{false};
+    std::atomic_int waits{0};           // heard that it waits
+    std::atomic_bool stopped{false};    // and that it stopped waiting
+    const ServiceWait wait{&cancel, [&waits, &stopped](bool now) { now ? void(++waits) : stopped.store(true); }};
+    QFuture<ServiceOpen> opening =
+        QtConcurrent::run([this, &wait] { return service_->openForWriting("/dev/sdm", wait); });
+    QTRY_COMPARE_WITH_TIMEOUT(waits.load(), 1, 10000);
+    QVERIFY(!opening.isFinished());
+    QVERIFY(!stopped);
+    cancel = true;
+    // The request's own timeout is minutes away.
+    QTRY_VERIFY_WITH_TIMEOUT(opening.isFinished(), 5000);
+    const ServiceOpen opened = opening.result();
+    QCOMPARE(opened.answer, ServiceAnswer::Abandoned);
+    QCOMPARE(opened.fd, -1);
+    QCOMPARE(waits.load(), 1);
+    QVERIFY(stopped);
+}
+
+void UDisksDriveServiceTest::aSessionCancelsAtOnceWhileTheServiceIsSilent()
+{
+    const WriterSandbox box;
+    QVERIFY(box.isValid());
+    const QByteArray image = imageBytes(1474560, 1);
+    const QByteArray old = imageBytes(1474560, 2);
+    QVERIFY(writeFile(box.path(QStringLiteral("DISK0.DSK")), image));
+    QVERIFY(writeFile(box.path(QStringLiteral("drive.img")), old));
+    QVERIFY(box.writeSettings("A=drive.img\n"));
+    WriterEnvironment environment = box.environment();
+    // Shared with the test, which keeps it.
+    environment.driveService = std::shared_ptr<DriveService>(service_.get(), [](DriveService*) {});
+
+    QVERIFY(misbehave(QStringLiteral("silent")));
+    WriteSession session(parseCommandLine({box.nativePath(QStringLiteral("DISK0.DSK")), "A:"}), environment);
+    session.start();
+    // At once, with no answer: the stage, its message and Cancel.
+    QCOMPARE(session.stage(), WriteSession::Stage::FindingDrive);
+    QCOMPARE(session.message(), QStringLiteral("Looking for the floppy drive for drive A:."));
+    QCOMPARE(session.choices(), QList<WriteSession::Choice>{WriteSession::Choice::Cancel});
+    QTest::qWait(200); // the front end's event loop runs; still no answer
+    QCOMPARE(session.stage(), WriteSession::Stage::FindingDrive);
+
+    session.choose(WriteSession::Choice::Cancel);
+    QCOMPARE(session.stage(), WriteSession::Stage::Finished);
+    QCOMPARE(session.exitCode(), 12);
+    QCOMPARE(session.message(),
+             QStringLiteral("Cancelled while looking for the floppy drive for drive A:. Nothing was written."));
+    QVERIFY(fileBytes(box.path(QStringLiteral("drive.img"))) == old);
+    QVERIFY(misbehave(QString()));
 }
 
 QTEST_GUILESS_MAIN(UDisksDriveServiceTest)
