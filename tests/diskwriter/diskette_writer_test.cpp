@@ -370,7 +370,8 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome()
 
     QCOMPARE(result.outcome, Outcome::NotAllowed);
     QCOMPARE(exitCodeOf(result.outcome), 13);
-    const QString start = QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)");
+    const QString start =
+        QStringLiteral("The writer was not allowed to use drive A: (TEAC FD-05PUB, /dev/sdb, 1.44 MB)");
     for (const QString& part : parts + QStringList{start, QStringLiteral("Nothing was written.")})
         QVERIFY2(result.message.contains(part), qPrintable(result.message));
     for (const QString& part : absent)
@@ -412,9 +413,8 @@ void DisketteWriterTest::cancelWhileAskedForAPasswordWritesNothing()
         wait.asking(false);
     };
     DisketteWriter writer(io, box.environment().mounts);
-    const WriteResult result =
-        writer.run(requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img"))), {}, cancel, {},
-                   [&said](bool waiting) { said.append(waiting); });
+    const WriteResult result = writer.run(requestFor(imageBytes(mb144, 1), box.nativePath(QStringLiteral("drive.img"))),
+                                          {}, cancel, {}, [&said](bool waiting) { said.append(waiting); });
 
     QCOMPARE(said, (QList<bool>{true, false}));
     QCOMPARE(result.outcome, Outcome::Cancelled);

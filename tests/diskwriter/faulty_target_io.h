@@ -36,17 +36,17 @@ public:
     };
 
     // Faults and pretences, set before the run.
-    std::optional<TargetInfo> pretend;     // what inspect and open report instead of the file's info
-    int openError = 0;                     // open fails with this errno
-    int reserveError = 0;                  // reserve fails with this errno (and leaves the file alone)
-    std::optional<QString> serviceRefusal; // with openError: the disk service refused, in these words
+    std::optional<TargetInfo> pretend;                 // what inspect and open report instead of the file's info
+    int openError = 0;                                 // open fails with this errno
+    int reserveError = 0;                              // reserve fails with this errno (and leaves the file alone)
+    std::optional<QString> serviceRefusal;             // with openError: the disk service refused, in these words
     ServiceAnswer refusal = ServiceAnswer::NotAllowed; // and how it refused
     // Called in open() first, with how open() is to wait: as the disk
     // service's request that asks the user for a password does.
     std::function<void(const ServiceWait& wait)> whileOpening;
-    bool shortWriteOnce = false;           // the first write call takes only half its bytes
-    qint64 writesStopAt = -1;              // from here on writes take no bytes (returns 0)
-    qint64 writeFailsAt = -1;              // a write call covering this byte fails with writeError
+    bool shortWriteOnce = false; // the first write call takes only half its bytes
+    qint64 writesStopAt = -1;    // from here on writes take no bytes (returns 0)
+    qint64 writeFailsAt = -1;    // a write call covering this byte fails with writeError
     int writeError = 0;
     int flushError = 0;      // every flush fails with this errno
     qint64 readFailsAt = -1; // a read call covering this byte fails with readError

@@ -360,7 +360,8 @@ void WriteSessionTest::waitingForAPasswordIsShownAndCancelTouchesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(session.stage(), Stage::Finished, timeout);
     QCOMPARE(seen.stages, stages);
     // Once the answer came, the window says again what it does.
-    const QString writing = QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive);
+    const QString writing =
+        QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive);
     QCOMPARE(seen.messages.count(writing), cancel ? 1 : 2);
     if (cancel) {
         QCOMPARE(session.exitCode(), int(Outcome::Cancelled));

@@ -59,14 +59,16 @@ WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
     switch (opened.serviceRefusal.value_or(ServiceAnswer::NotAllowed)) {
     case ServiceAnswer::Dismissed:
         return {Outcome::NotAllowed,
-                start + QStringLiteral("the password dialog was closed without a password. Start the writer again "
-                                       "and give the password when it is asked for.")
+                start
+                    + QStringLiteral("the password dialog was closed without a password. Start the writer again "
+                                     "and give the password when it is asked for.")
                     + nothing};
     case ServiceAnswer::NotAccepted:
         return {Outcome::NotAllowed,
-                start + QStringLiteral("the password was not accepted%1. Start the writer again and give an "
-                                       "administrator's password when it is asked for.")
-                            .arg(detail)
+                start
+                    + QStringLiteral("the password was not accepted%1. Start the writer again and give an "
+                                     "administrator's password when it is asked for.")
+                          .arg(detail)
                     + nothing};
     case ServiceAnswer::NoAgent:
         return {Outcome::NotAllowed, start

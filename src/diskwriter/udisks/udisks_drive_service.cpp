@@ -178,20 +178,21 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device, const S
     // mounted or held, and keeps others from mounting it meanwhile.
     QVariantMap options = interactiveOptions();
     options.insert(QStringLiteral("flags"), int(O_EXCL));
-    const Waited waited = waitFor(
-        bus_.asyncCall(interactiveCall(*block, udisks::blockInterface, QStringLiteral("OpenDevice"),
-                                       {QStringLiteral("rw"), options}),
-                       interactiveTimeoutMilliseconds),
-        wait, true);
+    const Waited waited =
+        waitFor(bus_.asyncCall(interactiveCall(*block, udisks::blockInterface, QStringLiteral("OpenDevice"),
+                                               {QStringLiteral("rw"), options}),
+                               interactiveTimeoutMilliseconds),
+                wait, true);
     result.answer = answerOf(waited);
     if (result.answer != ServiceAnswer::Done) {
         result.detail = waited.reply ? waited.reply->errorMessage() : QString();
         return result;
     }
     // A reply of any other type is never read.
-    const QDBusUnixFileDescriptor descriptor = waited.reply->signature() == QLatin1String("h")
-                                                   ? qdbus_cast<QDBusUnixFileDescriptor>(waited.reply->arguments().constFirst())
-                                                   : QDBusUnixFileDescriptor();
+    const QDBusUnixFileDescriptor descriptor =
+        waited.reply->signature() == QLatin1String("h")
+            ? qdbus_cast<QDBusUnixFileDescriptor>(waited.reply->arguments().constFirst())
+            : QDBusUnixFileDescriptor();
     // The descriptor closes with the object: keep a copy of our own.
     result.fd = descriptor.isValid() ? ::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0) : -1;
     if (result.fd < 0) {
@@ -213,11 +214,10 @@ ServiceUnmount UDisksDriveService::unmountAll(const QByteArray& device, const Se
     }
     for (const udisks::MountedFilesystem& filesystem : udisks::mountedFilesystemsOn(*objects, *block)) {
         result.mountPoints += filesystem.mountPoints;
-        const Waited waited =
-            waitFor(bus_.asyncCall(interactiveCall(filesystem.objectPath, udisks::filesystemInterface,
-                                                   QStringLiteral("Unmount"), {interactiveOptions()}),
-                                   interactiveTimeoutMilliseconds),
-                    wait, true);
+        const Waited waited = waitFor(bus_.asyncCall(interactiveCall(filesystem.objectPath, udisks::filesystemInterface,
+                                                                     QStringLiteral("Unmount"), {interactiveOptions()}),
+                                                     interactiveTimeoutMilliseconds),
+                                      wait, true);
         const ServiceAnswer answer = answerOf(waited);
         if (answer != ServiceAnswer::Done) {
             result.answer = answer;

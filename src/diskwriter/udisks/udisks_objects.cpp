@@ -100,8 +100,7 @@ QList<FloppyBlock> floppyBlocks(const ObjectMap& objects)
         const QByteArray device = bytePath(block->value(QStringLiteral("Device")));
         if (!device.startsWith('/'))
             continue;
-        found.append({object.key().path(), device,
-                      drive->value(QStringLiteral("Vendor")).toString(),
+        found.append({object.key().path(), device, drive->value(QStringLiteral("Vendor")).toString(),
                       drive->value(QStringLiteral("Model")).toString(), size});
     }
     return found;

@@ -192,9 +192,8 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures()
     QFETCH(QString, detail);
     QFETCH(bool, asked);
     QList<bool> heard;
-    const ServiceOpen opened = service_->openForWriting(device, {nullptr, [&heard](bool waiting) {
-                                                                     heard.append(waiting);
-                                                                 }});
+    const ServiceOpen opened =
+        service_->openForWriting(device, {nullptr, [&heard](bool waiting) { heard.append(waiting); }});
     QCOMPARE(opened.answer, answer);
     QCOMPARE(heard, (asked ? QList<bool>{true, false} : QList<bool>{}));
     QCOMPARE(opened.fd, -1);
@@ -264,9 +263,9 @@ void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
 bool UDisksDriveServiceTest::misbehave(const QString& mode)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("fake-udisks"));
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.UDisks2"), QStringLiteral("/org/freedesktop/UDisks2"),
-                                       QStringLiteral("org.orvwin.Test"), QStringLiteral("Misbehave"));
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.UDisks2"), QStringLiteral("/org/freedesktop/UDisks2"),
+        QStringLiteral("org.orvwin.Test"), QStringLiteral("Misbehave"));
     message << mode;
     return bus.call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
 }
@@ -314,8 +313,8 @@ void UDisksDriveServiceTest::aRequestNotAnsweredIsGivenUpOnCancel()
     // The service never answers (its polkit agent asks and asks): the
     // request says that it waits, and gives up as soon as it is cancelled.
     std::atomic_bool cancel{false};
-    std::atomic_int waits{0};           // heard that it waits
-    std::atomic_bool stopped{false};    // and that it stopped waiting
+    std::atomic_int waits{0};        // heard that it waits
+    std::atomic_bool stopped{false}; // and that it stopped waiting
     const ServiceWait wait{&cancel, [&waits, &stopped](bool now) { now ? void(++waits) : stopped.store(true); }};
     QFuture<ServiceOpen> opening =
         QtConcurrent::run([this, &wait] { return service_->openForWriting("/dev/sdm", wait); });
