@@ -23,6 +23,9 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr qint64 mb144 = 1474560;
@@ -51,6 +54,7 @@ enum class Gate {
     Writing,
     Verifying,
     AsDevice, // no gate, but the target reports itself as a drive's block device
+    Password, // the open waits for a password until the writing is cancelled
 };
 
 std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, Gate gated = Gate::None,
@@ -59,7 +63,18 @@ std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayLi
     auto writer = std::make_unique<Writer>();
     WriterEnvironment environment = box.environment();
     environment.driveService = std::move(service);
-    if (gated == Gate::AsDevice) {
+    if (gated == Gate::Password) {
+        environment.makeIo = [] {
+            auto io = std::make_unique<FaultyTargetIo>();
+            io->whileOpening = [](const ServiceWait& wait) {
+                wait.asking(true);
+                while (!wait.cancelled())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                wait.asking(false);
+            };
+            return io;
+        };
+    } else if (gated == Gate::AsDevice) {
         environment.makeIo = [] {
             auto io = std::make_unique<FaultyTargetIo>();
             TargetInfo device;
@@ -99,6 +114,7 @@ private slots:
     void cancelWhileWaitingWritesNothing();
     void cancelStopsTheWriting();
     void closingWhileWritingWaitsForTheWriterToStop();
+    void closingWhileAPasswordIsAskedForWritesNothing();
     void twoDrivesWriteAtOnce();
     void verifyingNamesTheDriveOnce();
     void wholeMessageIsShown_data();
@@ -266,6 +282,25 @@ void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
     writer->gate->open();
     QTRY_VERIFY_WITH_TIMEOUT(!writer->window->isVisible(), timeout);
     QCOMPARE(writer->window->exitCode(), int(Outcome::Cancelled));
+}
+
+void WriterWindowTest::closingWhileAPasswordIsAskedForWritesNothing()
+{
+    const QByteArray old = fileBytes(box_->path(QStringLiteral("drive.img")));
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::Password, std::make_shared<FakeDriveService>());
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Authorising, timeout);
+    QVERIFY2(writer->message().startsWith(QLatin1String("Waiting for authorisation to use drive A:")),
+             qPrintable(writer->message()));
+    QVERIFY(writer->button("cancel")->isVisible());
+    const auto* progress = writer->window->findChild<QProgressBar*>(QStringLiteral("progress"));
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->maximum(), 0); // busy: no figures while nothing is written
+
+    // The wait never ends by itself: only Cancel ends it.
+    writer->window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!writer->window->isVisible(), timeout);
+    QCOMPARE(writer->window->exitCode(), int(Outcome::Cancelled));
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == old);
 }
 
 void WriterWindowTest::twoDrivesWriteAtOnce()
