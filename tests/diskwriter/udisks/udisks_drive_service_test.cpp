@@ -21,7 +21,10 @@
 #include <QtConcurrentRun>
 #include <QtTest>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +63,10 @@ private:
 void UDisksDriveServiceTest::initTestCase()
 {
     QVERIFY(folder_.isValid());
+    // The bus and the fake end with the test, even when it crashes (as a
+    // reply read as the wrong type once made it).
+    for (QProcess* process : {&bus_, &fake_})
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     const QString fakeScript = qEnvironmentVariable("FAKE_UDISKS");
     QVERIFY2(QFile::exists(fakeScript), "FAKE_UDISKS names the fake udisks2");
     QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/dbus-daemon")), "needs dbus-daemon (tools/install-deps.sh)");
