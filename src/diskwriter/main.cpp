@@ -89,7 +89,7 @@ int runInWindow(char* program, const CommandLine& commandLine)
     });
     // Announced for scripts and tests, which see no window.
     QObject::connect(&writing, &WriteSession::stageChanged, [&writing](WriteSession::Stage stage) {
-        if (stage != WriteSession::Stage::WaitingForDrive)
+        if (stage != WriteSession::Stage::WaitingForDrive && stage != WriteSession::Stage::Authorising)
             return;
         std::fprintf(stderr, "diskwriter: %s\n", writing.message().toLocal8Bit().constData());
         std::fflush(stderr);
