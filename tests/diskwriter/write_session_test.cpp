@@ -342,8 +342,8 @@ void WriteSessionTest::waitingForAPasswordIsShownAndCancelTouchesNothing()
     session.start();
     QTRY_COMPARE_WITH_TIMEOUT(session.stage(), Stage::Authorising, timeout);
     QCOMPARE(session.message(), QStringLiteral("Waiting for authorisation to use drive A: (%1). Give an "
-                                               "administrator's password where the system asks for it, or click "
-                                               "Cancel. Nothing has been written yet.")
+                                               "administrator's password where the system asks for it. Nothing "
+                                               "has been written yet.")
                                     .arg(drive));
     QCOMPARE(session.choices(), QList<Choice>{Choice::Cancel});
 

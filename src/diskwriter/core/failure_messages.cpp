@@ -424,7 +424,7 @@ QString findingDrive(const WriteRequest& request)
 QString authorising(const WriteRequest& request)
 {
     return QStringLiteral("Waiting for authorisation to use drive %1 (%2). Give an administrator's password where "
-                          "the system asks for it, or click Cancel. Nothing has been written yet.")
+                          "the system asks for it. Nothing has been written yet.")
         .arg(request.driveName, shownTarget(request));
 }
 
