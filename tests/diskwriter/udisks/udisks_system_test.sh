@@ -167,6 +167,11 @@ run_writer_in_terminal "not root's password"
 check "polkit's text agent asks for the password on the terminal" \
     output_has "AUTHENTICATING FOR org.freedesktop.udisks2.open-device"
 check "with a wrong password, the user is not allowed (exit 13)" exit_is 13
+check "the writer says that it waits for authorisation while the agent asks" \
+    output_has "Waiting for authorisation to use drive A:"
+# polkit answers a wrong password as a refusing policy does (NotAuthorized),
+# but only after its agent asked: the writer tells the two apart.
+check "the message says that the password was not accepted" output_has "the password was not accepted"
 check "the floppy is untouched" floppy_holds "$before"
 
 services_allow_user
