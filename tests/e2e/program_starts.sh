@@ -6,16 +6,23 @@
 # Usage: program_starts.sh PROGRAM DEMO_DIR
 set -eu
 
-if [ "${1:-}" != "--inside" ]; then
-    if ! command -v xvfb-run >/dev/null || ! command -v xwininfo >/dev/null; then
-        echo "xvfb-run or xwininfo missing: run tools/install-deps.sh"
-        exit 1
-    fi
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$@"
-fi
+. "$(dirname "$0")/../support/shell/display_test.sh"
+require_tools Xvfb xwininfo
 
-program=$2
-demo=$(cd "$3" && pwd -P)
+program=$1
+demo=$(cd "$2" && pwd -P)
+work=$(mktemp -d)
+xvfb=
+pid=
+cleanup() {
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# A server of its own, on a display number it chooses, that does not reset
+# between clients (xvfb-run's can refuse the program while it resets).
+start_xvfb
 
 # Starts the program from folder $1 with the arguments that follow, waits
 # for its main window and sets `folder` to the folder it then runs in.
@@ -35,6 +42,7 @@ start_from() {
             folder=$(readlink "/proc/$pid/cwd")
             kill "$pid"
             wait "$pid" 2>/dev/null || true
+            pid=
             return 0
         fi
         if ! kill -0 "$pid" 2>/dev/null; then

@@ -1,8 +1,8 @@
-# Shell functions the scripts share that run the program as root, in a
-# private mount namespace, on a real X display of their own: sourced, not
-# run. The caller sets `work` (its scratch folder,
-# holding the folders home and runtime), and `xvfb=` and `program=` for its
-# cleanup.
+# Shell functions the scripts share that run the program on a real X
+# display of their own (some as root, in a private mount namespace):
+# sourced, not run. The caller sets `work` (its scratch folder, holding the
+# folders home and runtime for launch_program), and `xvfb=` and `program=`
+# for its cleanup.
 
 fail() {
     echo "FAIL: $*"
