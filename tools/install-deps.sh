@@ -53,6 +53,7 @@ python3-gi
 weston
 qt6-wayland
 python3-fuse
+tmux
 "
 
 missing=""

@@ -1,0 +1,312 @@
+#!/bin/bash
+# The writer on the password path, as a desktop user meets it: the real
+# udisks2 and polkit with Debian's own policy and no rule of ours, a real
+# authentication agent (pkttyagent in a tmux pane, the password typed into
+# it with send-keys), an ordinary user in an active local session, and an
+# administrator (a member of the group "sudo") whose password is asked for:
+#
+#  - the right password: the writer writes and verifies the diskette;
+#  - a wrong password: the writer is not allowed, and nothing is written;
+#  - the password question ended without an answer (Ctrl-D), and the agent
+#    interrupted while it asks (Ctrl-C): the same, nothing written.
+#
+# polkit's password helper is setuid, clears its environment and answers
+# polkitd on /run/dbus/system_bus_socket; and what makes a session active
+# and local is what logind's files under /run/systemd and the process's
+# cgroup (user.slice/user-UID.slice/session-ID.scope) say. So the test runs
+# in a mount namespace of its own, with its private system bus mounted over
+# /run/dbus and its own session's files over /run/systemd there; the one
+# change others can see is this run's session cgroup, removed at the end.
+#
+# Needs root (it skips saying so otherwise); usage: password_path_test.sh DISKWRITER
+
+here=$(cd "$(dirname "$0")" && pwd)
+diskwriter=$(realpath "$1")
+
+# First into a mount namespace of this run's own, where /run/dbus and
+# /run/systemd can be covered for this run alone.
+if [ -z "${ORVWIN_PASSWORD_TEST_NAMESPACE:-}" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "SKIP: this test needs root: it starts udevd, polkitd and udisksd on a private system bus," \
+            "makes users, a loop device, a session cgroup and a mount namespace." >&2
+        exit 77
+    fi
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        echo "SKIP: no private mount namespace can be made here (a plain chroot?), so the system bus" \
+            "and the session the password helper sees cannot be this test's own." >&2
+        exit 77
+    fi
+    ORVWIN_PASSWORD_TEST_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$diskwriter"
+fi
+
+. "$here/system_services.sh"
+
+failures=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        say "ok: $what"
+    else
+        say "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+admin_user=""
+admin_password=""
+tmux_socket=""
+tmux_server_pid=""
+session_cgroup=""
+made_cgroups=""   # cgroup folders made here, innermost first
+
+password_cleanup() {
+    local status=$?
+    set +e
+    if [ -n "$tmux_server_pid" ]; then
+        stop_pid "$tmux_server_pid"
+    fi
+    # Whatever still runs in the session (a writer, an agent) is this run's.
+    if [ -n "$session_cgroup" ] && [ -f "$session_cgroup/cgroup.procs" ]; then
+        local pid
+        for pid in $(cat "$session_cgroup/cgroup.procs"); do
+            kill -KILL "$pid" 2>/dev/null
+        done
+        wait_for 10 sh -c "[ -z \"\$(cat '$session_cgroup/cgroup.procs')\" ]"
+    fi
+    local folder
+    for folder in $made_cgroups; do
+        rmdir "$folder" 2>/dev/null
+    done
+    [ -n "$admin_user" ] && userdel "$admin_user" 2>/dev/null
+    # The rest (daemons, loop device, the ordinary user, the folder).
+    (exit $status)
+    services_cleanup
+}
+
+for tool in tmux pkttyagent chpasswd usermod /usr/lib/polkit-1/polkit-agent-helper-1; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        say "FAIL: missing: $tool (tools/install-deps.sh installs it)"
+        exit 1
+    fi
+done
+
+services_begin
+trap password_cleanup EXIT
+# What a killed run of this test left in the cgroup tree: its sessions are
+# named after this test, and nothing runs in them once the run is gone.
+for folder in /sys/fs/cgroup/unified/user.slice/user-*.slice/session-orvpw*.scope \
+    /sys/fs/cgroup/user.slice/user-*.slice/session-orvpw*.scope; do
+    [ -d "$folder" ] || continue
+    for pid in $(cat "$folder/cgroup.procs" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
+    rmdir "$folder" 2>/dev/null
+done
+getent passwd | cut -d: -f1 | grep '^orvpwa' | while read -r name; do userdel "$name"; done
+
+services_start_bus || exit 1
+real_bus=$DBUS_SYSTEM_BUS_ADDRESS
+
+# The password helper's bus: the private one, at the system's own address,
+# in this namespace only.
+mount -t tmpfs -o mode=755 orvwin-test-dbus /run/dbus || exit 1
+ln -s "$services_work/system_bus_socket" /run/dbus/system_bus_socket
+
+services_start_udevd || exit 1
+services_make_user || exit 1
+services_make_floppy || exit 1
+services_plug_floppy || exit 1
+
+# The administrator, in the group "sudo", with a password of this run.
+admin_user="orvpwa$services_tag"
+admin_password="pw-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+wait_for 30 useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+    --user-group --groups sudo "$admin_user" || exit 1
+printf '%s:%s\n' "$admin_user" "$admin_password" | chpasswd || exit 1
+user_uid=$(id -u "$services_user")
+
+# The ordinary user's active local session, as logind would describe it:
+# its files under /run/systemd (here only) and its cgroup.
+session_id="orvpw$services_tag"
+mount -t tmpfs -o mode=755 orvwin-test-logind /run/systemd || exit 1
+mkdir -p /run/systemd/seats /run/systemd/sessions /run/systemd/users
+cat >"/run/systemd/sessions/$session_id" <<EOF
+UID=$user_uid
+USER=$services_user
+ACTIVE=1
+IS_DISPLAY=1
+STATE=active
+REMOTE=0
+TYPE=tty
+ORIGINAL_TYPE=tty
+CLASS=user
+SEAT=seat0
+TTY=/dev/tty1
+VTNR=1
+EOF
+printf 'IS_SEAT0=1\nCAN_MULTI_SESSION=1\nCAN_TTY=1\nCAN_GRAPHICAL=1\nACTIVE=%s\nACTIVE_UID=%s\nSESSIONS=%s\nUIDS=%s\n' \
+    "$session_id" "$user_uid" "$session_id" "$user_uid" >/run/systemd/seats/seat0
+printf 'NAME=%s\nSTATE=active\nSESSIONS=%s\nSEATS=seat0\nACTIVE_SESSIONS=%s\nDISPLAY=%s\n' \
+    "$services_user" "$session_id" "$session_id" "$session_id" >"/run/systemd/users/$user_uid"
+chmod 644 /run/systemd/*/*
+
+# The hierarchy that names a process's session: the unified one (alone, or
+# beside the legacy ones).
+cgroup_root=/sys/fs/cgroup
+[ -d /sys/fs/cgroup/unified ] && grep -q ' /sys/fs/cgroup/unified cgroup2 ' /proc/mounts && cgroup_root=/sys/fs/cgroup/unified
+if ! grep -q "^0::/\$" /proc/1/cgroup; then
+    say "SKIP: process 1 is not at the root of the cgroup tree here, so a session cgroup of this test" \
+        "would not read as a session."
+    exit 77
+fi
+for part in user.slice "user.slice/user-$user_uid.slice" "user.slice/user-$user_uid.slice/session-$session_id.scope"; do
+    if [ ! -d "$cgroup_root/$part" ]; then
+        mkdir "$cgroup_root/$part" || exit 1
+        made_cgroups="$cgroup_root/$part $made_cgroups"
+    fi
+done
+session_cgroup="$cgroup_root/user.slice/user-$user_uid.slice/session-$session_id.scope"
+
+services_start_polkitd || exit 1
+services_start_udisksd || exit 1
+wait_for 30 udisks_knows_drive || exit 1
+
+cd_folder="$services_work/cd"
+mkdir -p "$cd_folder/DISKS"
+image="$cd_folder/DISKS/DISK0.DSK"
+head -c 1474560 /dev/urandom >"$image"
+before="$services_work/before.img"
+head -c 1474560 /dev/urandom >"$before"
+# A: is the loop device, whatever drives the machine has.
+printf '[DRIVES]\nA=%s\n' "$services_loop" >"$cd_folder/diskwriter.ini"
+chmod -R a+rX "$cd_folder"
+user_home="$services_work/home-user"
+install -d -m 700 -o "$services_user" -g "$services_user" "$user_home"
+
+# Runs a command as the ordinary user, in the session: the shell puts itself
+# in the session's cgroup before it becomes the command.
+in_session() {
+    sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$session_cgroup" \
+        env -i PATH=/usr/bin:/bin HOME="$user_home" XDG_RUNTIME_DIR="$user_home" SHELL=/bin/sh TERM=xterm \
+        DBUS_SYSTEM_BUS_ADDRESS="$real_bus" LANG=C.UTF-8 \
+        setpriv --reuid="$services_user" --regid="$services_user" --clear-groups -- "$@"
+}
+
+# The agent: pkttyagent in a tmux pane, its parent the tmux server, which
+# runs in the session; it closes the fifo once polkitd has registered it.
+tmux_socket="$services_work/tmux/socket"
+install -d -m 700 -o "$services_user" -g "$services_user" "$services_work/tmux"
+agent_ready="$services_work/tmux/agent-ready"
+mkfifo -m 600 "$agent_ready"
+chown "$services_user" "$agent_ready"
+tmux_as_user() {
+    in_session tmux -S "$tmux_socket" "$@"
+}
+
+start_agent() {
+    tmux_as_user new-session -d -x 160 -y 50 -s agent "exec pkttyagent --notify-fd 3 3>'$agent_ready'" 9>&- || return 1
+    tmux_as_user set-option -t agent remain-on-exit on 9>&-
+    tmux_server_pid=$(tmux_as_user display-message -p -t agent '#{pid}' 9>&-)
+    remember_pid "$tmux_server_pid"
+    timeout 20 cat "$agent_ready" >/dev/null || { say "the agent did not register in time"; return 1; }
+    agent_alive
+}
+
+pane_text() {
+    tmux_as_user capture-pane -p -J -S - -t agent 9>&-
+}
+
+agent_alive() {
+    [ "$(tmux_as_user display-message -p -t agent '#{pane_dead}' 9>&-)" = 0 ]
+}
+
+# How many times the agent has begun to ask, and whether it asks now.
+questions_asked() {
+    pane_text | grep -c '==== AUTHENTICATING FOR'
+}
+
+asks_for_password_again() {
+    [ "$(questions_asked)" -gt "$1" ] && pane_text | tail -n 3 | grep -q 'Password:'
+}
+
+reset_floppy() {
+    dd if="$before" of="$services_loop" bs=18432 conv=fsync status=none
+}
+
+floppy_holds() {
+    cmp -s "$1" "$services_floppy_file"
+}
+
+writer_log="$services_work/writer.log"
+# Starts the writer for DISK0.DSK on A: in the session.
+start_writer() {
+    (cd "$cd_folder" && in_session env QT_QPA_PLATFORM=offscreen \
+        timeout 60 "$diskwriter" --close-when-done 'DISKS\DISK0.DSK' A: >"$writer_log" 2>&1 9>&-) 9>&- &
+    writer_pid=$!
+}
+
+finish_writer() {
+    wait "$writer_pid"
+    exit_code=$?
+    output=$(cat "$writer_log")
+    say "  exit $exit_code: $output"
+}
+
+output_has() {
+    grep -qF -- "$1" <<<"$output"
+}
+
+exit_is() {
+    [ "$exit_code" -eq "$1" ]
+}
+
+# One case: the writer starts, the agent asks, TEXT (if any) and then KEY
+# are typed, and the writer ends.
+answer_case() {
+    local text=$1 key=$2
+    local asked
+    asked=$(questions_asked)
+    reset_floppy
+    start_writer
+    if ! wait_for 30 asks_for_password_again "$asked"; then
+        say "  the agent never asked; its pane:"
+        pane_text >&2
+        kill "$writer_pid" 2>/dev/null
+    else
+        [ -n "$text" ] && tmux_as_user send-keys -t agent -l "$text" 9>&-
+        tmux_as_user send-keys -t agent "$key" 9>&-
+    fi
+    finish_writer
+    say "  the agent's pane ends with:"
+    pane_text | grep -v '^$' | tail -n 4 | sed 's/^/    /' >&2
+}
+
+start_agent || { pane_text >&2; exit 1; }
+
+say "--- the right password"
+answer_case "$admin_password" Enter
+check "the agent asked for the administrator's password" eval 'pane_text | grep -q "$admin_user"'
+check "the writer wrote and verified (exit 0)" exit_is 0
+check "the floppy holds the image" floppy_holds "$image"
+
+say "--- a wrong password"
+answer_case "not-$admin_password" Enter
+check "the writer was not allowed (exit 13)" exit_is 13
+check "the floppy is untouched" floppy_holds "$before"
+
+say "--- the password question ended without an answer (Ctrl-D)"
+answer_case "" C-d
+check "the writer was not allowed (exit 13)" exit_is 13
+check "the floppy is untouched" floppy_holds "$before"
+
+say "--- the agent interrupted while it asks (Ctrl-C)"
+check "the agent still runs" agent_alive
+answer_case "" C-c
+check "the writer was not allowed (exit 13)" exit_is 13
+check "the floppy is untouched" floppy_holds "$before"
+
+if [ "$failures" -ne 0 ]; then
+    say "$failures checks failed"
+    exit 1
+fi
+say "all checks passed"
+exit 0
