@@ -191,41 +191,63 @@ in_session() {
         setpriv --reuid="$services_user" --regid="$services_user" --clear-groups -- "$@"
 }
 
-# The agent: pkttyagent in a tmux pane, its parent the tmux server, which
-# runs in the session; it closes the fifo once polkitd has registered it.
-tmux_socket="$services_work/tmux/socket"
-install -d -m 700 -o "$services_user" -g "$services_user" "$services_work/tmux"
-agent_ready="$services_work/tmux/agent-ready"
-mkfifo -m 600 "$agent_ready"
-chown "$services_user" "$agent_ready"
+# Each case runs in a tmux pane of its own, as the ordinary user in the
+# session: with_agent.py starts pkttyagent for itself and then becomes the
+# writer, so that the agent answers for the writer, and the keys typed into
+# the pane reach the agent. The tmux server is this run's own (its socket),
+# and keeps a pane whose writer has ended, with the writer's exit status.
+tmux_folder="$services_work/tmux"
+tmux_socket="$tmux_folder/socket"
+install -d -m 700 -o "$services_user" -g "$services_user" "$tmux_folder"
+printf 'set-option -g remain-on-exit on\nset-option -g history-limit 5000\n' >"$tmux_folder/tmux.conf"
+chmod 644 "$tmux_folder/tmux.conf"
 tmux_as_user() {
-    in_session tmux -S "$tmux_socket" "$@"
+    in_session tmux -S "$tmux_socket" -f "$tmux_folder/tmux.conf" "$@" 9>&-
 }
 
-start_agent() {
-    tmux_as_user new-session -d -x 160 -y 50 -s agent "exec pkttyagent --notify-fd 3 3>'$agent_ready'" 9>&- || return 1
-    tmux_as_user set-option -t agent remain-on-exit on 9>&-
-    tmux_server_pid=$(tmux_as_user display-message -p -t agent '#{pid}' 9>&-)
-    remember_pid "$tmux_server_pid"
-    timeout 20 cat "$agent_ready" >/dev/null || { say "the agent did not register in time"; return 1; }
-    agent_alive
+writer_log="$services_work/writer.log"
+case_number=0
+# Starts the writer for DISK0.DSK on A:, with its agent, in pane $pane.
+start_writer() {
+    case_number=$((case_number + 1))
+    pane="case$case_number"
+    rm -f "$writer_log"
+    touch "$writer_log"
+    chown "$services_user" "$writer_log"
+    tmux_as_user new-session -d -x 160 -y 50 -s "$pane" -c "$cd_folder" \
+        "exec python3 '$here/with_agent.py' '$writer_log' env QT_QPA_PLATFORM=offscreen '$diskwriter' --close-when-done 'DISKS\\DISK0.DSK' A:" ||
+        return 1
+    if [ -z "$tmux_server_pid" ]; then
+        tmux_server_pid=$(tmux_as_user display-message -p -t "$pane" '#{pid}')
+        remember_pid "$tmux_server_pid"
+    fi
 }
 
 pane_text() {
-    tmux_as_user capture-pane -p -J -S - -t agent 9>&-
+    tmux_as_user capture-pane -p -J -S - -t "$pane"
 }
 
-agent_alive() {
-    [ "$(tmux_as_user display-message -p -t agent '#{pane_dead}' 9>&-)" = 0 ]
+pane_dead() {
+    [ "$(tmux_as_user display-message -p -t "$pane" '#{pane_dead}')" = 1 ]
 }
 
-# How many times the agent has begun to ask, and whether it asks now.
-questions_asked() {
-    pane_text | grep -c '==== AUTHENTICATING FOR'
+# Whether the agent asks for the password now; also true once the writer
+# has ended, since it asks no more then.
+asks_for_password() {
+    pane_dead && return 0
+    pane_text | grep -q '==== AUTHENTICATING FOR' && pane_text | grep -v '^$' | tail -n 1 | grep -q 'Password:'
 }
 
-asks_for_password_again() {
-    [ "$(questions_asked)" -gt "$1" ] && pane_text | tail -n 3 | grep -q 'Password:'
+finish_writer() {
+    if wait_for 40 pane_dead; then
+        exit_code=$(tmux_as_user display-message -p -t "$pane" '#{pane_dead_status}')
+    else
+        exit_code=timeout
+    fi
+    output=$(cat "$writer_log")
+    say "  exit $exit_code: $output"
+    say "  the agent said:"
+    pane_text | grep -v '^$' | sed 's/^/    /' >&2
 }
 
 reset_floppy() {
@@ -236,51 +258,28 @@ floppy_holds() {
     cmp -s "$1" "$services_floppy_file"
 }
 
-writer_log="$services_work/writer.log"
-# Starts the writer for DISK0.DSK on A: in the session.
-start_writer() {
-    (cd "$cd_folder" && in_session env QT_QPA_PLATFORM=offscreen \
-        timeout 60 "$diskwriter" --close-when-done 'DISKS\DISK0.DSK' A: >"$writer_log" 2>&1 9>&-) 9>&- &
-    writer_pid=$!
-}
-
-finish_writer() {
-    wait "$writer_pid"
-    exit_code=$?
-    output=$(cat "$writer_log")
-    say "  exit $exit_code: $output"
-}
-
 output_has() {
     grep -qF -- "$1" <<<"$output"
 }
 
 exit_is() {
-    [ "$exit_code" -eq "$1" ]
+    [ "$exit_code" = "$1" ]
 }
 
 # One case: the writer starts, the agent asks, TEXT (if any) and then KEY
-# are typed, and the writer ends.
+# are typed into it, and the writer ends.
 answer_case() {
     local text=$1 key=$2
-    local asked
-    asked=$(questions_asked)
     reset_floppy
-    start_writer
-    if ! wait_for 30 asks_for_password_again "$asked"; then
-        say "  the agent never asked; its pane:"
-        pane_text >&2
-        kill "$writer_pid" 2>/dev/null
+    start_writer || return 1
+    if ! wait_for 30 asks_for_password || pane_dead; then
+        say "  the agent did not ask for a password"
     else
-        [ -n "$text" ] && tmux_as_user send-keys -t agent -l "$text" 9>&-
-        tmux_as_user send-keys -t agent "$key" 9>&-
+        [ -n "$text" ] && tmux_as_user send-keys -t "$pane" -l "$text"
+        tmux_as_user send-keys -t "$pane" "$key"
     fi
     finish_writer
-    say "  the agent's pane ends with:"
-    pane_text | grep -v '^$' | tail -n 4 | sed 's/^/    /' >&2
 }
-
-start_agent || { pane_text >&2; exit 1; }
 
 say "--- the right password"
 answer_case "$admin_password" Enter
@@ -299,12 +298,13 @@ check "the writer was not allowed (exit 13)" exit_is 13
 check "the floppy is untouched" floppy_holds "$before"
 
 say "--- the agent interrupted while it asks (Ctrl-C)"
-check "the agent still runs" agent_alive
 answer_case "" C-c
 check "the writer was not allowed (exit 13)" exit_is 13
 check "the floppy is untouched" floppy_holds "$before"
 
 if [ "$failures" -ne 0 ]; then
+    say "polkitd said:"
+    tail -n 40 "$services_work/polkitd.log" >&2
     say "$failures checks failed"
     exit 1
 fi

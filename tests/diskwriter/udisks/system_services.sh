@@ -241,7 +241,7 @@ services_start_udevd() {
 }
 
 services_start_polkitd() {
-    /usr/lib/polkit-1/polkitd --no-debug >"$services_work/polkitd.log" 2>&1 9>&- &
+    /usr/lib/polkit-1/polkitd >"$services_work/polkitd.log" 2>&1 9>&- &
     services_polkitd_pid=$!
     remember_pid "$services_polkitd_pid"
     wait_for 20 bus_has_name org.freedesktop.PolicyKit1 || { cat "$services_work/polkitd.log" >&2; return 1; }
