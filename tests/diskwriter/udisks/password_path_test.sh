@@ -195,7 +195,7 @@ in_session() {
 # session: with_agent.py starts pkttyagent for itself and then becomes the
 # writer, so that the agent answers for the writer, and the keys typed into
 # the pane reach the agent. The tmux server is this run's own (its socket),
-# and keeps a pane whose writer has ended, with the writer's exit status.
+# and keeps a pane whose writer has ended, to be read.
 tmux_folder="$services_work/tmux"
 tmux_socket="$tmux_folder/socket"
 install -d -m 700 -o "$services_user" -g "$services_user" "$tmux_folder"
@@ -206,16 +206,18 @@ tmux_as_user() {
 }
 
 writer_log="$services_work/writer.log"
+writer_status="$tmux_folder/writer.status"
 case_number=0
 # Starts the writer for DISK0.DSK on A:, with its agent, in pane $pane.
 start_writer() {
     case_number=$((case_number + 1))
     pane="case$case_number"
-    rm -f "$writer_log"
+    rm -f "$writer_log" "$writer_status"
     touch "$writer_log"
     chown "$services_user" "$writer_log"
     tmux_as_user new-session -d -x 160 -y 50 -s "$pane" -c "$cd_folder" \
-        "exec python3 '$here/with_agent.py' '$writer_log' env QT_QPA_PLATFORM=offscreen '$diskwriter' --close-when-done 'DISKS\\DISK0.DSK' A:" ||
+        "python3 '$here/with_agent.py' '$writer_log' env QT_QPA_PLATFORM=offscreen '$diskwriter' \\
+            --close-when-done 'DISKS\\DISK0.DSK' A:; echo \$? >'$writer_status.new' && mv '$writer_status.new' '$writer_status'" ||
         return 1
     if [ -z "$tmux_server_pid" ]; then
         tmux_server_pid=$(tmux_as_user display-message -p -t "$pane" '#{pid}')
@@ -227,22 +229,26 @@ pane_text() {
     tmux_as_user capture-pane -p -J -S - -t "$pane"
 }
 
-pane_dead() {
-    [ "$(tmux_as_user display-message -p -t "$pane" '#{pane_dead}')" = 1 ]
-}
-
 # Whether the agent asks for the password now; also true once the writer
 # has ended, since it asks no more then.
 asks_for_password() {
-    pane_dead && return 0
+    writer_ended && return 0
     pane_text | grep -q '==== AUTHENTICATING FOR' && pane_text | grep -v '^$' | tail -n 1 | grep -q 'Password:'
 }
 
+# The writer's exit status, which the pane's shell writes once it ended
+# (tmux may lose it when the agent's end closed the terminal first).
+writer_ended() {
+    [ -s "$writer_status" ]
+}
+
 finish_writer() {
-    if wait_for 40 pane_dead; then
-        exit_code=$(tmux_as_user display-message -p -t "$pane" '#{pane_dead_status}')
+    if wait_for 40 writer_ended; then
+        exit_code=$(cat "$writer_status")
     else
         exit_code=timeout
+        say "  the writer did not end; what runs in the session:"
+        ps -o pid,ppid,stat,wchan:30,args -p "$(tr '\n' , <"$session_cgroup/cgroup.procs" | sed 's/,$//')" >&2
     fi
     output=$(cat "$writer_log")
     say "  exit $exit_code: $output"
@@ -272,7 +278,7 @@ answer_case() {
     local text=$1 key=$2
     reset_floppy
     start_writer || return 1
-    if ! wait_for 30 asks_for_password || pane_dead; then
+    if ! wait_for 30 asks_for_password || writer_ended; then
         say "  the agent did not ask for a password"
     else
         [ -n "$text" ] && tmux_as_user send-keys -t "$pane" -l "$text"
