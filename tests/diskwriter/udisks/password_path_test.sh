@@ -100,6 +100,14 @@ for folder in /sys/fs/cgroup/unified/user.slice/user-*.slice/session-orvpw*.scop
     [ -d "$folder" ] || continue
     for pid in $(cat "$folder/cgroup.procs" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
     rmdir "$folder" 2>/dev/null
+    # Its user is gone (removed above with the other test users), and so
+    # is the slice made for it.
+    slice=$(dirname "$folder")
+    uid=${slice##*/user-}
+    uid=${uid%.slice}
+    getent passwd "$uid" >/dev/null || rmdir "$slice" 2>/dev/null
+    # user.slice only where no service manager owns the tree.
+    [ "$(cat /proc/1/comm)" = systemd ] || rmdir "$(dirname "$slice")" 2>/dev/null
 done
 getent passwd | cut -d: -f1 | grep '^orvpwa' | while read -r name; do userdel "$name"; done
 
