@@ -63,6 +63,7 @@ made_cgroups=""   # cgroup folders made here, innermost first
 password_cleanup() {
     local status=$?
     set +e
+    trap '' INT TERM
     if [ -n "$tmux_server_pid" ]; then
         stop_pid "$tmux_server_pid"
     fi
@@ -257,6 +258,8 @@ finish_writer() {
         exit_code=timeout
         say "  the writer did not end; what runs in the session:"
         ps -o pid,ppid,stat,wchan:30,args -p "$(tr '\n' , <"$session_cgroup/cgroup.procs" | sed 's/,$//')" >&2
+        # Its end (a hang-up) before the next case.
+        tmux_as_user kill-session -t "$pane"
     fi
     output=$(cat "$writer_log")
     say "  exit $exit_code: $output"
@@ -280,15 +283,25 @@ exit_is() {
     [ "$exit_code" = "$1" ]
 }
 
+asked() {
+    [ "$agent_asked" = yes ] && pane_text | grep -q "Authenticating as: $admin_user"
+}
+
+agent_says() {
+    pane_text | grep -qF -- "$1"
+}
+
 # One case: the writer starts, the agent asks, TEXT (if any) and then KEY
 # are typed into it, and the writer ends.
 answer_case() {
     local text=$1 key=$2
     reset_floppy
+    agent_asked=no
     start_writer || return 1
     if ! wait_for 30 asks_for_password || writer_ended; then
         say "  the agent did not ask for a password"
     else
+        agent_asked=yes
         [ -n "$text" ] && tmux_as_user send-keys -t "$pane" -l "$text"
         tmux_as_user send-keys -t "$pane" "$key"
     fi
@@ -297,22 +310,27 @@ answer_case() {
 
 say "--- the right password"
 answer_case "$admin_password" Enter
-check "the agent asked for the administrator's password" eval 'pane_text | grep -q "$admin_user"'
+check "the agent asked for the administrator's password" asked
+check "polkit took the password" agent_says "==== AUTHENTICATION COMPLETE ===="
 check "the writer wrote and verified (exit 0)" exit_is 0
 check "the floppy holds the image" floppy_holds "$image"
 
 say "--- a wrong password"
 answer_case "not-$admin_password" Enter
+check "the agent asked for the administrator's password" asked
+check "polkit refused the password" agent_says "==== AUTHENTICATION FAILED ===="
 check "the writer was not allowed (exit 13)" exit_is 13
 check "the floppy is untouched" floppy_holds "$before"
 
 say "--- the password question ended without an answer (Ctrl-D)"
 answer_case "" C-d
+check "the agent asked for the administrator's password" asked
 check "the writer was not allowed (exit 13)" exit_is 13
 check "the floppy is untouched" floppy_holds "$before"
 
 say "--- the agent interrupted while it asks (Ctrl-C)"
 answer_case "" C-c
+check "the agent asked for the administrator's password" asked
 check "the writer was not allowed (exit 13)" exit_is 13
 check "the floppy is untouched" floppy_holds "$before"
 

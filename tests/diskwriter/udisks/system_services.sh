@@ -98,6 +98,9 @@ stop_pid() {
 services_cleanup() {
     local status=$?
     set +e
+    # A second signal (a test runner's timeout, Ctrl-C) must not cut the
+    # clean-up short.
+    trap '' INT TERM
     for point in $services_mounts; do
         mountpoint -q "$point" && umount "$point"
     done
