@@ -7,8 +7,13 @@
 #
 #  - the right password: the writer writes and verifies the diskette;
 #  - a wrong password: the writer is not allowed, and nothing is written;
-#  - the password question ended without an answer (Ctrl-D), and the agent
-#    interrupted while it asks (Ctrl-C): the same, nothing written.
+#  - the password question ended without an answer (Ctrl-D), and Ctrl-C
+#    while the agent asks: the same, nothing written;
+#
+# each with the writer in its window (offscreen, with an agent started for
+# it, as a desktop's agent would answer for it) and in the terminal
+# (--no-window, where it starts pkttyagent itself, and where Ctrl-C is its
+# Cancel too).
 #
 # polkit's password helper is setuid, clears its environment and answers
 # polkitd on /run/dbus/system_bus_socket; and what makes a session active
@@ -217,17 +222,27 @@ tmux_as_user() {
 writer_log="$services_work/writer.log"
 writer_status="$tmux_folder/writer.status"
 case_number=0
-# Starts the writer for DISK0.DSK on A:, with its agent, in pane $pane.
+# Starts the writer for DISK0.DSK on A: in pane $pane: "window", in its
+# window (offscreen) with an agent that with_agent.py starts for it; or
+# "terminal", in the terminal (--no-window), where it starts the agent
+# itself.
 start_writer() {
+    local front_end=$1 command
     case_number=$((case_number + 1))
     pane="case$case_number"
     rm -f "$writer_log" "$writer_status"
     touch "$writer_log"
     chown "$services_user" "$writer_log"
+    if [ "$front_end" = window ]; then
+        command="python3 '$here/with_agent.py' '$writer_log' env QT_QPA_PLATFORM=offscreen '$diskwriter' \\
+            --close-when-done 'DISKS\\DISK0.DSK' A:"
+    else
+        command="'$diskwriter' --no-window 'DISKS\\DISK0.DSK' A: >'$writer_log' 2>&1"
+    fi
     tmux_as_user new-session -d -x 160 -y 50 -s "$pane" -c "$cd_folder" \
-        "python3 '$here/with_agent.py' '$writer_log' env QT_QPA_PLATFORM=offscreen '$diskwriter' \\
-            --close-when-done 'DISKS\\DISK0.DSK' A:; echo \$? >'$writer_status.new' && mv '$writer_status.new' '$writer_status'" ||
-        return 1
+        "trap : INT; $command; echo \$? >'$writer_status.new' && mv '$writer_status.new' '$writer_status'" || return 1
+    # (The pane's shell outlives a Ctrl-C, which is the writer's and the
+    # agent's; they get the default handling back.)
     if [ -z "$tmux_server_pid" ]; then
         tmux_server_pid=$(tmux_as_user display-message -p -t "$pane" '#{pid}')
         remember_pid "$tmux_server_pid"
@@ -291,13 +306,14 @@ agent_says() {
     pane_text | grep -qF -- "$1"
 }
 
-# One case: the writer starts, the agent asks, TEXT (if any) and then KEY
-# are typed into it, and the writer ends.
+# One case: the writer starts (FRONT_END), the agent asks, TEXT (if any)
+# and then KEY are typed into it, and the writer ends.
 answer_case() {
-    local text=$1 key=$2
+    local front_end=$1 text=$2 key=$3
     reset_floppy
     agent_asked=no
-    start_writer || return 1
+    exit_code=none
+    start_writer "$front_end" || return 1
     if ! wait_for 30 asks_for_password || writer_ended; then
         say "  the agent did not ask for a password"
     else
@@ -308,31 +324,33 @@ answer_case() {
     finish_writer
 }
 
-say "--- the right password"
-answer_case "$admin_password" Enter
-check "the agent asked for the administrator's password" asked
-check "polkit took the password" agent_says "==== AUTHENTICATION COMPLETE ===="
-check "the writer wrote and verified (exit 0)" exit_is 0
-check "the floppy holds the image" floppy_holds "$image"
+for front_end in window terminal; do
+    say "--- in a $front_end: the right password"
+    answer_case $front_end "$admin_password" Enter
+    check "the agent asked for the administrator's password" asked
+    check "polkit took the password" agent_says "==== AUTHENTICATION COMPLETE ===="
+    check "the writer wrote and verified (exit 0)" exit_is 0
+    check "the floppy holds the image" floppy_holds "$image"
 
-say "--- a wrong password"
-answer_case "not-$admin_password" Enter
-check "the agent asked for the administrator's password" asked
-check "polkit refused the password" agent_says "==== AUTHENTICATION FAILED ===="
-check "the writer was not allowed (exit 13)" exit_is 13
-check "the floppy is untouched" floppy_holds "$before"
+    say "--- in a $front_end: a wrong password"
+    answer_case $front_end "not-$admin_password" Enter
+    check "the agent asked for the administrator's password" asked
+    check "polkit refused the password" agent_says "==== AUTHENTICATION FAILED ===="
+    check "the writer was not allowed (exit 13)" exit_is 13
+    check "the floppy is untouched" floppy_holds "$before"
 
-say "--- the password question ended without an answer (Ctrl-D)"
-answer_case "" C-d
-check "the agent asked for the administrator's password" asked
-check "the writer was not allowed (exit 13)" exit_is 13
-check "the floppy is untouched" floppy_holds "$before"
+    say "--- in a $front_end: the password question ended without an answer (Ctrl-D)"
+    answer_case $front_end "" C-d
+    check "the agent asked for the administrator's password" asked
+    check "the writer was not allowed (exit 13)" exit_is 13
+    check "the floppy is untouched" floppy_holds "$before"
 
-say "--- the agent interrupted while it asks (Ctrl-C)"
-answer_case "" C-c
-check "the agent asked for the administrator's password" asked
-check "the writer was not allowed (exit 13)" exit_is 13
-check "the floppy is untouched" floppy_holds "$before"
+    say "--- in a $front_end: Ctrl-C while the agent asks"
+    answer_case $front_end "" C-c
+    check "the agent asked for the administrator's password" asked
+    check "the writer was not allowed (exit 13)" exit_is 13
+    check "the floppy is untouched" floppy_holds "$before"
+done
 
 if [ "$failures" -ne 0 ]; then
     say "polkitd said:"
