@@ -64,6 +64,7 @@ tmux_socket=""
 tmux_server_pid=""
 session_cgroup=""
 made_cgroups=""   # cgroup folders made here, innermost first
+made_folders=""   # /run/dbus or /run/systemd, where the machine had none
 
 password_cleanup() {
     local status=$?
@@ -85,12 +86,16 @@ password_cleanup() {
         rmdir "$folder" 2>/dev/null
     done
     [ -n "$admin_user" ] && userdel "$admin_user" 2>/dev/null
+    for folder in $made_folders; do
+        umount -l "$folder" 2>/dev/null
+        rmdir "$folder" 2>/dev/null
+    done
     # The rest (daemons, loop device, the ordinary user, the folder).
     (exit $status)
     services_cleanup
 }
 
-for tool in tmux pkttyagent chpasswd usermod /usr/lib/polkit-1/polkit-agent-helper-1; do
+for tool in tmux pkttyagent chpasswd /usr/lib/polkit-1/polkit-agent-helper-1; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         say "FAIL: missing: $tool (tools/install-deps.sh installs it)"
         exit 1
@@ -120,8 +125,18 @@ getent passwd | cut -d: -f1 | grep '^orvpwa' | while read -r name; do userdel "$
 services_start_bus || exit 1
 real_bus=$DBUS_SYSTEM_BUS_ADDRESS
 
+# A folder to cover in this namespace; one the machine lacks is made for
+# the run (empty, outside it) and removed after it.
+cover_folder() {
+    if [ ! -d "$1" ]; then
+        mkdir -p "$1" || return 1
+        made_folders="$made_folders $1"
+    fi
+}
+
 # The password helper's bus: the private one, at the system's own address,
 # in this namespace only.
+cover_folder /run/dbus || exit 1
 mount -t tmpfs -o mode=755 orvwin-test-dbus /run/dbus || exit 1
 ln -s "$services_work/system_bus_socket" /run/dbus/system_bus_socket
 
@@ -141,6 +156,7 @@ user_uid=$(id -u "$services_user")
 # The ordinary user's active local session, as logind would describe it:
 # its files under /run/systemd (here only) and its cgroup.
 session_id="orvpw$services_tag"
+cover_folder /run/systemd || exit 1
 mount -t tmpfs -o mode=755 orvwin-test-logind /run/systemd || exit 1
 mkdir -p /run/systemd/seats /run/systemd/sessions /run/systemd/users
 cat >"/run/systemd/sessions/$session_id" <<EOF
@@ -164,10 +180,18 @@ printf 'NAME=%s\nSTATE=active\nSESSIONS=%s\nSEATS=seat0\nACTIVE_SESSIONS=%s\nDIS
 chmod 644 /run/systemd/*/*
 
 # The hierarchy that names a process's session: the unified one (alone, or
-# beside the legacy ones).
-cgroup_root=/sys/fs/cgroup
-[ -d /sys/fs/cgroup/unified ] && grep -q ' /sys/fs/cgroup/unified cgroup2 ' /proc/mounts && cgroup_root=/sys/fs/cgroup/unified
-if ! grep -q "^0::/\$" /proc/1/cgroup; then
+# beside the legacy ones). A session is named relative to process 1's place
+# in it (the root, or a service manager's init.scope).
+if grep -q ' /sys/fs/cgroup cgroup2 ' /proc/mounts; then
+    cgroup_root=/sys/fs/cgroup
+elif grep -q ' /sys/fs/cgroup/unified cgroup2 ' /proc/mounts; then
+    cgroup_root=/sys/fs/cgroup/unified
+else
+    say "SKIP: no unified cgroup hierarchy is mounted here, so no process can be put in a session" \
+        "cgroup of this test's own."
+    exit 77
+fi
+if ! grep -qE '^0::/(init\.scope)?$' /proc/1/cgroup; then
     say "SKIP: process 1 is not at the root of the cgroup tree here, so a session cgroup of this test" \
         "would not read as a session."
     exit 77
