@@ -277,11 +277,13 @@ pane_text() {
     tmux_as_user capture-pane -p -J -S - -t "$pane"
 }
 
-# Whether the agent asks for the password now; also true once the writer
-# has ended, since it asks no more then.
+# Whether the agent asks for the password now, and the writer says that it
+# waits for authorisation (what the user sees before answering); also true
+# once the writer has ended, since it asks no more then.
 asks_for_password() {
     writer_ended && return 0
-    pane_text | grep -q '==== AUTHENTICATING FOR' && pane_text | grep -v '^$' | tail -n 1 | grep -q 'Password:'
+    grep -q 'Waiting for authorisation to use drive A:' "$writer_log" &&
+        pane_text | grep -q '==== AUTHENTICATING FOR' && pane_text | grep -v '^$' | tail -n 1 | grep -q 'Password:'
 }
 
 # The writer's exit status, which the pane's shell writes once it ended
@@ -361,18 +363,35 @@ for front_end in window terminal; do
     check "the agent asked for the administrator's password" asked
     check "polkit refused the password" agent_says "==== AUTHENTICATION FAILED ===="
     check "the writer was not allowed (exit 13)" exit_is 13
+    check "the message says that the password was not accepted" output_has "the password was not accepted"
+    check "the message asks for a new try" output_has "Start the writer again"
     check "the floppy is untouched" floppy_holds "$before"
 
+    # The text agent ends on Ctrl-D (and on Ctrl-C) without answering
+    # polkit, which then refuses as for a wrong password: the writer cannot
+    # tell a question left unanswered from a wrong answer, but it must not
+    # blame the policy.
     say "--- in a $front_end: the password question ended without an answer (Ctrl-D)"
     answer_case $front_end "" C-d
     check "the agent asked for the administrator's password" asked
     check "the writer was not allowed (exit 13)" exit_is 13
+    check "the message asks for a new try" output_has "Start the writer again"
+    check "the message does not blame the policy" eval '! output_has "even with a password"'
     check "the floppy is untouched" floppy_holds "$before"
 
     say "--- in a $front_end: Ctrl-C while the agent asks"
     answer_case $front_end "" C-c
     check "the agent asked for the administrator's password" asked
-    check "the writer was not allowed (exit 13)" exit_is 13
+    if [ "$front_end" = window ]; then
+        # The agent's terminal alone hears it: the agent ends.
+        check "the writer was not allowed (exit 13)" exit_is 13
+        check "the message asks for a new try" output_has "Start the writer again"
+    else
+        # In the terminal, Ctrl-C is also the writer's Cancel, which acts
+        # at once while polkit asks.
+        check "the writer was cancelled (exit 12)" exit_is 12
+        check "the message says that nothing was written" output_has "was cancelled. Nothing was written."
+    fi
     check "the floppy is untouched" floppy_holds "$before"
 done
 
