@@ -47,17 +47,6 @@ fi
 . "$here/system_services.sh"
 
 failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        say "ok: $what"
-    else
-        say "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
-
 admin_user=""
 admin_password=""
 tmux_socket=""

@@ -23,6 +23,19 @@ services_mounts=""     # mount points to take down
 
 say() { printf '%s\n' "$*" >&2; }
 
+# Runs the command after $1 and says whether the check $1 held; a check
+# that did not counts in `failures`, which the caller sets to 0 first.
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        say "ok: $what"
+    else
+        say "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+
 # Waits up to $1 seconds for the command after it to succeed.
 wait_for() {
     local seconds=$1

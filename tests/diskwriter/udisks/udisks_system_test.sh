@@ -21,17 +21,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 diskwriter=$(realpath "$1")
 failures=0
 
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        say "ok: $what"
-    else
-        say "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
-
 services_begin
 services_start_bus || exit 1
 real_bus=$DBUS_SYSTEM_BUS_ADDRESS
