@@ -13,6 +13,7 @@
 #include "diskwriter/write_outcome.h"
 #include "diskwriter/write_session.h"
 #include "diskwriter/writer_environment.h"
+#include "diskwriter/writer_linger.h"
 #include "ui/qt/display_probe.h"
 #include "ui/qt/offscreen_notices.h"
 #include "ui/qt/toolkit_session.h"
@@ -28,13 +29,28 @@
 
 namespace {
 
+// The write end of the pipe that the run's status goes to, where the
+// writer was split so that it can stay as its drive's opener.
+int statusPipe = -1;
+
 WriterEnvironment systemEnvironment()
 {
     WriterEnvironment environment;
     // udisks2 where it runs; without a system bus or without it, the
     // writer finds and opens drives by itself.
     environment.driveService = std::make_shared<UDisksDriveService>();
+    if (statusPipe >= 0)
+        environment.handoff = std::make_shared<OpenerHandoff>();
     return environment;
+}
+
+// Reports the run's end and, where polkit asked for a password to open
+// the drive, stays a few minutes as the drive's opener (writer_linger.h).
+int endRun(int exitCode, const WriterEnvironment& environment)
+{
+    if (environment.handoff)
+        endRunAndServe(statusPipe, exitCode, *environment.handoff, *environment.driveService, openerLifetime());
+    return exitCode;
 }
 
 // Where standard input is a terminal, polkit can ask there for a password
@@ -57,14 +73,17 @@ int runInTerminal(char* program, const CommandLine& commandLine)
     // A reader that went away (`diskwriter ... | head`) must not end the
     // writing half-way: what is left to print is simply lost.
     ::signal(SIGPIPE, SIG_IGN);
-    const std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(false);
+    std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(false);
 
-    WriteSession session(commandLine, systemEnvironment());
+    const WriterEnvironment environment = systemEnvironment();
+    WriteSession session(commandLine, environment);
     TerminalFrontEnd frontEnd(session, ::isatty(STDIN_FILENO) != 0, ::isatty(STDERR_FILENO) != 0);
     QObject::connect(&frontEnd, &TerminalFrontEnd::done, &application, &QCoreApplication::exit);
     // Once the event loop runs, so that a run that ends at once ends it.
     QTimer::singleShot(0, &frontEnd, &TerminalFrontEnd::start);
-    return QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
+    agent.reset();
+    return endRun(exitCode, environment);
 }
 
 int runInWindow(char* program, const CommandLine& commandLine)
@@ -78,9 +97,10 @@ int runInWindow(char* program, const CommandLine& commandLine)
     // The companion's tests run the writer on the offscreen platform.
     dropOffscreenNotices();
     installWriterWindowAccessibility();
-    const std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(true);
+    std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(true);
 
-    WriterWindow window(commandLine, systemEnvironment());
+    const WriterEnvironment environment = systemEnvironment();
+    WriterWindow window(commandLine, environment);
     WriteSession& writing = window.session();
     QObject::connect(&writing, &WriteSession::finished, [](const WriteResult& result) {
         FILE* stream = result.succeeded() ? stdout : stderr;
@@ -101,7 +121,9 @@ int runInWindow(char* program, const CommandLine& commandLine)
     window.show();
     window.start();
     QApplication::exec();
-    return window.exitCode();
+    agent.reset();
+    window.hide();
+    return endRun(window.exitCode(), environment);
 }
 
 } // namespace
@@ -125,6 +147,10 @@ int main(int argc, char** argv)
     // through the companion, which passes no options.
     if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
         commandLine.closeWhenDone = true;
+
+    // Before anything else starts: the run may stay as its drive's opener
+    // while the process that was started ends with the run's status.
+    statusPipe = splitForOpener();
 
     const bool inTerminal = commandLine.noWindow || !probeDisplay(1, argv).found;
     if (!commandLine.ok() && inTerminal) {

@@ -68,8 +68,10 @@ def test(build_dir, source_dir):
 
         # Another writer holds the drive: the window waits, and says so.
         lock_path, lock_fd = hold_lock(session, target)
-        writer = session.start_writer(cd, "DISKS\\DISK0.DSK", "A:")
-        app = d.accessible_app(writer.pid)
+        session.start_writer(cd, "DISKS\\DISK0.DSK", "A:")
+        # The window is the run's, a child of the process started (it may
+        # stay as the drive's opener): found by its window's process.
+        app = d.accessible_app(session.window_titled(TITLE).pid)
         window = d.wait_top_level(app, TITLE)
         d.check(window.getRoleName() == "dialog", "the writer's window reads as %r" % window.getRoleName())
         d.wait_for("the waiting message", lambda: window.description.startswith(
@@ -96,9 +98,9 @@ def test(build_dir, source_dir):
         session.wait_window_gone(TITLE)
 
         # A refusal is an alert that says why.
-        refused = session.start_writer(cd, "DISKS\\MISSING.DSK", "A:")
+        session.start_writer(cd, "DISKS\\MISSING.DSK", "A:")
         title = "Orvanta - Write diskette MISSING.DSK to drive A:"
-        alert = d.wait_top_level(d.accessible_app(refused.pid), title)
+        alert = d.wait_top_level(d.accessible_app(session.window_titled(title).pid), title)
         d.check(alert.getRoleName() == "alert", "the refused window reads as %r" % alert.getRoleName())
         d.check("does not exist" in alert.description, "the alert says %r" % alert.description)
         session.activate(session.window_titled(title))

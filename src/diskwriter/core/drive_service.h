@@ -31,14 +31,18 @@ struct ServiceDrive {
 struct ServiceWait {
     const std::atomic_bool* cancel = nullptr;
     std::function<void(bool waiting)> asking;
+    // Whether the service may ask the user at all (a password dialog); a
+    // request that may not is refused where polkit would have asked.
+    bool interactive = true;
 
     bool cancelled() const { return cancel && cancel->load(); }
 };
 
 struct ServiceOpen {
     ServiceAnswer answer = ServiceAnswer::Failed;
-    int fd = -1;    // with Done: opened for reading and writing, exclusively; the caller owns it
-    QString detail; // the service's own words
+    int fd = -1;        // with Done: opened for reading and writing, exclusively; the caller owns it
+    QString detail;     // the service's own words
+    bool asked = false; // the answer was slow: polkit asked the user, as a rule
 };
 
 struct ServiceUnmount {

@@ -1,15 +1,28 @@
 #pragma once
 
+#include "diskwriter/drive_opener.h"
 #include "diskwriter/drive_service.h"
 #include "diskwriter/posix_target_io.h"
+
+#include <memory>
 
 // The target opened by the writer itself where it may, and otherwise by
 // the system's disk service on the user's behalf: a block device that the
 // user may not open (EACCES, EPERM) is asked for through the service,
 // which may ask for a password. Everything after the open is the same.
+//
+// With a lock folder, a drive's opener (drive_opener.h) is asked first:
+// a writer that the service opened the drive for after asking for a
+// password may still be there, and polkit still knows its answer. One the
+// service opened after asking is left in `handoff`, for this writer to
+// become the drive's opener once its run ends.
 class ServiceTargetIo final : public TargetIo {
 public:
-    explicit ServiceTargetIo(DriveService& service) : service_(service) {}
+    explicit ServiceTargetIo(DriveService& service, QByteArray lockFolder = {},
+                             std::shared_ptr<OpenerHandoff> handoff = {})
+        : service_(service), lockFolder_(std::move(lockFolder)), handoff_(std::move(handoff))
+    {
+    }
 
     TargetInfo inspect(const QByteArray& path) override { return file_.inspect(path); }
     OpenResult open(const QByteArray& path, bool create) override;
@@ -25,7 +38,11 @@ public:
     void waitWith(const ServiceWait& wait) override { wait_ = wait; }
 
 private:
+    OpenResult adoptIfSame(int fd, const OpenResult& asked);
+
     DriveService& service_;
+    QByteArray lockFolder_;
+    std::shared_ptr<OpenerHandoff> handoff_;
     ServiceWait wait_;
     PosixTargetIo file_;
 };

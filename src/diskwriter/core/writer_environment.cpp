@@ -19,6 +19,6 @@ std::unique_ptr<TargetIo> WriterEnvironment::createIo() const
     if (makeIo)
         return makeIo();
     if (driveService)
-        return std::make_unique<ServiceTargetIo>(*driveService);
+        return std::make_unique<ServiceTargetIo>(*driveService, effectiveLockFolder(), handoff);
     return std::make_unique<PosixTargetIo>();
 }

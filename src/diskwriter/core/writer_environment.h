@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diskwriter/drive_map.h"
+#include "diskwriter/drive_opener.h"
 #include "diskwriter/drive_service.h"
 #include "diskwriter/mount_table.h"
 #include "diskwriter/target_io.h"
@@ -26,6 +27,10 @@ struct WriterEnvironment {
     std::shared_ptr<DriveService> driveService;
     // The time, for the record of what a drive last held (drive_record.h).
     std::function<QDateTime()> clock; // empty: the system's
+    // Where the drive that the disk service opened after asking for a
+    // password is left, for the writer to stay on as its opener
+    // (drive_opener.h); none: it is not asked for.
+    std::shared_ptr<OpenerHandoff> handoff;
 
     QDateTime now() const;
 

@@ -32,17 +32,17 @@ const QString notAuthorizedPrefix = QStringLiteral("org.freedesktop.UDisks2.Erro
 
 // Options of a request that may ask the user for a password: udisks2 then
 // lets polkit ask through the session's authentication agent.
-QVariantMap interactiveOptions()
+QVariantMap interactiveOptions(bool interactive = true)
 {
-    return {{QStringLiteral("auth.no_user_interaction"), false}};
+    return {{QStringLiteral("auth.no_user_interaction"), !interactive}};
 }
 
 QDBusMessage interactiveCall(const QString& path, const QString& interface, const QString& method,
-                             const QVariantList& arguments)
+                             const QVariantList& arguments, bool interactive = true)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(udisks::service, path, interface, method);
     call.setArguments(arguments);
-    call.setInteractiveAuthorizationAllowed(true);
+    call.setInteractiveAuthorizationAllowed(interactive);
     return call;
 }
 
@@ -176,14 +176,15 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device, const S
     }
     // Exclusive, like the writer's own open: it fails while the device is
     // mounted or held, and keeps others from mounting it meanwhile.
-    QVariantMap options = interactiveOptions();
+    QVariantMap options = interactiveOptions(wait.interactive);
     options.insert(QStringLiteral("flags"), int(O_EXCL));
     const Waited waited =
         waitFor(bus_.asyncCall(interactiveCall(*block, udisks::blockInterface, QStringLiteral("OpenDevice"),
-                                               {QStringLiteral("rw"), options}),
+                                               {QStringLiteral("rw"), options}, wait.interactive),
                                interactiveTimeoutMilliseconds),
-                wait, true);
+                wait, wait.interactive);
     result.answer = answerOf(waited);
+    result.asked = waited.asked;
     if (result.answer != ServiceAnswer::Done) {
         result.detail = waited.reply ? waited.reply->errorMessage() : QString();
         return result;

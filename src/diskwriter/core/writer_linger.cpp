@@ -1,0 +1,119 @@
+#include "diskwriter/writer_linger.h"
+
+#include <QtGlobal>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int defaultLifetimeSeconds = 5 * 60;
+
+pid_t runner = -1;
+
+// Only what was sent to this process: what the terminal sends (Ctrl-C, a
+// hang-up) reaches the run as well, by its process group.
+extern "C" void passOn(int signal, siginfo_t* info, void*)
+{
+    const bool sent = info && (info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL);
+    if (runner > 0 && sent)
+        (void)::kill(runner, signal);
+}
+
+// The waiting process: ends as the run ended.
+[[noreturn]] void waitForRun(int statusPipe)
+{
+    struct sigaction passing {};
+    passing.sa_sigaction = passOn;
+    passing.sa_flags = SA_SIGINFO | SA_RESTART;
+    ::sigemptyset(&passing.sa_mask);
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2})
+        ::sigaction(signal, &passing, nullptr);
+
+    unsigned char status = 0;
+    ssize_t got = 0;
+    do
+        got = ::read(statusPipe, &status, 1);
+    while (got < 0 && errno == EINTR);
+    if (got == 1)
+        ::_exit(status);
+    // The run ended without a word: end as it did.
+    int how = 0;
+    while (::waitpid(runner, &how, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(how)) {
+        ::signal(WTERMSIG(how), SIG_DFL);
+        ::raise(WTERMSIG(how));
+        ::_exit(128 + WTERMSIG(how));
+    }
+    ::_exit(WIFEXITED(how) ? WEXITSTATUS(how) : 1);
+}
+
+} // namespace
+
+std::chrono::milliseconds openerLifetime()
+{
+    bool set = false;
+    const int seconds = qEnvironmentVariableIntValue("DISKWRITER_OPENER_SECONDS", &set);
+    return std::chrono::seconds(set ? qMax(0, seconds) : defaultLifetimeSeconds);
+}
+
+int splitForOpener()
+{
+    if (openerLifetime().count() == 0)
+        return -1;
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return -1;
+    }
+    if (child > 0) {
+        runner = child;
+        ::close(ends[1]);
+        waitForRun(ends[0]);
+    }
+    ::close(ends[0]);
+    return ends[1];
+}
+
+void endRunAndServe(int statusPipe, int exitCode, const OpenerHandoff& handoff, DriveService& service,
+                    std::chrono::milliseconds lifetime)
+{
+    if (statusPipe < 0)
+        return;
+    const std::optional<OpenerHandoff::Drive> drive = handoff.drive();
+    DriveOpener opener;
+    const bool serving = drive && lifetime.count() > 0 && opener.listen(drive->socketPath, drive->devicePath);
+    if (serving) {
+        // Whoever reads the writer's output sees its end now.
+        const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            (void)::dup2(nothing, stream);
+        if (nothing > STDERR_FILENO)
+            ::close(nothing);
+    }
+    const unsigned char status = static_cast<unsigned char>(exitCode);
+    while (::write(statusPipe, &status, 1) < 0 && errno == EINTR) {
+    }
+    ::close(statusPipe);
+    if (!serving)
+        return;
+    // The service's requests wait on a thread of their own (drive_service.h).
+    std::thread serve([&] {
+        opener.serve(lifetime, [&service](const QByteArray& devicePath) {
+            ServiceWait wait;
+            wait.interactive = false; // polkit's kept answer, or nothing
+            const ServiceOpen opened = service.openForWriting(devicePath, wait);
+            return opened.answer == ServiceAnswer::Done ? opened.fd : -1;
+        });
+    });
+    serve.join();
+}
