@@ -79,6 +79,7 @@ OBJECTS = {
     "block_devices/sdi": block("/dev/sdi", None, 1474560),
     "block_devices/sdl": block("/dev/sdl", None, 1474560),
     "block_devices/sdm": block("/dev/sdm", None, 1474560),
+    "block_devices/sdo": block("/dev/sdo", None, 1474560),
     # A "floppy drive" whose device is no absolute path.
     "drives/relative": drive("TEAC", "Relative", ["floppy"], True),
     "block_devices/relative": block("fd-relative.img", "drives/relative", 1474560),
@@ -97,7 +98,8 @@ OPEN_ERRORS = {
     # accepted: its policy's refusal, after a while.
     "/dev/sdl": ("NotAuthorized", "Not authorized to perform operation"),
 }
-OPEN_DELAYS_MS = {"/dev/sdl": 1500}
+# /dev/sdo opens once polkit's agent has asked for the password and had it.
+OPEN_DELAYS_MS = {"/dev/sdl": 1500, "/dev/sdo": 700}
 OPEN_NEVER = {"/dev/sdm"}
 
 # GetManagedObjects' answer in each Test.Misbehave mode: None, none at all.

@@ -7,6 +7,7 @@
 // neither a write session nor a waiting request from Cancel.
 
 #include "diskwriter/drive_map.h"
+#include "diskwriter/drive_opener.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter/write_session.h"
 #include "diskwriter_fixture.h"
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ServiceAnswer)
@@ -39,6 +41,7 @@ private slots:
     void listsFloppyDrivesOnly();
     void answersNothingWithoutABus();
     void opensForWritingExclusivelyAndMayAsk();
+    void aDriveOpenedAfterAskingIsHandedOnWithoutAsking();
     void tellsRefusalsFromFailures_data();
     void tellsRefusalsFromFailures();
     void unmountsOnlyTheTargetAndItsPartitions();
@@ -170,6 +173,50 @@ void UDisksDriveServiceTest::opensForWritingExclusivelyAndMayAsk()
     QCOMPARE(options.value(QStringLiteral("mode")).toString(), QStringLiteral("rw"));
     QCOMPARE(options.value(QStringLiteral("flags")).toInt(), int(O_EXCL));
     QCOMPARE(options.value(QStringLiteral("auth.no_user_interaction")), QJsonValue(false));
+}
+
+void UDisksDriveServiceTest::aDriveOpenedAfterAskingIsHandedOnWithoutAsking()
+{
+    // A slow answer is polkit asking, as a rule: the writer's cue to stay
+    // as the drive's opener. A quick one asked nobody.
+    const ServiceOpen slow = service_->openForWriting("/dev/sdo", {});
+    QCOMPARE(slow.answer, ServiceAnswer::Done);
+    QVERIFY(slow.asked);
+    ::close(slow.fd);
+    const ServiceOpen quick = service_->openForWriting("/dev/sdb", {});
+    QCOMPARE(quick.answer, ServiceAnswer::Done);
+    QVERIFY(!quick.asked);
+    ::close(quick.fd);
+
+    // The opener asks the service again for a later writer, without
+    // letting polkit ask anyone; the later writer asks the service nothing.
+    const QByteArray socketPath = openerSocketPath(QFile::encodeName(folder_.path()), {8, 16});
+    DriveOpener opener;
+    QVERIFY(opener.listen(socketPath, "/dev/sdb"));
+    const qsizetype before = requests().size();
+    std::thread serving([&] {
+        opener.serve(std::chrono::milliseconds(1000), [this](const QByteArray& device) {
+            ServiceWait wait;
+            wait.interactive = false;
+            const ServiceOpen opened = service_->openForWriting(device, wait);
+            return opened.answer == ServiceAnswer::Done ? opened.fd : -1;
+        });
+    });
+    const auto joined = qScopeGuard([&serving] { serving.join(); });
+    const FileDescriptor handed = fetchFromOpener(socketPath, "/dev/sdb", std::chrono::milliseconds(5000));
+    QVERIFY(handed.isOpen());
+    struct stat got {};
+    struct stat expected {};
+    QCOMPARE(::fstat(handed.get(), &got), 0);
+    QCOMPARE(::stat(QFile::encodeName(folder_.filePath(QStringLiteral("target.img"))).constData(), &expected), 0);
+    QCOMPARE(got.st_ino, expected.st_ino);
+
+    const QList<QJsonObject> made = requests().mid(before);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(made.constFirst().value(QStringLiteral("method")).toString(), QStringLiteral("OpenDevice"));
+    QCOMPARE(made.constFirst().value(QStringLiteral("object")).toString(), QStringLiteral("block_devices/sdb"));
+    const QJsonObject options = made.constFirst().value(QStringLiteral("options")).toObject();
+    QCOMPARE(options.value(QStringLiteral("auth.no_user_interaction")), QJsonValue(true));
 }
 
 void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
