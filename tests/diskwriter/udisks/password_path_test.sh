@@ -247,10 +247,11 @@ start_writer() {
     touch "$writer_log"
     chown "$services_user" "$writer_log"
     if [ "$front_end" = window ]; then
-        command="python3 '$here/with_agent.py' '$writer_log' env QT_QPA_PLATFORM=offscreen '$diskwriter' \\
-            --close-when-done 'DISKS\\DISK0.DSK' A:"
+        command="python3 '$here/with_agent.py' '$writer_log' env QT_QPA_PLATFORM=offscreen \\
+            DISKWRITER_OPENER_SECONDS=$opener_seconds '$diskwriter' --close-when-done 'DISKS\\DISK0.DSK' A:"
     else
-        command="'$diskwriter' --no-window 'DISKS\\DISK0.DSK' A: >'$writer_log' 2>&1"
+        command="env DISKWRITER_OPENER_SECONDS=$opener_seconds '$diskwriter' --no-window 'DISKS\\DISK0.DSK' A: \\
+            >'$writer_log' 2>&1"
     fi
     tmux_as_user new-session -d -x 160 -y 50 -s "$pane" -c "$cd_folder" \
         "trap : INT; $command; echo \$? >'$writer_status.new' && mv '$writer_status.new' '$writer_status'" || return 1
@@ -321,6 +322,17 @@ agent_says() {
     pane_text | grep -qF -- "$1"
 }
 
+# How long a writer that polkit asked stays as the drive's opener: none,
+# but where a case says otherwise, so that each case is asked anew.
+opener_seconds=0
+
+# Whether a writer stays as the drive's opener: its socket is in the
+# user's lock folder (the runtime folder, or the one in /tmp).
+opener_listens() {
+    compgen -G "$user_home/orvwin-diskwriter-opener-*" ||
+        compgen -G "/tmp/orvwin-diskwriter-$(id -u "$services_user")/orvwin-diskwriter-opener-*"
+}
+
 # One case: the writer starts (FRONT_END), the agent asks, TEXT (if any)
 # and then KEY are typed into it, and the writer ends.
 answer_case() {
@@ -341,11 +353,31 @@ answer_case() {
 
 for front_end in window terminal; do
     say "--- in a $front_end: the right password"
+    # In the terminal the writer's run starts its own agent. The window's
+    # agent here is with_agent.py's, registered for the process started,
+    # which is not the run's once the writer splits to stay as the
+    # drive's opener: the window's cases never stay (as with a desktop's
+    # agent, which answers for the whole session, they would).
+    [ "$front_end" = terminal ] && opener_seconds=8
     answer_case $front_end "$admin_password" Enter
+    opener_seconds=0
     check "the agent asked for the administrator's password" asked
     check "polkit took the password" agent_says "==== AUTHENTICATION COMPLETE ===="
     check "the writer wrote and verified (exit 0)" exit_is 0
     check "the floppy holds the image" floppy_holds "$image"
+
+    if [ "$front_end" = terminal ]; then
+        check "the writer stays as the drive's opener" opener_listens
+        # polkit keeps the answer only for the process that asked: the next
+        # writer gets the drive from the one that stays, and nobody is asked.
+        say "--- in a $front_end: the next writer, within the opener's time"
+        reset_floppy
+        start_writer "$front_end" && finish_writer
+        check "the next writer wrote and verified (exit 0)" exit_is 0
+        check "the agent did not ask" eval '! agent_says "==== AUTHENTICATING FOR"'
+        check "the floppy holds the image" floppy_holds "$image"
+        check "the opener ends after its time, and its socket with it" wait_for 20 eval '! opener_listens'
+    fi
 
     say "--- in a $front_end: a wrong password"
     answer_case $front_end "not-$admin_password" Enter
