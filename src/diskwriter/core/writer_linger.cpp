@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -106,6 +107,15 @@ void endRunAndServe(int statusPipe, int exitCode, const OpenerHandoff& handoff, 
     ::close(statusPipe);
     if (!serving)
         return;
+    // No event loop runs any more to act on a signal as the run did: the
+    // opener simply ends, and a later opener replaces its socket.
+    sigset_t ending;
+    ::sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        ::signal(signal, SIG_DFL);
+        ::sigaddset(&ending, signal);
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
     // The service's requests wait on a thread of their own (drive_service.h).
     std::thread serve([&] {
         opener.serve(lifetime, [&service](const QByteArray& devicePath) {
