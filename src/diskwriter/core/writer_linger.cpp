@@ -94,6 +94,10 @@ void endRunAndServe(int statusPipe, int exitCode, const OpenerHandoff& handoff, 
     DriveOpener opener;
     const bool serving = drive && lifetime.count() > 0 && opener.listen(drive->socketPath, drive->devicePath);
     if (serving) {
+        // Out of the terminal's session, so that its end (a hang-up once
+        // the shell that ran the writer ends) or its Ctrl-C for the next
+        // command does not end the opener.
+        (void)::setsid();
         // Whoever reads the writer's output sees its end now.
         const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
