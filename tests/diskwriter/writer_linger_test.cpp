@@ -59,6 +59,7 @@ class WriterLingerTest : public QObject {
 private slots:
     void startedProcessEndsWhileTheRunStaysAsOpener_data();
     void startedProcessEndsWhileTheRunStaysAsOpener();
+    void killedStartedProcessTakesTheRunWithIt();
 };
 
 void WriterLingerTest::startedProcessEndsWhileTheRunStaysAsOpener_data()
@@ -145,6 +146,39 @@ void WriterLingerTest::startedProcessEndsWhileTheRunStaysAsOpener()
     }
     QTRY_VERIFY_WITH_TIMEOUT(gone(run), 5000);
     QVERIFY(!exists(socketPath));
+}
+
+void WriterLingerTest::killedStartedProcessTakesTheRunWithIt()
+{
+    int ends[2] = {-1, -1};
+    QCOMPARE(::pipe(ends), 0);
+    const pid_t started = ::fork();
+    QVERIFY(started >= 0);
+    if (started == 0) {
+        ::close(ends[0]);
+        ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
+        (void)splitForOpener();
+        const pid_t run = ::getpid();
+        (void)!::write(ends[1], &run, sizeof(run));
+        ::close(ends[1]);
+        // A run under way.
+        for (;;)
+            ::pause();
+    }
+    ::close(ends[1]);
+    pid_t run = -1;
+    const bool told = ::read(ends[0], &run, sizeof(run)) == sizeof(run);
+    ::close(ends[0]);
+    const auto ended = qScopeGuard([&] {
+        endProcess(started);
+        if (run > 0 && run != started)
+            ::kill(run, SIGKILL);
+    });
+    QVERIFY(told);
+    QVERIFY(!gone(run));
+    QCOMPARE(::kill(started, SIGKILL), 0);
+    QCOMPARE(::waitpid(started, nullptr, 0), started);
+    QTRY_VERIFY_WITH_TIMEOUT(gone(run), 2000);
 }
 
 QTEST_GUILESS_MAIN(WriterLingerTest)

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,6 +71,7 @@ int splitForOpener()
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return -1;
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(ends[0]);
@@ -82,6 +84,12 @@ int splitForOpener()
         waitForRun(ends[0]);
     }
     ::close(ends[0]);
+    // A waiting process that is killed (SIGKILL passes nothing on) takes
+    // the run with it, as if the signal had been the run's: it is told to
+    // end, which cancels a writing under way.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        ::raise(SIGTERM);
     return ends[1];
 }
 
@@ -105,6 +113,10 @@ void endRunAndServe(int statusPipe, int exitCode, const OpenerHandoff& handoff, 
         if (nothing > STDERR_FILENO)
             ::close(nothing);
     }
+    // The waiting process ends now; the opener outlives it.
+    ::prctl(PR_SET_PDEATHSIG, 0);
+    // A waiting process that is gone already is no reason to end.
+    ::signal(SIGPIPE, SIG_IGN);
     const unsigned char status = static_cast<unsigned char>(exitCode);
     while (::write(statusPipe, &status, 1) < 0 && errno == EINTR) {
     }
