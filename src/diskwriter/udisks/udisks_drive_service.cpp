@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +25,15 @@ constexpr int listTimeoutMilliseconds = 15000;
 
 // A request that may ask for a password and has not been answered after
 // this long is waiting for the user, as a rule: polkit answers at once
-// where its policy decides without asking.
+// where its policy decides without asking. Only where polkit does not say
+// whether a password would have done is a refusal told by this too.
 constexpr std::chrono::milliseconds askingAfter(500);
 // How often a waiting thread looks for the answer and for Cancel.
 constexpr std::chrono::milliseconds waitStep(20);
+
+// polkit answers a question without interaction at once, as a rule; one
+// not answered by then is left to the timing of udisks2's answer.
+constexpr int polkitTimeoutMilliseconds = 2000;
 
 const QString notAuthorizedPrefix = QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorized");
 
@@ -77,12 +84,92 @@ Waited waitFor(const QDBusPendingCall& call, const ServiceWait& wait, bool inter
     return waited;
 }
 
+// The process' start time (field 22 of /proc/self/stat), with which polkit
+// tells this process from a later one with the same id.
+std::optional<quint64> ownStartTime()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The command name, in parentheses, may hold spaces: count from its end.
+    const qsizetype end = text.lastIndexOf(')');
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = text.mid(end + 1).simplified().split(' ');
+    constexpr int startTimeAfterName = 22 - 3; // fields 1 and 2 are the id and the name
+    if (fields.size() <= startTimeAfterName)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 startTime = fields.at(startTimeAfterName).toULongLong(&ok);
+    return ok ? std::optional<quint64>(startTime) : std::nullopt;
+}
+
+QDBusMessage checkAuthorizationCall(const QString& action, quint64 startTime)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.PolicyKit1"), QStringLiteral("/org/freedesktop/PolicyKit1/Authority"),
+        QStringLiteral("org.freedesktop.PolicyKit1.Authority"), QStringLiteral("CheckAuthorization"));
+    QDBusArgument subject;
+    subject.beginStructure();
+    subject << QStringLiteral("unix-process")
+            << QVariantMap{{QStringLiteral("pid"), QVariant::fromValue(quint32(::getpid()))},
+                           {QStringLiteral("start-time"), QVariant::fromValue(startTime)}};
+    subject.endStructure();
+    QDBusArgument details;
+    details.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
+    details.endMap();
+    // Flags 0: polkit never asks the user for this.
+    call.setArguments({QVariant::fromValue(subject), action, QVariant::fromValue(details), quint32(0), QString()});
+    return call;
+}
+
+// Whether polkit would accept a password for the action (is_challenge);
+// nothing for no answer, an error, or a reply of any other type.
+std::optional<bool> challengeOf(const Waited& waited)
+{
+    if (!waited.reply || waited.reply->type() != QDBusMessage::ReplyMessage
+        || waited.reply->signature() != QLatin1String("(bba{ss})"))
+        return std::nullopt;
+    const QDBusArgument result = waited.reply->arguments().constFirst().value<QDBusArgument>();
+    bool authorized = false;
+    bool challenge = false;
+    QMap<QString, QString> details;
+    result.beginStructure();
+    result >> authorized >> challenge >> details;
+    result.endStructure();
+    return challenge;
+}
+
+// After a plain NotAuthorized: polkit answers a password not accepted and
+// a password question closed (by the text agent) as it answers a policy
+// that allows no password. Asked whether a password would have done for
+// any of the actions udisks2 may have checked, it tells the first two from
+// the third. Nothing where it does not say.
+std::optional<bool> passwordWouldDo(const QDBusConnection& bus, const QStringList& actions, const ServiceWait& wait)
+{
+    const std::optional<quint64> startTime = ownStartTime();
+    if (!startTime)
+        return std::nullopt;
+    std::optional<bool> would = false;
+    for (const QString& action : actions) {
+        const std::optional<bool> challenge = challengeOf(
+            waitFor(bus.asyncCall(checkAuthorizationCall(action, *startTime), polkitTimeoutMilliseconds), wait, false));
+        if (challenge == true)
+            return true;
+        if (!challenge)
+            would = std::nullopt;
+    }
+    return would;
+}
+
 // NotAuthorized, NotAuthorizedCanObtain (a password would do, but no agent
 // was there to ask for it), NotAuthorizedDismissed (the user closed the
-// password dialog). polkit answers a password that was not accepted as it
-// answers a policy that refuses (NotAuthorized): only that the agent was
-// asking first tells them apart.
-ServiceAnswer answerOf(const Waited& waited)
+// password dialog). For a plain NotAuthorized, polkit is asked whether a
+// password would have done (see passwordWouldDo); where it does not say,
+// only that the agent was asking first tells a password not accepted from
+// a policy that refuses.
+ServiceAnswer answerOf(const Waited& waited, const std::function<std::optional<bool>()>& passwordWouldHaveDone)
 {
     if (!waited.reply)
         return ServiceAnswer::Abandoned;
@@ -94,8 +181,11 @@ ServiceAnswer answerOf(const Waited& waited)
         return ServiceAnswer::Dismissed;
     if (name == notAuthorizedPrefix + QStringLiteral("CanObtain"))
         return ServiceAnswer::NoAgent;
-    if (name == notAuthorizedPrefix)
+    if (name == notAuthorizedPrefix) {
+        if (const std::optional<bool> would = passwordWouldHaveDone())
+            return *would ? ServiceAnswer::NotAccepted : ServiceAnswer::NotAllowed;
         return waited.asked ? ServiceAnswer::NotAccepted : ServiceAnswer::NotAllowed;
+    }
     return ServiceAnswer::Failed;
 }
 
@@ -183,7 +273,13 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device, const S
                                                {QStringLiteral("rw"), options}, wait.interactive),
                                interactiveTimeoutMilliseconds),
                 wait, wait.interactive);
-    result.answer = answerOf(waited);
+    // udisks2 checks the second for a device of the system's own.
+    result.answer = answerOf(waited, [this, &wait] {
+        return passwordWouldDo(bus_,
+                               {QStringLiteral("org.freedesktop.udisks2.open-device"),
+                                QStringLiteral("org.freedesktop.udisks2.open-device-system")},
+                               wait);
+    });
     result.asked = waited.asked;
     if (result.answer != ServiceAnswer::Done) {
         result.detail = waited.reply ? waited.reply->errorMessage() : QString();
@@ -219,7 +315,10 @@ ServiceUnmount UDisksDriveService::unmountAll(const QByteArray& device, const Se
                                                                      QStringLiteral("Unmount"), {interactiveOptions()}),
                                                      interactiveTimeoutMilliseconds),
                                       wait, true);
-        const ServiceAnswer answer = answerOf(waited);
+        // A file system this user did not mount is the only one udisks2 asks about.
+        const ServiceAnswer answer = answerOf(waited, [this, &wait] {
+            return passwordWouldDo(bus_, {QStringLiteral("org.freedesktop.udisks2.filesystem-unmount-others")}, wait);
+        });
         if (answer != ServiceAnswer::Done) {
             result.answer = answer;
             result.detail = waited.reply ? waited.reply->errorMessage() : QString();

@@ -11,6 +11,11 @@
 # makes an object go away as an unplugged drive's does. Test.Misbehave(mode)
 # makes GetManagedObjects answer with another type ("strings",
 # "other-map"), or never ("silent"); "" makes it answer again.
+#
+# A polkit Authority on the same bus answers CheckAuthorization as
+# Test.Polkit(mode) says: "challenge" (a password would do), "no-challenge"
+# (no password would), "silent" (never), "wrong-type" (another type); ""
+# (the start) answers with an error.
 
 import json
 import os
@@ -126,6 +131,7 @@ class FakeUDisks(dbus.service.Object):
         self.target = target
         self.log = log
         self.mode = ""
+        self.polkit = ""
 
     def record(self, method, rel, options):
         with open(self.log, "a") as log:
@@ -148,6 +154,10 @@ class FakeUDisks(dbus.service.Object):
     def Misbehave(self, mode):
         self.mode = mode
 
+    @dbus.service.method("org.orvwin.Test", in_signature="s", out_signature="")
+    def Polkit(self, mode):
+        self.polkit = mode
+
     @dbus.service.signal(MANAGER, signature="oa{sa{sv}}")
     def InterfacesAdded(self, object_path, interfaces):
         pass
@@ -165,6 +175,28 @@ class FakeUDisks(dbus.service.Object):
     def AddDrive(self, name):
         OBJECTS["drives/" + name] = drive("TEAC", "FD-05PUB", ["floppy"], True)
         self.InterfacesAdded(path("drives/" + name), OBJECTS["drives/" + name])
+
+
+class FakeAuthority(dbus.service.Object):
+    def __init__(self, bus, manager):
+        super().__init__(bus, "/org/freedesktop/PolicyKit1/Authority")
+        self.manager = manager
+
+    @dbus.service.method("org.freedesktop.PolicyKit1.Authority", in_signature="(sa{sv})sa{ss}us",
+                         out_signature=None, async_callbacks=("reply", "error"))
+    def CheckAuthorization(self, subject, action, details, flags, cancellation, reply, error):
+        kind, facts = subject
+        self.manager.record("CheckAuthorization", action, dict(facts, kind=kind, flags=flags))
+        mode = self.manager.polkit
+        if mode == "silent":
+            return
+        if mode == "wrong-type":
+            reply(dbus.String("yes"))
+        elif mode in ("challenge", "no-challenge"):
+            reply(dbus.Struct((dbus.Boolean(False), dbus.Boolean(mode == "challenge"),
+                               dbus.Dictionary({}, signature="ss")), signature="bba{ss}"))
+        else:
+            error(dbus.DBusException("no such authority here", name="org.freedesktop.PolicyKit1.Error.Failed"))
 
 
 class FakeBlocks(dbus.service.FallbackObject):
@@ -211,10 +243,12 @@ def main():
     bus = dbus.SessionBus()
     manager = FakeUDisks(bus, sys.argv[1], sys.argv[2])
     blocks = FakeBlocks(bus, manager)
+    authority = FakeAuthority(bus, manager)
+    polkit = dbus.service.BusName("org.freedesktop.PolicyKit1", bus)
     # The name last: the test waits for it, and everything is there then.
     name = dbus.service.BusName("org.freedesktop.UDisks2", bus)
     GLib.MainLoop().run()
-    del name, blocks
+    del name, blocks, authority, polkit
 
 
 if __name__ == "__main__":

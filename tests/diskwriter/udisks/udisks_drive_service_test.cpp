@@ -55,6 +55,8 @@ private slots:
 private:
     QList<QJsonObject> requests() const;
     bool misbehave(const QString& mode);
+    bool answerAsPolkit(const QString& mode);
+    bool tellFake(const QString& method, const QString& mode);
 
     QTemporaryDir folder_;
     QProcess bus_;
@@ -222,29 +224,57 @@ void UDisksDriveServiceTest::aDriveOpenedAfterAskingIsHandedOnWithoutAsking()
 void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
 {
     QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("polkit"); // how the fake polkit answers whether a password would do
     QTest::addColumn<ServiceAnswer>("answer");
     QTest::addColumn<QString>("detail");
     QTest::addColumn<bool>("asked"); // the answer was slow: the user was being asked
 
-    QTest::newRow("no agent to ask") << QByteArray("/dev/sde") << ServiceAnswer::NoAgent
+    const QString none; // polkit answers with an error: the timing decides
+    QTest::newRow("no agent to ask") << QByteArray("/dev/sde") << none << ServiceAnswer::NoAgent
                                      << QStringLiteral("Not authorized") << false;
     QTest::newRow("refused by the policy")
-        << QByteArray("/dev/sdg") << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false;
+        << QByteArray("/dev/sdg") << none << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false;
     // polkit's answer after its agent asked and the password was wrong.
     QTest::newRow("password not accepted")
-        << QByteArray("/dev/sdl") << ServiceAnswer::NotAccepted << QStringLiteral("Not authorized") << true;
+        << QByteArray("/dev/sdl") << none << ServiceAnswer::NotAccepted << QStringLiteral("Not authorized") << true;
     QTest::newRow("password dialog dismissed")
-        << QByteArray("/dev/sdh") << ServiceAnswer::Dismissed << QStringLiteral("dismissed") << false;
-    QTest::newRow("busy") << QByteArray("/dev/sdi") << ServiceAnswer::Failed << QStringLiteral("busy") << false;
-    QTest::newRow("unknown device") << QByteArray("/dev/sdz") << ServiceAnswer::Failed << QString() << false;
+        << QByteArray("/dev/sdh") << none << ServiceAnswer::Dismissed << QStringLiteral("dismissed") << false;
+    QTest::newRow("busy") << QByteArray("/dev/sdi") << none << ServiceAnswer::Failed << QStringLiteral("busy") << false;
+    QTest::newRow("unknown device") << QByteArray("/dev/sdz") << none << ServiceAnswer::Failed << QString() << false;
+
+    // A quick NotAuthorized is also how the text agent's question closed at
+    // once ends: polkit says whether a password would have done.
+    QTest::newRow("quick, a password would do")
+        << QByteArray("/dev/sdg") << QStringLiteral("challenge") << ServiceAnswer::NotAccepted
+        << QStringLiteral("Not authorized") << false;
+    QTest::newRow("quick, no password would do")
+        << QByteArray("/dev/sdg") << QStringLiteral("no-challenge") << ServiceAnswer::NotAllowed
+        << QStringLiteral("Not authorized") << false;
+    QTest::newRow("slow, no password would do")
+        << QByteArray("/dev/sdl") << QStringLiteral("no-challenge") << ServiceAnswer::NotAllowed
+        << QStringLiteral("Not authorized") << true;
+    QTest::newRow("quick, polkit silent") << QByteArray("/dev/sdg") << QStringLiteral("silent")
+                                          << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false;
+    QTest::newRow("slow, polkit silent") << QByteArray("/dev/sdl") << QStringLiteral("silent")
+                                         << ServiceAnswer::NotAccepted << QStringLiteral("Not authorized") << true;
+    QTest::newRow("quick, polkit answers another type")
+        << QByteArray("/dev/sdg") << QStringLiteral("wrong-type") << ServiceAnswer::NotAllowed
+        << QStringLiteral("Not authorized") << false;
+    // Only a plain NotAuthorized makes the writer ask.
+    QTest::newRow("dismissed, a password would do") << QByteArray("/dev/sdh") << QStringLiteral("challenge")
+                                                    << ServiceAnswer::Dismissed << QStringLiteral("dismissed") << false;
 }
 
 void UDisksDriveServiceTest::tellsRefusalsFromFailures()
 {
     QFETCH(QByteArray, device);
+    QFETCH(QString, polkit);
     QFETCH(ServiceAnswer, answer);
     QFETCH(QString, detail);
     QFETCH(bool, asked);
+    QVERIFY(answerAsPolkit(polkit));
+    const auto answerAsBefore = qScopeGuard([this] { answerAsPolkit(QString()); });
+    const qsizetype before = requests().size();
     QList<bool> heard;
     const ServiceOpen opened =
         service_->openForWriting(device, {nullptr, [&heard](bool waiting) { heard.append(waiting); }});
@@ -255,6 +285,23 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures()
         QVERIFY(opened.detail.isEmpty());
     else
         QVERIFY2(opened.detail.contains(detail), qPrintable(opened.detail));
+
+    // polkit is asked about this process, without interaction, where it answers.
+    if (polkit == QLatin1String("no-challenge")) {
+        QStringList actions;
+        for (const QJsonObject& request : requests().mid(before)) {
+            if (request.value(QStringLiteral("method")).toString() != QLatin1String("CheckAuthorization"))
+                continue;
+            actions += request.value(QStringLiteral("object")).toString();
+            const QJsonObject facts = request.value(QStringLiteral("options")).toObject();
+            QCOMPARE(facts.value(QStringLiteral("kind")).toString(), QStringLiteral("unix-process"));
+            QCOMPARE(facts.value(QStringLiteral("pid")).toInt(), int(::getpid()));
+            QVERIFY(facts.value(QStringLiteral("start-time")).toString().toULongLong() > 0);
+            QCOMPARE(facts.value(QStringLiteral("flags")).toInt(), 0);
+        }
+        QCOMPARE(actions, (QStringList{QStringLiteral("org.freedesktop.udisks2.open-device"),
+                                       QStringLiteral("org.freedesktop.udisks2.open-device-system")}));
+    }
 }
 
 void UDisksDriveServiceTest::unmountsOnlyTheTargetAndItsPartitions()
@@ -316,10 +363,20 @@ void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
 
 bool UDisksDriveServiceTest::misbehave(const QString& mode)
 {
+    return tellFake(QStringLiteral("Misbehave"), mode);
+}
+
+bool UDisksDriveServiceTest::answerAsPolkit(const QString& mode)
+{
+    return tellFake(QStringLiteral("Polkit"), mode);
+}
+
+bool UDisksDriveServiceTest::tellFake(const QString& method, const QString& mode)
+{
     QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("fake-udisks"));
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.UDisks2"), QStringLiteral("/org/freedesktop/UDisks2"),
-        QStringLiteral("org.orvwin.Test"), QStringLiteral("Misbehave"));
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.UDisks2"),
+                                                          QStringLiteral("/org/freedesktop/UDisks2"),
+                                                          QStringLiteral("org.orvwin.Test"), method);
     message << mode;
     return bus.call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
 }
