@@ -272,8 +272,13 @@ pane_text() {
 # once the writer has ended, since it asks no more then.
 asks_for_password() {
     writer_ended && return 0
-    grep -q 'Waiting for authorisation to use drive A:' "$writer_log" &&
-        pane_text | grep -q '==== AUTHENTICATING FOR' && pane_text | grep -v '^$' | tail -n 1 | grep -q 'Password:'
+    grep -q 'Waiting for authorisation to use drive A:' "$writer_log" && agent_asks
+}
+
+# Whether the agent asks for the password now, whatever the writer says yet.
+agent_asks() {
+    writer_ended && return 0
+    pane_text | grep -q '==== AUTHENTICATING FOR' && pane_text | grep -v '^$' | tail -n 1 | grep -q 'Password:'
 }
 
 # The writer's exit status, which the pane's shell writes once it ended
@@ -335,13 +340,18 @@ opener_listens() {
 
 # One case: the writer starts (FRONT_END), the agent asks, TEXT (if any)
 # and then KEY are typed into it, and the writer ends.
+# With "at-once" as the fourth argument, the key is typed as soon as the
+# agent asks, before the writer says that it waits: a refusal that comes
+# quickly is told by polkit's answer, not by the time it took.
 answer_case() {
-    local front_end=$1 text=$2 key=$3
+    local front_end=$1 text=$2 key=$3 when=${4:-}
+    local asking=asks_for_password
+    [ "$when" = at-once ] && asking=agent_asks
     reset_floppy
     agent_asked=no
     exit_code=none
     start_writer "$front_end" || return 1
-    if ! wait_for 30 asks_for_password || writer_ended; then
+    if ! wait_for 30 $asking || writer_ended; then
         say "  the agent did not ask for a password"
     else
         agent_asked=yes
@@ -391,9 +401,9 @@ for front_end in window terminal; do
     # The text agent ends on Ctrl-D (and on Ctrl-C) without answering
     # polkit, which then refuses as for a wrong password: the writer cannot
     # tell a question left unanswered from a wrong answer, but it must not
-    # blame the policy.
-    say "--- in a $front_end: the password question ended without an answer (Ctrl-D)"
-    answer_case $front_end "" C-d
+    # blame the policy, even when the question is ended at once.
+    say "--- in a $front_end: the password question ended at once without an answer (Ctrl-D)"
+    answer_case $front_end "" C-d at-once
     check "the agent asked for the administrator's password" asked
     check "the writer was not allowed (exit 13)" exit_is 13
     check "the message asks for a new try" output_has "Start the writer again"
