@@ -406,6 +406,7 @@ for front_end in window terminal; do
     answer_case $front_end "" C-d at-once
     check "the agent asked for the administrator's password" asked
     check "the writer was not allowed (exit 13)" exit_is 13
+    check "the message says that the password was not accepted" output_has "the password was not accepted"
     check "the message asks for a new try" output_has "Start the writer again"
     check "the message does not blame the policy" eval '! output_has "even with a password"'
     check "the floppy is untouched" floppy_holds "$before"
