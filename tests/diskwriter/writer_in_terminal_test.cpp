@@ -270,23 +270,23 @@ void WriterInTerminalTest::interruptCancels()
                              QStringLiteral("inject=pwrite64:delay_enter=1000000")};
     QProcess process;
     start(process, stream, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, slowly, window);
-    // The window's run says nothing of its progress on the terminal: the
-    // test reads that it has begun from the file itself.
+    // The test reads that the writing has begun from the file itself: its
+    // first sector is cleared first, before any part of the image. What
+    // the terminal says comes earlier, maybe before the drive is opened,
+    // where a signal cancels with nothing written.
     const QString target = box_->path(QStringLiteral("scratch/DRIVEA.IMG"));
     QByteArray errors;
     const auto begun = [&] {
-        if (window)
-            return fileBytes(target).left(512) == QByteArray(512, '\0');
-        errors += stream == Stream::Pipe ? process.readAllStandardError() : process.readAllStandardOutput();
-        return errors.contains(stream == Stream::Pipe ? "Writing DISK0.DSK to drive A: 0%"
-                                                      : "Do not take the diskette out.");
+        if (!window)
+            errors += stream == Stream::Pipe ? process.readAllStandardError() : process.readAllStandardOutput();
+        return fileBytes(target).left(512) == QByteArray(512, '\0');
     };
     QTRY_VERIFY_WITH_TIMEOUT(begun(), timeout);
     const qint64 strace = stream == Stream::Pipe ? process.processId() : childOf(process.processId());
     const qint64 writer = childOf(strace);
     QVERIFY2(writer > 0, errors.constData());
-    // The writer has just begun to clear the first sector, which takes a
-    // second: every signal comes while it does. Two at the same moment
+    // The writer has just cleared the first sector and writes the next
+    // part, which takes a second: every signal comes while it does. Two at the same moment
     // would be one: they come a fifth of a second apart.
     for (qsizetype i = 0; i < interrupts.size(); ++i) {
         if (i > 0)
