@@ -157,16 +157,24 @@ skip_without_mount_namespace
 program_file=$1
 silent_fuse=$2
 demo=$3
+# Detaches the loop devices over the images in folder $1 and removes it.
+remove_work() {
+    for image in cd.img blank.img stick.img; do
+        for loop in $(losetup -j "$1/$image" -O NAME -n 2>/dev/null); do
+            losetup -d "$loop"
+        done
+    done
+    rm -rf "$1"
+}
+# What a killed run (SIGKILL, no trap) left: a run takes seconds, so a
+# folder of this test's name untouched for ten minutes is no longer in use.
+find "${TMPDIR:-/tmp}" -maxdepth 1 -type d -name 'orvwin-start-folder.*' -mmin +10 2>/dev/null |
+    while read -r stale; do remove_work "$stale"; done
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvwin-start-folder.XXXXXX")
 cleanup() {
     set +e
     # Should the namespace have ended early, its loop devices are still ours.
-    for image in cd.img blank.img stick.img; do
-        for loop in $(losetup -j "$work/$image" -O NAME -n 2>/dev/null); do
-            losetup -d "$loop"
-        done
-    done
-    rm -rf "$work"
+    remove_work "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
