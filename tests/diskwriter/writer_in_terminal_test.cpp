@@ -296,7 +296,8 @@ void WriterInTerminalTest::interruptCancels()
         else
             QCOMPARE(::kill(pid_t(writer), interrupts.at(i)), 0);
     }
-    QVERIFY(process.waitForFinished(timeout));
+    // It may have ended already, while the test waited between signals.
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(timeout));
     if (stream == Stream::Pipe)
         errors += process.readAllStandardError();
     const QString all = QString::fromLocal8Bit(errors + process.readAllStandardOutput());
