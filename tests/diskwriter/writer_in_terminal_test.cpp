@@ -134,9 +134,14 @@ void WriterInTerminalTest::start(QProcess& process, Stream stream, const QString
     if (stream == Stream::Pipe) {
         process.start(command.first(), command.mid(1));
     } else {
-        QStringList quoted;
+        // script runs the command through $SHELL. The shell execs it, so that
+        // a Ctrl-C typed reaches the writer alone: a shell left waiting
+        // (dash) would die of it, and its status would stand for the writer's.
+        QStringList quoted{QStringLiteral("exec")};
         for (const QString& part : command)
             quoted.append(shellQuoted(part));
+        environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral("script"),
                       {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
@@ -303,7 +308,8 @@ void WriterInTerminalTest::interruptCancels()
     const QString all = QString::fromLocal8Bit(errors + process.readAllStandardOutput());
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == int(Outcome::Cancelled), qPrintable(all));
+    QVERIFY2(process.exitCode() == int(Outcome::Cancelled),
+             qPrintable(QStringLiteral("exit %1: %2").arg(process.exitCode()).arg(all)));
     QVERIFY2(lastLine(all).contains(QLatin1String("is incomplete and will not boot")), qPrintable(all));
     QVERIFY2(all.contains(QLatin1String("Still cancelling")) == (interrupts.size() > 1 && !window), qPrintable(all));
     // The first sector is the last to be written: a cancelled diskette
