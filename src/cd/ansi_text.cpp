@@ -20,14 +20,23 @@ QByteArray displayToAnsi(const QString& text)
     QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
     if (!encoder.isValid())
         return text.toLatin1();
-    return encoder.encode(text);
+    // The encoder writes what it cannot hold as the substitute character
+    // 0x1A, which a label would show as nothing at all. A text holding
+    // that control character itself is rare: it is encoded character by
+    // character, so that only the substitutes become '?'.
+    const QChar substitute(0x1A);
+    if (!text.contains(substitute)) {
+        QByteArray bytes = encoder.encode(text);
+        bytes.replace('\x1a', '?');
+        return bytes;
+    }
+    QByteArrayList parts;
+    for (const QString& part : text.split(substitute))
+        parts.append(displayToAnsi(part));
+    return parts.join('\x1a');
 }
 
 QByteArray nativePathToAnsi(const QByteArray& nativePath)
 {
-    // The encoder writes what it cannot hold as the substitute character
-    // 0x1A, which a label would show as nothing at all.
-    QByteArray text = displayToAnsi(QFile::decodeName(nativePath));
-    text.replace('\x1a', '?');
-    return text;
+    return displayToAnsi(QFile::decodeName(nativePath));
 }

@@ -12,7 +12,8 @@
 QString ansiToDisplay(QByteArrayView bytes);
 
 // The reverse, for text that a user or the toolkit hands back: characters
-// that Windows-1252 cannot hold become '?'.
+// that Windows-1252 cannot hold become '?'; every other one is kept,
+// control characters included.
 QByteArray displayToAnsi(const QString& text);
 
 // A native path (bytes as the file system gives them, UTF-8 on a desktop)
