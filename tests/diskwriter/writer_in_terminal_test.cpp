@@ -263,7 +263,7 @@ void WriterInTerminalTest::interruptCancels()
 
     if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
         QSKIP("strace is missing (tools/install-deps.sh installs it): it slows the writing down");
-    // Every write a second late.
+    // Every write two seconds late.
     const QStringList slowly{QStringLiteral("strace"),
                              QStringLiteral("-f"),
                              QStringLiteral("-qq"),
@@ -272,7 +272,7 @@ void WriterInTerminalTest::interruptCancels()
                              QStringLiteral("-e"),
                              QStringLiteral("trace=pwrite64"),
                              QStringLiteral("-e"),
-                             QStringLiteral("inject=pwrite64:delay_enter=1000000")};
+                             QStringLiteral("inject=pwrite64:delay_enter=2000000")};
     QProcess process;
     start(process, stream, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, slowly, window);
     // The test reads that the writing has begun from the file itself: its
@@ -291,15 +291,16 @@ void WriterInTerminalTest::interruptCancels()
     const qint64 writer = childOf(strace);
     QVERIFY2(writer > 0, errors.constData());
     // The writer has just cleared the first sector and writes the next
-    // part, which takes a second: every signal comes while it does. Two at the same moment
-    // would be one: they come a fifth of a second apart.
+    // part, which takes two seconds: every signal comes while it does. Two
+    // at the same moment would be one: the next comes once the writer has
+    // said that it cancels, straight away.
     for (qsizetype i = 0; i < interrupts.size(); ++i) {
         if (i > 0)
-            QTest::qWait(200);
+            QTRY_VERIFY_WITH_TIMEOUT(begun() && errors.contains("Cancelling..."), timeout);
         if (stream == Stream::Terminal)
             QCOMPARE(process.write("\x03"), qint64(1)); // the terminal's interrupt character
         else
-            QCOMPARE(::kill(pid_t(writer), interrupts.at(i)), 0);
+            QVERIFY2(::kill(pid_t(writer), interrupts.at(i)) == 0, errors.constData());
     }
     // It may have ended already, while the test waited between signals.
     QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(timeout));
