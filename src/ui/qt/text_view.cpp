@@ -53,6 +53,13 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
     measuring_.setSingleShot(true);
     measuring_.setInterval(0);
     connect(&measuring_, &QTimer::timeout, this, &TextView::measureSome);
+    // A blink repaints the caret alone: a line of text takes a page of
+    // glyphs to draw, the caret a few pixels.
+    connect(&caretBlink_, &CaretBlink::toggled, this, [this] {
+        const QRect caret = caretRect();
+        if (!caret.isEmpty())
+            viewport()->update(caret.adjusted(-1, 0, 1, 0));
+    });
     measure();
 }
 
@@ -113,6 +120,8 @@ void TextView::setSelection(qsizetype anchor, qsizetype cursor)
     const qsizetype oldCursor = cursor_;
     anchor_ = anchor;
     cursor_ = cursor;
+    // Shown at once where it went, whether it moved or not.
+    caretBlink_.restart();
     viewport()->update();
     // A screen reader follows the caret (it reads the line the caret comes
     // to) and the selection (it reads what is selected, a found place).
@@ -251,6 +260,8 @@ void TextView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         measure();
+    else if (event->type() == QEvent::ActivationChange)
+        showCaretWithTheFocus();
 }
 
 void TextView::scrollContentsBy(int, int)
@@ -274,19 +285,21 @@ void TextView::paintEvent(QPaintEvent* event)
 
 void TextView::paintCaret(QPainter& painter)
 {
-    // Where the box has the focus: a line one pixel wide before the
-    // character the caret stands at.
-    if (!hasFocus())
-        return;
+    if (caretBlink_.isOn())
+        painter.fillRect(caretRect(), palette().color(QPalette::Text));
+}
+
+QRect TextView::caretRect()
+{
+    // A line one pixel wide before the character the caret stands at.
     const qsizetype line = lines_.lineOf(cursor_);
     const qsizetype first = firstVisibleLine();
     if (line < first || line >= first + visibleLines() + 1)
-        return;
+        return {};
     const double x = toPixels(lines_.xOf(line, cursor_, *glyphs_) - scrollX());
     if (x < -1 || x > viewport()->width())
-        return;
-    const int top = int(line - first) * lineHeight();
-    painter.fillRect(QRectF(std::floor(x), top, 1, lineHeight()), palette().color(QPalette::Text));
+        return {};
+    return QRect(int(std::floor(x)), int(line - first) * lineHeight(), 1, lineHeight());
 }
 
 void TextView::paintLine(QPainter& painter, qsizetype line, int top)
@@ -579,13 +592,18 @@ void TextView::rememberCaretX()
 void TextView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
+    showCaretWithTheFocus();
 }
 
 void TextView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    viewport()->update();
+    showCaretWithTheFocus();
+}
+
+void TextView::showCaretWithTheFocus()
+{
+    caretBlink_.setShown(hasFocus() && isActiveWindow());
 }
 
 void TextView::contextMenuEvent(QContextMenuEvent* event)

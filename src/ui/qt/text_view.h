@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/qt/ansi_search.h"
+#include "ui/qt/caret_blink.h"
 #include "ui/qt/frozen_bytes.h"
 #include "ui/qt/glyph_table.h"
 #include "ui/qt/text_line_index.h"
@@ -74,6 +75,9 @@ public:
     qsizetype selectionEnd() const { return std::max(anchor_, cursor_); }
     // The caret: the end of the selection that moves.
     qsizetype cursorPosition() const { return cursor_; }
+    // Whether the caret is drawn at this moment: where the box has the
+    // focus in the active window, blinking as the desktop sets it.
+    bool isCaretOn() const { return caretBlink_.isOn(); }
     void select(qsizetype from, qsizetype to);
     void selectAll();
     void copy() const;
@@ -131,6 +135,10 @@ private:
     void scrollToReach(const QPoint& point);
     void paintLine(QPainter& painter, qsizetype line, int top);
     void paintCaret(QPainter& painter);
+    // The caret's rectangle in the viewport; empty when it is out of view.
+    QRect caretRect();
+    // The caret blinks where the box has the focus in the active window.
+    void showCaretWithTheFocus();
     // The selection from `anchor` to the caret at `cursor`, told to
     // assistive technology.
     void setSelection(qsizetype anchor, qsizetype cursor);
@@ -161,6 +169,7 @@ private:
     QFont unzoomedFont_;  // the box's own font, while zoomed
     TextUnits goalX_ = 0; // where up and down take the caret on a line
     bool selecting_ = false;
+    CaretBlink caretBlink_;
     QTimer measuring_;                     // the next step of measuring, between events
     TextFindDialog* findDialog_ = nullptr; // a child of the view, made when first asked for
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 namespace {
@@ -81,6 +82,51 @@ const QByteArray& linesDocument()
     return document;
 }
 
+// The desktop's cursor flash time, set for one test and given back after it.
+class FlashTime {
+public:
+    explicit FlashTime(int milliseconds) : before_(QGuiApplication::styleHints()->cursorFlashTime())
+    {
+        QGuiApplication::styleHints()->setCursorFlashTime(milliseconds);
+    }
+    ~FlashTime() { QGuiApplication::styleHints()->setCursorFlashTime(before_); }
+    FlashTime(const FlashTime&) = delete;
+    FlashTime& operator=(const FlashTime&) = delete;
+
+private:
+    int before_;
+};
+
+// A blink's half cycle in the tests: short, so that they wait little, and
+// long enough for a check between two toggles.
+constexpr int TestFlashTime = 400;
+
+// The view with the focus in the active window, on `text`.
+bool focusOn(TextView& view, const QByteArray& text)
+{
+    view.setText(text);
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view))
+        return false;
+    view.setFocus();
+    return view.hasFocus();
+}
+
+// The areas a widget paints, as its paint events give them.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRect> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
 } // namespace
 
 class TextViewTest : public QObject {
@@ -109,6 +155,12 @@ private slots:
     void caretMovesByKey();
     void caretMovesAreHeardLineByLine();
     void caretKeepsInViewAndShowsWithTheFocus();
+    void caretBlinksAtTheFlashTime();
+    void caretBlinkRepaintsTheCaretAlone();
+    void caretRestartsOnWhenItMoves_data();
+    void caretRestartsOnWhenItMoves();
+    void caretStaysSteadyWithoutAFlashTime();
+    void caretIsOffWithoutTheFocus();
     void zoomsFromTheKeyboardAndTheWheel();
     void readableByAssistiveTechnology();
     void charactersOnTheScreenForAssistiveTechnology();
@@ -629,6 +681,134 @@ void TextViewTest::caretKeepsInViewAndShowsWithTheFocus()
     QCOMPARE(inkBetween(*view_, 0, height), 0);
     view_->clearFocus();
     QCOMPARE(inkBetween(*view_, height, 2 * height), 0);
+}
+
+void TextViewTest::caretBlinksAtTheFlashTime()
+{
+    const FlashTime flash(TestFlashTime);
+    // The caret at the start of an empty line: its ink is the caret's.
+    QVERIFY(focusOn(*view_, "\r\n\r\n"));
+    QTest::keyClick(view_.get(), Qt::Key_Down);
+    const int height = lineHeight(*view_);
+    QVERIFY(view_->isCaretOn());
+    QVERIFY(inkBetween(*view_, height, 2 * height) > 0);
+    // Off, on and off again on the timer, drawn as it goes.
+    QTRY_VERIFY(!view_->isCaretOn());
+    QCOMPARE(inkBetween(*view_, height, 2 * height), 0);
+    QTRY_VERIFY(view_->isCaretOn());
+    QVERIFY(inkBetween(*view_, height, 2 * height) > 0);
+    QTRY_VERIFY(!view_->isCaretOn());
+
+    // A new setting takes effect at once, the caret on at the start of its
+    // cycle; a setting of no blinking keeps it on.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    QVERIFY(view_->isCaretOn());
+    QGuiApplication::styleHints()->setCursorFlashTime(TestFlashTime);
+    QVERIFY(view_->isCaretOn());
+    QTRY_VERIFY(!view_->isCaretOn());
+}
+
+void TextViewTest::caretBlinkRepaintsTheCaretAlone()
+{
+    // A large document whose lines fill the view: a blink repaints the
+    // caret's few pixels, not the lines around it.
+    const FlashTime flash(TestFlashTime);
+    QVERIFY(focusOn(*view_, linesDocument()));
+    view_->verticalScrollBar()->setValue(1000);
+    view_->select(view_->lineStart(1003) + 3, view_->lineStart(1003) + 3);
+    QTRY_VERIFY(!view_->isCaretOn());
+    PaintedAreas painted(view_->viewport());
+    QTRY_VERIFY(view_->isCaretOn());
+    QTRY_VERIFY(!view_->isCaretOn());
+    QTRY_VERIFY(!painted.areas.isEmpty());
+    const QRect caret = painted.areas.first();
+    for (const QRect& area : std::as_const(painted.areas)) {
+        QVERIFY2(area.width() <= 3 && area.height() <= lineHeight(*view_),
+                 qPrintable(QStringLiteral("painted %1x%2").arg(area.width()).arg(area.height())));
+        QCOMPARE(area, caret);
+    }
+    QCOMPARE(caret.top(), 3 * lineHeight(*view_));
+}
+
+void TextViewTest::caretRestartsOnWhenItMoves_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("a key") << QStringLiteral("down");
+    QTest::newRow("a key where the caret cannot go") << QStringLiteral("up");
+    QTest::newRow("a click") << QStringLiteral("click");
+    QTest::newRow("selecting all") << QStringLiteral("select all");
+    QTest::newRow("a find") << QStringLiteral("find");
+}
+
+void TextViewTest::caretRestartsOnWhenItMoves()
+{
+    QFETCH(QString, move);
+    const FlashTime flash(TestFlashTime);
+    QVERIFY(focusOn(*view_, "first line\r\nsecond line\r\nthird"));
+    QTRY_VERIFY(!view_->isCaretOn());
+    if (move == u"down")
+        QTest::keyClick(view_.get(), Qt::Key_Down);
+    else if (move == u"up")
+        QTest::keyClick(view_.get(), Qt::Key_Up);
+    else if (move == u"click")
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, pointAt(*view_, 2, 20));
+    else if (move == u"select all")
+        QTest::keySequence(view_.get(), QKeySequence::SelectAll);
+    else
+        QCOMPARE(view_->find(QStringLiteral("second"), false), FindResult::Found);
+    QVERIFY(view_->isCaretOn());
+    // And blinks on from there.
+    QTRY_VERIFY(!view_->isCaretOn());
+    QTRY_VERIFY(view_->isCaretOn());
+}
+
+void TextViewTest::caretStaysSteadyWithoutAFlashTime()
+{
+    // 0: the desktop's setting of no blinking. (A flash time below 0 is
+    // Qt's "the platform's own", not one a desktop can give.)
+    const FlashTime flash(0);
+    QVERIFY(focusOn(*view_, "first line\r\nsecond line"));
+    QVERIFY(view_->isCaretOn());
+    // Through what would be several blinks at the tests' flash time.
+    for (int wait = 0; wait < 4; ++wait) {
+        QTest::qWait(TestFlashTime / 2);
+        QVERIFY(view_->isCaretOn());
+    }
+    QTest::keyClick(view_.get(), Qt::Key_Down);
+    QTest::qWait(TestFlashTime);
+    QVERIFY(view_->isCaretOn());
+}
+
+void TextViewTest::caretIsOffWithoutTheFocus()
+{
+    const FlashTime flash(TestFlashTime);
+    QVERIFY(focusOn(*view_, "\r\n\r\n"));
+    QTest::keyClick(view_.get(), Qt::Key_Down);
+    const int height = lineHeight(*view_);
+    QVERIFY(view_->isCaretOn());
+
+    // The focus elsewhere in the window: off, and it stays off.
+    view_->clearFocus();
+    QVERIFY(!view_->isCaretOn());
+    QCOMPARE(inkBetween(*view_, height, 2 * height), 0);
+    QTest::qWait(TestFlashTime);
+    QVERIFY(!view_->isCaretOn());
+    view_->setFocus();
+    QVERIFY(view_->isCaretOn());
+
+    // Another window active: off until the view's window is active again.
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!view_->isCaretOn());
+    QTest::qWait(TestFlashTime);
+    QVERIFY(!view_->isCaretOn());
+    view_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view_.get()));
+    QVERIFY(view_->hasFocus());
+    QVERIFY(view_->isCaretOn());
 }
 
 void TextViewTest::zoomsFromTheKeyboardAndTheWheel()
