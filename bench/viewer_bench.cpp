@@ -6,7 +6,9 @@
 // done between events after the first page). Each case records the peak
 // memory it adds, as a multiple of the document's size. Both also scroll a
 // page at a time and find a word that is not in the document, which takes
-// a search of the whole of it. The run ends with a table of the figures.
+// a search of the whole of it. The viewer's caret blinks: what one blink
+// repaints, against repainting the view. The run ends with a table of the
+// figures.
 #include "state/shared_state.h"
 #include "ui/qt/offscreen_notices.h"
 #include "ui/qt/text_view.h"
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -154,6 +157,10 @@ struct Figures {
     double find = -1;          // seconds a search of the whole document
     double copy = -1;          // seconds to copy all of it and paste it back
     double copyPeakRatio = -1; // peak memory of Load, a copy and a find ÷ the size
+    double blinkPixels = -1;   // pixels a blink of the caret repaints
+    double blink = -1;         // seconds a blink's repaint
+    double pagePixels = -1;    // pixels of the whole view
+    double page = -1;          // seconds a repaint of the whole view
 };
 
 std::map<std::string, Figures>& figures()
@@ -444,6 +451,78 @@ void BareFind(benchmark::State& state, const Document& document)
     });
 }
 
+// The rectangles a widget's paint events cover.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRect> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+// Runs the event loop until `done`, or gives up after five seconds.
+template <typename Condition>
+void waitUntil(Condition done, const char* what)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 5000)
+            qFatal("the viewer never %s", what);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+}
+
+// A blink of the caret, in the middle of the view: the area its paint
+// events cover, as the viewer's own timer makes them, then the repaint of
+// that area timed, against a repaint of the whole view.
+void ViewerBlink(benchmark::State& state, const Document& document)
+{
+    withViewer(document, [&](TextView& view) {
+        const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+        QGuiApplication::styleHints()->setCursorFlashTime(20);
+        view.activateWindow();
+        view.setFocus();
+        waitUntil([&] { return view.hasFocus(); }, "has the focus");
+        const qsizetype line = std::min(view.firstVisibleLine() + 5, view.lineCount() - 1);
+        const qsizetype at = std::min(view.lineStart(line) + 30, view.lineEnd(line));
+        view.select(at, at);
+        waitUntil([&] { return !view.isCaretOn(); }, "blinks");
+        QRect blinked;
+        {
+            const PaintedAreas painted(view.viewport());
+            waitUntil([&] { return view.isCaretOn() && !painted.areas.isEmpty(); }, "repaints its caret");
+            for (const QRect& area : painted.areas)
+                blinked |= area;
+        }
+        QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
+        Figures& figures = figuresOf(document, "viewer");
+        figures.blinkPixels = double(blinked.width()) * blinked.height();
+        figures.pagePixels = double(view.viewport()->width()) * view.viewport()->height();
+        figures.blink = timeSteps(state, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            view.viewport()->repaint(blinked);
+            return double(timer.nsecsElapsed()) / 1e9;
+        });
+        constexpr int PageRepaints = 20;
+        QElapsedTimer timer;
+        timer.start();
+        for (int repaint = 0; repaint < PageRepaints; ++repaint)
+            view.viewport()->repaint();
+        figures.page = double(timer.nsecsElapsed()) / 1e9 / PageRepaints;
+        state.counters["blink_px"] = figures.blinkPixels;
+        state.counters["page_px"] = figures.pagePixels;
+        state.counters["page_ms"] = figures.page * 1e3;
+    });
+}
+
 int iterationsFor(const Document& document, bool slowWidget)
 {
     if (document.bytes <= 1'000'000)
@@ -500,6 +579,13 @@ void registerAll()
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
+    // A blink of the caret, where the lines in view are short, long or one.
+    for (const Document& document : documents)
+        if (document.bytes == 10'000'000 && document.lineLength >= 0)
+            benchmark::RegisterBenchmark((std::string("ViewerBlink/") + document.name).c_str(), ViewerBlink, document)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(200);
     // Finding: through the whole of the largest ordinary document.
     benchmark::RegisterBenchmark((std::string("ViewerFind/") + largest.name).c_str(), ViewerFind, largest)
         ->UseManualTime()
@@ -517,6 +603,15 @@ std::string milliseconds(double seconds)
         return "-";
     char text[32];
     std::snprintf(text, sizeof text, seconds < 0.01 ? "%.2f ms" : seconds < 10 ? "%.1f ms" : "%.0f ms", seconds * 1e3);
+    return text;
+}
+
+std::string microseconds(double seconds)
+{
+    if (seconds < 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
     return text;
 }
 
@@ -564,6 +659,16 @@ void printTable()
         if (figuresOf(document, "viewer").copyPeakRatio >= 0)
             std::printf("  %-20s %10s\n", document.name,
                         number(figuresOf(document, "viewer").copyPeakRatio, "%.2f").c_str());
+    std::printf("\nA blink of the caret: the pixels it repaints and the time, against a repaint\n"
+                "of the whole view:\n");
+    std::printf("  %-20s %12s %12s %12s %12s\n", "document", "blink px", "blink", "view px", "view");
+    for (const Document& document : documents) {
+        const Figures& viewer = figuresOf(document, "viewer");
+        if (viewer.blink >= 0)
+            std::printf("  %-20s %12s %12s %12s %12s\n", document.name, number(viewer.blinkPixels, "%.0f").c_str(),
+                        microseconds(viewer.blink).c_str(), number(viewer.pagePixels, "%.0f").c_str(),
+                        microseconds(viewer.page).c_str());
+    }
 }
 
 } // namespace
