@@ -1,5 +1,5 @@
 // The adapter's read-only text box: lines, selection and copy, long lines,
-// and that it draws what is in view.
+// that it draws what is in view, and its caret: moves, blinking, focus.
 #include "test_support.h"
 #include "ui/qt/text_view.h"
 
@@ -97,8 +97,9 @@ private:
     int before_;
 };
 
-// A blink's half cycle in the tests: short, so that they wait little, and
-// long enough for a check between two toggles.
+// The flash time in the tests, a whole cycle of on and off: short, so that
+// they wait little, and each half long enough for a check between two
+// toggles.
 constexpr int TestFlashTime = 400;
 
 // The view with the focus in the active window, on `text`.
