@@ -809,7 +809,8 @@ void TextViewTest::caretIsOffWithoutTheFocus()
     view_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(view_.get()));
     QVERIFY(view_->hasFocus());
-    QVERIFY(view_->isCaretOn());
+    // (On at once; the wait for the window may outlast its first half.)
+    QTRY_VERIFY(view_->isCaretOn());
 }
 
 void TextViewTest::zoomsFromTheKeyboardAndTheWheel()
