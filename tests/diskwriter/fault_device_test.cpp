@@ -2,8 +2,9 @@
 // loop device over a FUSE file system of the test's own (fault_device/)
 // that fails a sector's writes or reads, drops a sector's writes, reads
 // everything as zeros, refuses writes as a write-protected diskette does,
-// goes away in the middle, or moves 45 KB a second as a USB floppy drive
-// does. For each fault: the exit status, the message, and what the
+// goes away in the middle, moves 45 KB a second as a USB floppy drive
+// does, or takes as long as the test wants over a sector the writer retries
+// alone. For each fault: the exit status, the message, and what the
 // diskette's sectors hold afterwards; a diskette that is not known good
 // never boots.
 //
@@ -19,9 +20,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,6 +57,84 @@ QByteArray expectedSector(Holds holds, const QByteArray& image, const QByteArray
     return old.mid((sector - 1) * sectorBytes, sectorBytes);
 }
 
+// The writer program on drive A: mapped to `drive`, in a folder of its own
+// (the image, the settings, the lock folder) that goes with it. A writer
+// that still runs then is stopped by its process id: told to end, which
+// cancels a writing under way, and killed when it does not.
+class WriterRun {
+public:
+    WriterRun(const QByteArray& image, const QByteArray& drive, const QByteArray& imagePath,
+              const QStringList& options = {QStringLiteral("--close-when-done")})
+        : box_(QDir(QDir::tempPath()).filePath(QStringLiteral("orvwin-fault-writer-XXXXXX")))
+    {
+        if (!box_.isValid())
+            return;
+        QDir(box_.path()).mkpath(QStringLiteral("DISKS"));
+        QDir(box_.path()).mkpath(lockFolder());
+        QFile::setPermissions(lockFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!writeFile(box_.filePath(QStringLiteral("DISKS/DISK0.DSK")), image)
+            || !writeFile(box_.filePath(QStringLiteral("diskwriter.ini")), "[DRIVES]\nA=" + drive + "\n"))
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), lockFolder());
+        process_.setProcessEnvironment(environment);
+        process_.setWorkingDirectory(box_.path());
+        process_.start(
+            qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/diskwriter"),
+            options
+                + QStringList{imagePath.isEmpty() ? QStringLiteral("DISKS\\DISK0.DSK") : QFile::decodeName(imagePath),
+                              QStringLiteral("A:")});
+        started_ = process_.waitForStarted(timeout);
+    }
+
+    ~WriterRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process_.processId()), SIGTERM);
+            if (!process_.waitForFinished(timeout)) {
+                process_.kill();
+                process_.waitForFinished(timeout);
+            }
+        }
+        if (box_.isValid())
+            removeFolderTree(box_.path());
+    }
+
+    WriterRun(const WriterRun&) = delete;
+    WriterRun& operator=(const WriterRun&) = delete;
+
+    bool running() const { return process_.state() == QProcess::Running; }
+    qint64 processId() const { return process_.processId(); }
+    QString lockFolder() const { return box_.filePath(QStringLiteral("locks")); }
+    // What it has said on standard error so far, and keeps for finish().
+    QString errors()
+    {
+        errors_ += process_.readAllStandardError();
+        return QString::fromLocal8Bit(errors_);
+    }
+
+    // Waits for the end: the exit status (-1: it did not end by itself), and
+    // all it said.
+    int finish(QString& message)
+    {
+        if (!started_)
+            return -1;
+        const bool ended = process_.state() == QProcess::NotRunning || process_.waitForFinished(timeout);
+        message = QString::fromLocal8Bit(process_.readAllStandardOutput()) + errors();
+        message = message.trimmed();
+        if (!ended || process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process_.exitCode();
+    }
+
+private:
+    QTemporaryDir box_;
+    QProcess process_;
+    QByteArray errors_;
+    bool started_ = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Holds)
@@ -68,6 +149,8 @@ private slots:
     void followsTheDriveAtFloppySpeed_data();
     void followsTheDriveAtFloppySpeed();
     void unreadableImageSaysWhy();
+    void cancelStopsARetryBetweenSectors_data();
+    void cancelStopsARetryBetweenSectors();
 
 private:
     // Runs the writer program on drive A: mapped to `drive`, writing the
@@ -86,36 +169,8 @@ void FaultDeviceTest::initTestCase()
 
 int FaultDeviceTest::runWriter(const QByteArray& drive, QString& message, const QByteArray& imagePath) const
 {
-    QTemporaryDir box(QDir(QDir::tempPath()).filePath(QStringLiteral("orvwin-fault-writer-XXXXXX")));
-    if (!box.isValid())
-        return -1;
-    QDir(box.path()).mkpath(QStringLiteral("DISKS"));
-    QDir(box.path()).mkpath(QStringLiteral("locks"));
-    QFile::setPermissions(box.filePath(QStringLiteral("locks")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!writeFile(box.filePath(QStringLiteral("DISKS/DISK0.DSK")), image_)
-        || !writeFile(box.filePath(QStringLiteral("diskwriter.ini")), "[DRIVES]\nA=" + drive + "\n"))
-        return -1;
-
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.filePath(QStringLiteral("locks")));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(box.path());
-    process.start(qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/diskwriter"),
-                  {QStringLiteral("--close-when-done"),
-                   imagePath.isEmpty() ? QStringLiteral("DISKS\\DISK0.DSK") : QFile::decodeName(imagePath),
-                   QStringLiteral("A:")});
-    const bool ended = process.waitForFinished(timeout);
-    message = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
-    removeFolderTree(box.path());
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    WriterRun run(image_, drive, imagePath);
+    return run.finish(message);
 }
 
 void FaultDeviceTest::eachFaultEndsSafely_data()
@@ -330,6 +385,87 @@ void FaultDeviceTest::unreadableImageSaysWhy()
     QVERIFY(fileBytes(drive) == old_);
 }
 
+void FaultDeviceTest::cancelStopsARetryBetweenSectors_data()
+{
+    QTest::addColumn<QByteArray>("kind");      // what is retried: "write" or "read"
+    QTest::addColumn<int>("bad");              // the bad sector: the last of its chunk
+    QTest::addColumn<QByteArrayList>("after"); // the drive's requests after the chunk failed
+    QTest::addColumn<QString>("message");
+
+    // Sectors 361 to 396 are one chunk, 1225 to 1260 another. The retry
+    // stalls on the chunk's second sector.
+    QTest::newRow("writing") << QByteArray("write") << 396 << QByteArrayList{"write 361 1 ok", "write 362 1 ok"}
+                             << QStringLiteral("Writing DISK0.DSK to drive A: (%1) was cancelled. The diskette is "
+                                               "incomplete and will not boot.");
+    // Part of the diskette did not read back: its first sector is cleared
+    // and checked, as after a failed verification.
+    QTest::newRow("verifying") << QByteArray("read") << 1260
+                               << QByteArrayList{"read 1225 1 ok", "read 1226 1 ok", "write 1 1 ok", "read 1 1 ok"}
+                               << QStringLiteral("Verifying DISK0.DSK on drive A: (%1) was cancelled after part of "
+                                                 "the diskette could not be read back. Its first sector was "
+                                                 "cleared, so it will not boot.");
+}
+
+// A chunk that fails with a bad sector is retried one sector at a time, and
+// on a bad diskette each sector can take the drive's whole retry time: the
+// fault device holds the retry's second sector until the test lets it go,
+// and Ctrl-C comes meanwhile. The writer stops after that sector, never
+// reaching the bad one, ends as cancelled (not as a failure at a sector),
+// leaves no boot sector, and frees the drive.
+void FaultDeviceTest::cancelStopsARetryBetweenSectors()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, bad);
+    QFETCH(QByteArrayList, after);
+    QFETCH(QString, message);
+    const int first = bad - 35;
+
+    const FaultDevice device(old_);
+    QVERIFY2(device.failure().isEmpty(), qPrintable(device.failure()));
+    QVERIFY(
+        device.steer(kind + "-error " + QByteArray::number(bad) + "\nstall " + QByteArray::number(first + 1) + '\n'));
+    WriterRun writer(image_, device.node(), {}, {QStringLiteral("--no-window")});
+    // Whatever happens, the stalled request goes on before the writer is
+    // stopped and the device taken down.
+    const auto release = qScopeGuard([&device] { device.steer("clear 1\n"); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(device.stalled() || !writer.running(), timeout);
+    QVERIFY2(device.stalled(), qPrintable(writer.errors()));
+    QCOMPARE(::kill(pid_t(writer.processId()), SIGINT), 0);
+    // The writer says so once it has set its Cancel; only then does the
+    // drive finish the stalled sector.
+    QTRY_VERIFY_WITH_TIMEOUT(writer.errors().contains(QLatin1String("Cancelling...")) || !writer.running(), timeout);
+    QVERIFY(device.steer("go 1\n"));
+
+    QString said;
+    const int status = writer.finish(said);
+    const QByteArrayList log = device.log();
+    qsizetype failed = log.size(); // after the last request that failed
+    while (failed > 0 && !log.at(failed - 1).endsWith(" EIO"))
+        --failed;
+    std::printf("INFO: %s: exit %d: %s\nINFO: the drive's requests from the failure on: %s\n", QTest::currentDataTag(),
+                status, qPrintable(said.mid(said.lastIndexOf(QLatin1String("diskwriter: ")))),
+                log.mid(qMax(failed - 1, 0)).join(", ").constData());
+    QCOMPARE(status, int(Outcome::Cancelled));
+    QVERIFY2(said.endsWith(message.arg(QFile::decodeName(device.node()))), qPrintable(said));
+
+    // The chunk failed as a whole, then two of its sectors were retried
+    // alone before the Cancel was seen, and the bad sector never was;
+    // nothing after it was asked for.
+    QVERIFY2(failed > 0 && log.at(failed - 1).startsWith(kind + ' '), log.join(", ").constData());
+    QCOMPARE(log.mid(failed), after);
+
+    QVERIFY2(device.sector(1) == QByteArray(sectorBytes, '\0'), "sector 1");
+    QVERIFY2(device.sector(first + 1) == image_.mid(qint64(first) * sectorBytes, sectorBytes), "the stalled sector");
+    if (kind == "write")
+        QVERIFY2(device.sector(bad + 1) == old_.mid(qint64(bad) * sectorBytes, sectorBytes), "after the bad chunk");
+    else
+        QVERIFY(device.bytes().mid(sectorBytes) == image_.mid(sectorBytes));
+    // The drive is free for the next writer: its lock is gone.
+    QVERIFY2(QDir(writer.lockFolder()).entryList(QDir::Files).isEmpty(),
+             qPrintable(QDir(writer.lockFolder()).entryList(QDir::Files).join(QLatin1Char(' '))));
+}
+
 int main(int argc, char** argv)
 {
     if (::geteuid() != 0) {
@@ -349,6 +485,9 @@ int main(int argc, char** argv)
         }
         ::sleep(1);
     }
+    // An event loop for the writers the test starts: what they say, and
+    // when they end, comes through it.
+    QCoreApplication application(argc, argv);
     FaultDeviceTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

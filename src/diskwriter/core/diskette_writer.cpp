@@ -57,6 +57,9 @@ private:
     std::optional<WriteResult> verifyFailed(const WriteResult& failure);
     int clearFirstSector();
     bool driveIsGone(int error) const;
+    // The call was given up on Cancel while the drive was asked again
+    // sector by sector, after it had failed as a whole.
+    bool stoppedOnCancel(const IoResult& result) const { return result.error == ECANCELED && cancel_.load(); }
     WriteResult cancelled() const { return writingCancelled(request_.imageName, names_, aftermathOf(touched_)); }
     void report(WritePhase phase, qint64 done) const
     {
@@ -190,6 +193,8 @@ std::optional<WriteResult> Run::writeAll(const char* data, qint64 length, qint64
     while (done < length) {
         const IoResult written = io_.writeAt(data + done, length - done, offset + done);
         if (written.bytes < 0 || written.error != 0) {
+            if (stoppedOnCancel(written))
+                return cancelled();
             const QString where = positionOf(written.failedAt >= 0 ? written.failedAt : offset + done, size_);
             if (driveIsGone(written.error))
                 return driveRemoved(names_, request_.imageName, where, false, aftermathOf(touched_));
@@ -227,6 +232,10 @@ std::optional<WriteResult> Run::verify()
         while (done < length) {
             const IoResult got = io_.readAt(readBack.data() + done, length - done, offset + done);
             if (got.bytes < 0 || got.error != 0) {
+                // Part of the diskette did not read back: unchecked, and
+                // not known good, it must not boot.
+                if (stoppedOnCancel(got))
+                    return verifyFailed(verifyingCancelledAfterReadError(request_.imageName, names_));
                 const QString where = positionOf(got.failedAt >= 0 ? got.failedAt : offset + done, size_);
                 if (driveIsGone(got.error))
                     return driveRemoved(names_, request_.imageName, where, true, aftermathOf(touched_));
@@ -318,6 +327,10 @@ WriteResult Run::execute()
     drive_ = opened.info.device;
     if (request_.unlessStillHolding && holdsRecordedTrack(opened.info))
         return stillHoldsRecorded(request_, *request_.unlessStillHolding);
+    // Looking at a bad diskette can take long: a Cancel meanwhile leaves it
+    // untouched.
+    if (cancel_.load())
+        return cancelled();
     // A new or empty file takes the image's whole size before its first
     // byte, so that an interrupted run never leaves a file of a size that
     // no diskette has.

@@ -74,8 +74,11 @@ public:
     DisketteWriter(TargetIo& io, MountSources mounts, DriveService* service = nullptr);
 
     // Runs to the end, or until `cancel` is set (looked at between chunks,
-    // and at once while the disk service is asked for something). Cancel
-    // before the first write leaves the target as it was.
+    // between the sectors of a chunk that a drive is asked for again sector
+    // by sector, and at once while the disk service is asked for
+    // something). Cancel before the first write leaves the target as it
+    // was; Cancel while verifying a chunk that did not read back clears the
+    // first sector, as a failed verification does.
     WriteResult run(const WriteRequest& request, const ProgressCallback& progress, const std::atomic_bool& cancel,
                     const NoticeCallback& notice = {}, const AuthorisingCallback& authorising = {});
 

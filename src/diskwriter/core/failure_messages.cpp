@@ -344,6 +344,13 @@ WriteResult verifyingCancelled(const QString& imageName, const DriveNames& drive
                 .arg(imageName, drive.inSentence)};
 }
 
+WriteResult verifyingCancelledAfterReadError(const QString& imageName, const DriveNames& drive)
+{
+    return {Outcome::Cancelled,
+            QStringLiteral("Verifying %1 on %2 was cancelled after part of the diskette could not be read back.")
+                .arg(imageName, drive.inSentence)};
+}
+
 WriteResult verified(const QString& notices, const QString& imageName, const DriveNames& drive)
 {
     const QString said = notices.isEmpty() ? QString() : notices + QLatin1Char(' ');

@@ -91,6 +91,9 @@ WriteResult readBackEndedEarly(const QString& where, const DriveNames& drive);
 // The byte at `where` reads back as `read` instead of `expected`.
 WriteResult readBackDiffers(const QString& where, uchar read, uchar expected, const DriveNames& drive);
 WriteResult verifyingCancelled(const QString& imageName, const DriveNames& drive);
+// Cancelled while a chunk that failed to read back was read again sector by
+// sector; what came of clearing the first sector follows.
+WriteResult verifyingCancelledAfterReadError(const QString& imageName, const DriveNames& drive);
 // The one success; `notices` is what was said on the way (may be empty).
 WriteResult verified(const QString& notices, const QString& imageName, const DriveNames& drive);
 

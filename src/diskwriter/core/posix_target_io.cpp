@@ -1,5 +1,7 @@
 #include "diskwriter/posix_target_io.h"
 
+#include "diskwriter/drive_service.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
@@ -244,13 +246,17 @@ IoResult PosixTargetIo::readAt(char* data, qint64 length, qint64 offset)
 // A drive reports a bad sector for the whole request it was in: the
 // request is made again sector by sector, so that the first sector that
 // fails is named. Sectors that go through one at a time are done; when
-// all do, so is the request.
+// all do, so is the request. On a bad diskette each sector may take the
+// drive's whole retry time, so a Cancel is acted on between sectors, as
+// the writer does between chunks.
 IoResult PosixTargetIo::transfer(bool write, char* data, qint64 length, qint64 offset)
 {
     const IoResult whole = transferOnce(write, data, length, offset);
     if (whole.bytes >= 0 || !blockDevice_ || length <= sectorSize || !isMediumError(whole.error))
         return whole;
     for (qint64 at = 0; at < length; at += sectorSize) {
+        if (cancel_ && cancel_->load())
+            return {-1, ECANCELED};
         const qint64 part = qMin(sectorSize, length - at);
         const IoResult one = transferOnce(write, data + at, part, offset + at);
         if (one.bytes < 0)
@@ -298,6 +304,11 @@ char* PosixTargetIo::alignedBuffer(qint64 length)
         bufferSize_ = length;
     }
     return buffer_.get();
+}
+
+void PosixTargetIo::waitWith(const ServiceWait& wait)
+{
+    cancel_ = wait.cancel;
 }
 
 int PosixTargetIo::flush()

@@ -2,6 +2,7 @@
 
 #include "diskwriter/target_io.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -35,6 +36,8 @@ public:
     int flush() override;
     void dropCache() override;
     void close() override;
+    // Only its Cancel: this target asks no one.
+    void waitWith(const ServiceWait& wait) override;
 
 private:
     struct FreeMemory {
@@ -53,6 +56,7 @@ private:
     bool direct_ = false; // O_DIRECT is set on fd_
     std::unique_ptr<char, FreeMemory> buffer_;
     qint64 bufferSize_ = 0;
-    QByteArray madePath_;   // the file that open() made, while it is open
-    QByteArray madeFolder_; // and its folder, when open() made that too
+    QByteArray madePath_;                      // the file that open() made, while it is open
+    QByteArray madeFolder_;                    // and its folder, when open() made that too
+    const std::atomic_bool* cancel_ = nullptr; // stops a call asked again sector by sector
 };

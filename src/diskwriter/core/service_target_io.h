@@ -35,7 +35,11 @@ public:
     int flush() override { return file_.flush(); }
     void dropCache() override { file_.dropCache(); }
     void close() override { file_.close(); }
-    void waitWith(const ServiceWait& wait) override { wait_ = wait; }
+    void waitWith(const ServiceWait& wait) override
+    {
+        wait_ = wait;
+        file_.waitWith(wait);
+    }
 
 private:
     OpenResult adoptIfSame(int fd, const OpenResult& asked);

@@ -43,6 +43,8 @@ struct ServiceWait;
 // A drive that reports a bad sector in a call of many sectors is asked
 // again sector by sector: `failedAt` is then the offset of the first sector
 // that fails (-1 when not known: the call's own offset is all there is).
+// ECANCELED: that asking again was given up on Cancel (see waitWith()),
+// after the call as a whole had failed; which sector is bad is not known.
 struct IoResult {
     qint64 bytes = 0;
     int error = 0;
@@ -93,9 +95,11 @@ public:
 
     virtual void close() = 0;
 
-    // How open() waits where it asks someone else (the system's disk
-    // service, and the user behind it): given up on Cancel, and saying
-    // while it waits for a password. Kept until the next call; the
-    // default open() asks no one.
+    // How the calls that may take long wait, given up on Cancel: open()
+    // where it asks someone else (the system's disk service, and the user
+    // behind it), saying while it waits for a password; and a drive's call
+    // that is asked again sector by sector, each of which can take the
+    // drive's whole retry time on a bad diskette, stopped between sectors.
+    // Kept until the next call; by default nothing waits.
     virtual void waitWith(const ServiceWait& wait) { Q_UNUSED(wait); }
 };

@@ -36,7 +36,9 @@ public:
     ~WriteJob() override;
 
     void start();
-    // Stops at the next chunk; the result says what that left.
+    // Stops at the next chunk, or at the next sector of a chunk that the
+    // drive is asked for again sector by sector; the result says what that
+    // left.
     void cancel() { cancel_ = true; }
     // Once finished() was sent.
     WriteResult result() const { return watcher_.result(); }

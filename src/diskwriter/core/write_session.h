@@ -42,7 +42,9 @@ class WriteJob;
 //
 // The writing runs on another thread (write_job.h), so that the front end
 // stays responsive while a slow drive works; Cancel is looked at between
-// chunks. The signals come in the session's own thread.
+// chunks, and between the sectors of a chunk that a bad diskette makes the
+// writer retry one sector at a time. The signals come in the session's own
+// thread.
 //
 // Each stage offers its own choices (choicesOf()); the front end offers the
 // user exactly those and passes the answer to choose(). What a stage says is

@@ -155,6 +155,16 @@ bool FaultDevice::steer(const QByteArray& lines) const
     return control.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && control.write(lines) == lines.size();
 }
 
+QByteArrayList FaultDevice::log() const
+{
+    QFile log(QFile::decodeName(mountPoint_) + QStringLiteral("/log"));
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    QByteArrayList lines = log.readAll().split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
 qint64 FaultDevice::statusValue(const QByteArray& name) const
 {
     QFile status(QFile::decodeName(mountPoint_) + QStringLiteral("/status"));

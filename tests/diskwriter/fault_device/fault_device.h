@@ -44,6 +44,11 @@ public:
     // The bytes the drive has received (written) and sent (read) so far.
     qint64 written() const { return statusValue("written"); }
     qint64 readBytes() const { return statusValue("read"); }
+    // Whether a request waits in a stall ("stall S"), until "go 1".
+    bool stalled() const { return statusValue("stalled") == 1; }
+    // Every read and write of the diskette so far, in order: "write 361 36
+    // EIO" (its first sector, how many, and how it ended).
+    QByteArrayList log() const;
 
     // Removes the folders, mounts and loop devices of earlier runs whose
     // test process is gone.

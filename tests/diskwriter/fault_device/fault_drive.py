@@ -5,8 +5,8 @@
 
 Serves, under MOUNTPOINT, one file `diskette` whose bytes are those of the
 regular file STORE (a diskette's size), with direct I/O, so that every read
-and write of a loop device over it reaches this program. Two more files steer
-it while it runs:
+and write of a loop device over it reaches this program. Three more files
+steer it while it runs and tell what it did:
 
 - `control`: writing "NAME VALUE" lines sets faults (sectors count from 1,
   as the writer names them):
@@ -19,9 +19,18 @@ it while it runs:
                     operation fails with EIO, and the file named by
                     `gone-node` (a device node of the test's) is removed
     gone-node PATH
-    clear 1         no faults at all
+    stall S         the next read or write of sector S alone (as a drive's
+                    retry sector by sector makes) waits until "go 1", as a
+                    bad sector makes a drive retry for long; it goes on as
+                    it would have (the other faults still count)
+    go 1            ends the stall
+    clear 1         no faults at all (a stalled request goes on)
 - `status`: "written N\\nread N\\n", the bytes the drive has received and
-  sent since it started, and "gone 0|1".
+  sent since it started, "gone 0|1", and "stalled 0|1" (a request waits in
+  a stall).
+- `log`: a line for each read and write of the diskette, in the order they
+  ended: "write FIRST COUNT RESULT", sectors counting from 1, RESULT "ok" or
+  the error ("EIO").
 
 The program ends when its parent (the test) ends, so a test that dies
 leaves no daemon behind (its mount is removed by the next run).
@@ -41,7 +50,11 @@ import fuse
 fuse.fuse_python_api = (0, 2)
 
 SECTOR = 512
-FILES = ("diskette", "control", "status")
+FILES = ("diskette", "control", "status", "log")
+# What getattr says of the files that are not the diskette; their reads end
+# where their text does.
+TEXT_SIZE = 1 << 20
+STALL_LIMIT = 600  # seconds: a test that died without "go" holds nothing for ever
 
 
 class Faults:
@@ -57,6 +70,7 @@ class Faults:
         self.gone_after = None
         self.gone_node = None
         self.gone = False
+        self.stall = None
 
 
 def covers(offset, length, sector):
@@ -77,6 +91,9 @@ class FaultDrive(fuse.Fuse):
         # One operation on the diskette at a time, as a drive does; the
         # status and control files answer meanwhile.
         self.drive = threading.Lock()
+        self.go = threading.Event()
+        self.stalled = False
+        self.log = []
 
     # The file system: three files in one folder.
     def getattr(self, path):
@@ -90,7 +107,7 @@ class FaultDrive(fuse.Fuse):
             return -errno.ENOENT
         st.st_mode = stat.S_IFREG | 0o600
         st.st_nlink = 1
-        st.st_size = self.size if name == "diskette" else 4096
+        st.st_size = self.size if name == "diskette" else TEXT_SIZE
         return st
 
     def readdir(self, path, offset):
@@ -110,7 +127,24 @@ class FaultDrive(fuse.Fuse):
         return 0
 
     def status(self):
-        return ("written %d\nread %d\ngone %d\n" % (self.written, self.read_bytes, int(self.faults.gone))).encode()
+        return ("written %d\nread %d\ngone %d\nstalled %d\n"
+                % (self.written, self.read_bytes, int(self.faults.gone), int(self.stalled))).encode()
+
+    def logged(self, kind, offset, length, result):
+        first = offset // SECTOR + 1
+        count = (length + SECTOR - 1) // SECTOR
+        self.log.append("%s %d %d %s\n" % (kind, first, count, "ok" if result >= 0 else errno.errorcode[-result]))
+        return result
+
+    def wait_if_stalled(self, offset, length):
+        sector = self.faults.stall
+        if sector is None or length != SECTOR or offset != (sector - 1) * SECTOR:
+            return
+        self.stalled = True
+        self.go.wait(STALL_LIMIT)
+        self.go.clear()
+        self.faults.stall = None
+        self.stalled = False
 
     def pace(self, length):
         if self.faults.rate > 0:
@@ -121,8 +155,13 @@ class FaultDrive(fuse.Fuse):
             return self.status()[offset:offset + size]
         if path == "/control":
             return b""
+        if path == "/log":
+            return "".join(self.log).encode()[offset:offset + size]
         with self.drive:
-            return self.read_diskette(size, offset)
+            self.wait_if_stalled(offset, size)
+            data = self.read_diskette(size, offset)
+            self.logged("read", offset, size, data if isinstance(data, int) else len(data))
+            return data
 
     def read_diskette(self, size, offset):
         if self.faults.gone:
@@ -139,10 +178,11 @@ class FaultDrive(fuse.Fuse):
     def write(self, path, buf, offset):
         if path == "/control":
             return self.steer(bytes(buf))
-        if path == "/status":
+        if path in ("/status", "/log"):
             return -errno.EACCES
         with self.drive:
-            return self.write_diskette(buf, offset)
+            self.wait_if_stalled(offset, len(buf))
+            return self.logged("write", offset, len(buf), self.write_diskette(buf, offset))
 
     def write_diskette(self, buf, offset):
         faults = self.faults
@@ -182,6 +222,7 @@ class FaultDrive(fuse.Fuse):
             name, value = words
             if name == "clear":
                 self.faults.clear()
+                self.go.set()
             elif name == "write-error":
                 self.faults.write_error = int(value)
             elif name == "read-error":
@@ -196,6 +237,11 @@ class FaultDrive(fuse.Fuse):
                 self.faults.gone_after = self.written + int(value)
             elif name == "gone-node":
                 self.faults.gone_node = value
+            elif name == "stall":
+                self.go.clear()
+                self.faults.stall = int(value)
+            elif name == "go":
+                self.go.set()
             else:
                 return -errno.EINVAL
         return len(text)
