@@ -95,7 +95,13 @@ enum class Fault {
     ReadFails,
     Corrupt,
     Cancel,
-    CancelVerifying
+    CancelVerifying,
+    // A drive's retry sector by sector of a chunk that failed, given up on
+    // Cancel (ECANCELED): while writing, verifying, or reading the first
+    // track to compare it with a drive's record.
+    CancelInWriteRetry,
+    CancelInReadRetry,
+    CancelInTrackRetry,
 };
 
 } // namespace
@@ -667,6 +673,21 @@ void DisketteWriterTest::reportsIoFaults_data()
     QTest::newRow("cancel while verifying")
         << int(Fault::CancelVerifying) << qint64(500000) << 0 << int(Outcome::Cancelled)
         << QStringLiteral("was cancelled. The diskette was written but not checked") << QStringLiteral("image");
+    QTest::newRow("cancel while a written chunk is retried")
+        << int(Fault::CancelInWriteRetry) << qint64(500000) << 0 << int(Outcome::Cancelled)
+        << QStringLiteral("Writing DISK0.DSK to drive A: (%1) was cancelled. The diskette is incomplete and will not "
+                          "boot.")
+        << QStringLiteral("blank");
+    // The chunk did not read back: not known good, the diskette must not
+    // boot.
+    QTest::newRow("cancel while a chunk read back is retried")
+        << int(Fault::CancelInReadRetry) << qint64(500000) << 0 << int(Outcome::Cancelled)
+        << QStringLiteral("Verifying DISK0.DSK on drive A: (%1) was cancelled after part of the diskette could not be "
+                          "read back. Its first sector was cleared, so it will not boot.")
+        << QStringLiteral("blank");
+    QTest::newRow("cancel while the first track is retried")
+        << int(Fault::CancelInTrackRetry) << qint64(0) << 0 << int(Outcome::Cancelled)
+        << QStringLiteral("was cancelled. Nothing was written.") << QStringLiteral("old");
 }
 
 void DisketteWriterTest::reportsIoFaults()
@@ -688,6 +709,12 @@ void DisketteWriterTest::reportsIoFaults()
 
     FaultyTargetIo io;
     std::atomic_bool cancel{false};
+    WriteRequest request = requestFor(image, target);
+    // Cancel comes while the call that meets the fault is under way.
+    const auto cancelInCallAt = [&cancel, at](qint64 offset) {
+        if (offset + DisketteWriter::chunkSize > at)
+            cancel = true;
+    };
     switch (Fault(fault)) {
     case Fault::ShortWriteOnce:
         io.shortWriteOnce = true;
@@ -731,9 +758,22 @@ void DisketteWriterTest::reportsIoFaults()
                 cancel = true;
         };
         break;
+    case Fault::CancelInWriteRetry:
+        io.writeFailsAt = at;
+        io.writeError = ECANCELED;
+        io.beforeWrite = cancelInCallAt;
+        break;
+    case Fault::CancelInTrackRetry:
+        request.unlessStillHolding = DriveRecord::of(QStringLiteral("DISK1.DSK"), imageBytes(mb144, 3), {});
+        Q_FALLTHROUGH();
+    case Fault::CancelInReadRetry:
+        io.readFailsAt = at;
+        io.readError = ECANCELED;
+        io.beforeRead = cancelInCallAt;
+        break;
     }
     DisketteWriter writer(io, box.environment().mounts);
-    const WriteResult result = writer.run(requestFor(image, target), {}, cancel);
+    const WriteResult result = writer.run(request, {}, cancel);
 
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.succeeded(), outcome == int(Outcome::Verified));
