@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -57,17 +58,20 @@ QByteArray expectedSector(Holds holds, const QByteArray& image, const QByteArray
     return old.mid((sector - 1) * sectorBytes, sectorBytes);
 }
 
+const QString writerFolderPrefix = QStringLiteral("orvwin-fault-writer-");
+
 // The writer program on drive A: mapped to `drive`, in a folder of its own
 // (the image, the settings, the lock folder) that goes with it. A writer
 // that still runs then is stopped by its process id: told to end, which
-// cancels a writing under way, and killed when it does not.
+// cancels a writing under way, and killed when it does not. The folder of
+// a test that was killed is removed by the next run (removeLeftovers).
 class WriterRun {
 public:
     WriterRun(const QByteArray& image, const QByteArray& drive, const QByteArray& imagePath,
               const QStringList& options = {QStringLiteral("--close-when-done")})
-        : box_(QDir(QDir::tempPath()).filePath(QStringLiteral("orvwin-fault-writer-XXXXXX")))
+        : box_(QDir(QDir::tempPath()).filePath(writerFolderPrefix + QStringLiteral("XXXXXX")))
     {
-        if (!box_.isValid())
+        if (!box_.isValid() || !writeFile(box_.filePath(QStringLiteral("owner")), QByteArray::number(::getpid())))
             return;
         QDir(box_.path()).mkpath(QStringLiteral("DISKS"));
         QDir(box_.path()).mkpath(lockFolder());
@@ -103,6 +107,19 @@ public:
 
     WriterRun(const WriterRun&) = delete;
     WriterRun& operator=(const WriterRun&) = delete;
+
+    // Removes the folders of earlier runs whose test process is gone.
+    static void removeLeftovers()
+    {
+        const QDir temp(QDir::tempPath());
+        for (const QString& name :
+             temp.entryList({writerFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const pid_t owner = pid_t(fileBytes(temp.filePath(name + QStringLiteral("/owner"))).toLongLong());
+            if (owner > 0 && (::kill(owner, 0) == 0 || errno != ESRCH))
+                continue;
+            removeFolderTree(temp.filePath(name));
+        }
+    }
 
     bool running() const { return process_.state() == QProcess::Running; }
     qint64 processId() const { return process_.processId(); }
@@ -165,6 +182,7 @@ private:
 void FaultDeviceTest::initTestCase()
 {
     FaultDevice::removeLeftovers();
+    WriterRun::removeLeftovers();
 }
 
 int FaultDeviceTest::runWriter(const QByteArray& drive, QString& message, const QByteArray& imagePath) const

@@ -54,7 +54,7 @@ FILES = ("diskette", "control", "status", "log")
 # What getattr says of the files that are not the diskette; their reads end
 # where their text does.
 TEXT_SIZE = 1 << 20
-STALL_LIMIT = 600  # seconds: a test that died without "go" holds nothing for ever
+STALL_LIMIT = 600  # seconds: a test that failed without "go" holds nothing for ever
 
 
 class Faults:
@@ -94,6 +94,7 @@ class FaultDrive(fuse.Fuse):
         self.go = threading.Event()
         self.stalled = False
         self.log = []
+        self.parent = os.getppid()
 
     # The file system: three files in one folder.
     def getattr(self, path):
@@ -141,7 +142,11 @@ class FaultDrive(fuse.Fuse):
         if sector is None or length != SECTOR or offset != (sector - 1) * SECTOR:
             return
         self.stalled = True
-        self.go.wait(STALL_LIMIT)
+        # A test that was killed sends no "go": the request goes on once the
+        # test is gone, so that this program can end with it.
+        waited = 0.0
+        while not self.go.wait(0.1) and waited < STALL_LIMIT and os.getppid() == self.parent:
+            waited += 0.1
         self.go.clear()
         self.faults.stall = None
         self.stalled = False
