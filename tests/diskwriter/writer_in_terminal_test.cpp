@@ -4,6 +4,7 @@
 // place; the result is the last line; Ctrl-C is Cancel. No output comes of
 // the toolkit's platform plugins: none is loaded.
 
+#include "cd/file_descriptor.h"
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter_fixture.h"
@@ -14,7 +15,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 
 namespace {
 
@@ -62,6 +65,50 @@ qint64 childOf(qint64 pid)
     return children.readAll().trimmed().split(' ').value(0).toLongLong();
 }
 
+// Whether the process runs: one that ended and waits to be reaped (a
+// zombie) does not.
+bool runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    const qsizetype state = fields.lastIndexOf(')') + 2; // the name in brackets may hold anything
+    return state < fields.size() && fields.at(state) != 'Z' && fields.at(state) != 'X';
+}
+
+// The parent process of `pid`, from its /proc entry.
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+// Ends, with SIGKILL, the processes a test started and still knows of,
+// however the test ends.
+struct KilledAtTheEnd {
+    QList<qint64> pids;
+    ~KilledAtTheEnd()
+    {
+        for (const qint64 pid : pids) {
+            if (runs(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+};
+
+// polkit's text agent for the test: it says who it is, registers at once
+// (closes the descriptor named after --notify-fd) and stays, as the real
+// one does, until it is told to end.
+const QByteArray fakeAgent = "#!/bin/bash\n"
+                             "echo $$ > \"$FAKE_AGENT_PID_FILE.new\"\n"
+                             "mv \"$FAKE_AGENT_PID_FILE.new\" \"$FAKE_AGENT_PID_FILE\"\n"
+                             "eval \"exec $2>&-\"\n"
+                             "exec sleep 300\n";
+
 } // namespace
 
 Q_DECLARE_METATYPE(Stream)
@@ -80,6 +127,8 @@ private slots:
     void interruptCancels();
     void asksForTheNextDiskette_data();
     void asksForTheNextDiskette();
+    void agentEndsWithTheWriter_data();
+    void agentEndsWithTheWriter();
 
 private:
     // The writer with `arguments` in the sandbox, with no display; through
@@ -89,6 +138,7 @@ private:
 
     QString program_;
     std::unique_ptr<WriterSandbox> box_;
+    QStringList environment_; // "NAME=value", for the next start() alone
     QByteArray image_ = imageBytes(mb144, 2);
     QByteArray old_ = imageBytes(mb144, 7);
 };
@@ -104,6 +154,7 @@ void WriterInTerminalTest::initTestCase()
 void WriterInTerminalTest::init()
 {
     box_ = std::make_unique<WriterSandbox>();
+    environment_.clear();
     QVERIFY(QDir(box_->root()).mkdir(QStringLiteral("DISKS")));
     QVERIFY(writeFile(box_->path(QStringLiteral("DISKS/DISK0.DSK")), image_));
     QVERIFY(QDir(box_->root()).mkdir(QStringLiteral("scratch")));
@@ -121,6 +172,8 @@ void WriterInTerminalTest::start(QProcess& process, Stream stream, const QString
     if (display)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), box_->path(QStringLiteral("locks")));
+    for (const QString& setting : environment_)
+        environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     // A sanitizer build's leak check cannot run under strace's ptrace.
     if (!wrapper.isEmpty()) {
         const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
@@ -401,6 +454,69 @@ void WriterInTerminalTest::asksForTheNextDiskette()
     QVERIFY(written == (exitCode == 0 ? image_ : imageBytes(mb144, 3)));
     if (typed.startsWith("later"))
         QCOMPARE(all.count(said), 2);
+}
+
+void WriterInTerminalTest::agentEndsWithTheWriter_data()
+{
+    QTest::addColumn<bool>("split"); // the run has a waiting process (it may stay as the drive's opener)
+    QTest::addColumn<int>("killed"); // which process is killed: 0 the one started, 1 its run
+
+    QTest::newRow("the writer alone") << false << 0;
+    QTest::newRow("the run, beside its waiting process") << true << 1;
+    QTest::newRow("the waiting process") << true << 0;
+}
+
+// A writer killed with SIGKILL cannot end its polkit agent itself: the
+// agent goes all the same. The terminal stays open (as a shell in it or an
+// ssh session would keep it), so that no hang-up of its own ends the agent.
+void WriterInTerminalTest::agentEndsWithTheWriter()
+{
+    QFETCH(bool, split);
+    QFETCH(int, killed);
+
+    const QString bin = box_->path(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(writeFile(bin + QStringLiteral("/pkttyagent"), fakeAgent));
+    QVERIFY(QFile::setPermissions(bin + QStringLiteral("/pkttyagent"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString pidFile = box_->path(QStringLiteral("agent.pid"));
+    environment_ = {QStringLiteral("PATH=") + bin + QLatin1Char(':') + qEnvironmentVariable("PATH"),
+                    QStringLiteral("FAKE_AGENT_PID_FILE=") + pidFile,
+                    QStringLiteral("DISKWRITER_OPENER_SECONDS=")
+                        + (split ? QStringLiteral("60") : QStringLiteral("0"))};
+    // Another writer holds the drive: this one waits, with its agent.
+    const QString target = box_->path(QStringLiteral("scratch/DRIVEA.IMG"));
+    DriveLock holder(box_->nativePath(QStringLiteral("locks")), DriveLock::keyFor(QFile::encodeName(target)));
+    QCOMPARE(holder.tryAcquire("DISK1.DSK"), DriveLock::State::Acquired);
+
+    // Standard input a terminal, where the writer starts its agent; the
+    // test holds its other end until it is done.
+    const FileDescriptor terminal(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    QVERIFY(terminal.isOpen());
+    QVERIFY(::grantpt(terminal.get()) == 0 && ::unlockpt(terminal.get()) == 0);
+    QProcess process;
+    process.setStandardInputFile(QString::fromLocal8Bit(::ptsname(terminal.get())));
+    start(process, Stream::Pipe, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")});
+    KilledAtTheEnd cleanUp;
+    cleanUp.pids.append(process.processId());
+    QByteArray output;
+    QTRY_VERIFY2_WITH_TIMEOUT((output += process.readAllStandardError()).contains("Press Ctrl-C to cancel.")
+                                  && QFileInfo::exists(pidFile),
+                              output.constData(), timeout);
+    const qint64 agent = fileBytes(pidFile).trimmed().toLongLong();
+    cleanUp.pids.append(agent);
+    const qint64 run = split ? childOf(process.processId()) : process.processId();
+    cleanUp.pids.append(run);
+    QVERIFY2(runs(agent), output.constData());
+    // The run started it.
+    QCOMPARE(parentOf(agent), run);
+
+    const qint64 victim = killed == 0 ? process.processId() : run;
+    QCOMPARE(::kill(pid_t(victim), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!runs(agent), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!runs(run), timeout);
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(timeout));
+    QVERIFY(fileBytes(target) == old_);
 }
 
 QTEST_GUILESS_MAIN(WriterInTerminalTest)

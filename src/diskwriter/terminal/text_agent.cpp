@@ -1,15 +1,15 @@
 #include "diskwriter/terminal/text_agent.h"
 
+#include <QProcess>
+#include <QStringList>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-extern char** environ;
 
 namespace {
 
@@ -17,41 +17,41 @@ namespace {
 // without it.
 constexpr int registrationTimeoutMilliseconds = 5000;
 
-// The descriptor number the agent closes once it is registered.
-constexpr int notifyFd = 3;
-
 } // namespace
 
-TextAuthenticationAgent::TextAuthenticationAgent(bool fallback)
+TextAuthenticationAgent::TextAuthenticationAgent(bool fallback) : agent_(std::make_unique<QProcess>())
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return;
-    // Above the standard descriptors and the notify number, so that dup2
-    // gives the agent a copy without close-on-exec.
-    const int writeEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
-    ::close(ends[1]);
-    if (writeEnd < 0) {
-        ::close(ends[0]);
-        return;
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd, notifyFd);
-    // Its complaints where there is no polkit are not the user's business;
-    // its questions go to the terminal itself.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char program[] = "pkttyagent";
-    char notify[] = "--notify-fd";
-    char number[] = {char('0' + notifyFd), '\0'};
-    char asFallback[] = "--fallback";
-    char* arguments[] = {program, notify, number, fallback ? asFallback : nullptr, nullptr};
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, program, &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(writeEnd);
-    if (spawned != 0) {
+    const int notifyEnd = ends[1];
+    QStringList arguments{QStringLiteral("--notify-fd"), QString::number(notifyEnd)};
+    if (fallback)
+        arguments.append(QStringLiteral("--fallback"));
+    agent_->setProgram(QStringLiteral("pkttyagent"));
+    agent_->setArguments(arguments);
+    // Its questions go to the terminal itself; its complaints where there
+    // is no polkit are not the user's business.
+    agent_->setInputChannelMode(QProcess::ForwardedInputChannel);
+    agent_->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    agent_->setStandardErrorFile(QProcess::nullDevice());
+    const pid_t writer = ::getpid();
+    agent_->setChildProcessModifier([writer, notifyEnd] {
+        // In the agent, before it starts: system calls only. A writer that
+        // ends without a word (SIGKILL) takes its agent with it, as the
+        // destructor would; one already gone before this was set would
+        // never send the signal.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != writer)
+            ::_exit(1);
+        // The agent's own copy of the write end, which it closes once it
+        // is registered.
+        ::fcntl(notifyEnd, F_SETFD, 0);
+    });
+    agent_->start();
+    const bool started = agent_->waitForStarted();
+    ::close(notifyEnd);
+    if (!started) {
         ::close(ends[0]);
         return;
     }
@@ -61,18 +61,14 @@ TextAuthenticationAgent::TextAuthenticationAgent(bool fallback)
     while (::poll(&waiting, 1, registrationTimeoutMilliseconds) < 0 && errno == EINTR) {
     }
     ::close(ends[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-        return; // no polkit, or it would not have the agent
-    pid_ = pid;
+    // No polkit, or it would not have the agent: it has ended.
+    running_ = !agent_->waitForFinished(0);
 }
 
 TextAuthenticationAgent::~TextAuthenticationAgent()
 {
-    if (pid_ <= 0)
+    if (agent_->state() == QProcess::NotRunning)
         return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    agent_->terminate();
+    agent_->waitForFinished(-1);
 }

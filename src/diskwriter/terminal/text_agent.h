@@ -1,13 +1,19 @@
 #pragma once
 
-#include <sys/types.h>
+#include <memory>
+
+class QProcess;
 
 // polkit's text agent (pkttyagent) for this process, so that where the
 // disk service needs a password, polkit asks for it on the terminal (a
 // text console, an ssh session, where no desktop runs an agent). As a
 // fallback, an agent that the desktop session runs stays the one that
 // asks; polkit uses a fallback only for a process in a login session.
-// Without polkit, or without pkttyagent, there is simply none.
+// Without polkit, or without pkttyagent, there is simply none. The agent
+// ends with the writer, however the writer ends (SIGKILL included).
+//
+// Made and ended on the main thread: the kernel tells the agent of its
+// parent's end by the thread that started it.
 class TextAuthenticationAgent {
 public:
     // Starts the agent and waits until polkit knows it, or it gave up.
@@ -17,8 +23,9 @@ public:
     TextAuthenticationAgent(const TextAuthenticationAgent&) = delete;
     TextAuthenticationAgent& operator=(const TextAuthenticationAgent&) = delete;
 
-    bool running() const { return pid_ > 0; }
+    bool running() const { return running_; }
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<QProcess> agent_;
+    bool running_ = false;
 };
