@@ -163,9 +163,12 @@ void WriteSessionTest::reportsEachStepInOrder()
     const QString drive = box_->path(QStringLiteral("drive.img"));
     WriterEnvironment environment = box_->environment();
     const auto service = std::make_shared<FakeDriveService>();
-    QStringList messages{
-        QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive)};
+    // What Writing says comes once the writing has begun: after the notice
+    // of the unmount, with it.
+    QStringList messages;
     QList<Stage> stages{Stage::Writing, Stage::Finished};
+    if (!mounted)
+        messages.append(QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive));
     if (mounted) {
         // With a service, it is asked for the drives first.
         messages.prepend(QStringLiteral("Looking for the floppy drive for drive A:."));
@@ -359,10 +362,15 @@ void WriteSessionTest::waitingForAPasswordIsShownAndCancelTouchesNothing()
     // Without Cancel acted on, the wait above would never end.
     QTRY_COMPARE_WITH_TIMEOUT(session.stage(), Stage::Finished, timeout);
     QCOMPARE(seen.stages, stages);
-    // Once the answer came, the window says again what it does.
+    // Only once the answer came and the writing began does it say that it
+    // writes; until then, that nothing has been written yet.
     const QString writing =
         QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive);
-    QCOMPARE(seen.messages.count(writing), cancel ? 1 : 2);
+    QCOMPARE(seen.messages.count(writing), cancel ? 0 : 1);
+    if (!cancel)
+        QVERIFY(seen.messages.indexOf(writing) > 0
+                && seen.messages.at(seen.messages.indexOf(writing) - 1)
+                       .startsWith(QLatin1String("Waiting for authorisation to use drive A:")));
     if (cancel) {
         QCOMPARE(session.exitCode(), int(Outcome::Cancelled));
         QVERIFY2(session.message().endsWith(QStringLiteral("was cancelled. Nothing was written.")),
@@ -457,6 +465,10 @@ void WriteSessionTest::disketteNotSwappedIsAskedFor()
     QTRY_COMPARE_WITH_TIMEOUT(seen.stages.size(), 4, timeout);
     QCOMPARE(seen.stages, (QList<Stage>{Stage::Writing, Stage::NotSwapped, Stage::Writing, Stage::NotSwapped}));
     QCOMPARE(second.message(), question);
+    // Nothing was written: it never said it was writing, and it says its
+    // question again after each look.
+    QCOMPARE(seen.messages, (QStringList{question, question}));
+    QVERIFY(seen.progress.isEmpty());
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
 
     // What tells a swap is the first track alone (9216 bytes on a 1.44 MB
@@ -549,6 +561,8 @@ void WriteSessionTest::withNobodyToAskRefusesUnlessOverwrite()
                  QStringLiteral("Drive A: still holds DISK0.DSK, written at 10:42. Take it out, insert a blank "
                                 "formatted diskette for DISK1.DSK and start the writer again, or start it with "
                                 "--overwrite to write over it. Nothing was written."));
+        // No figures of a writing that never began.
+        QVERIFY(!second->progress());
         QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
     } else {
         QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image1_);

@@ -382,21 +382,29 @@ void WriterInTerminalTest::asksForTheNextDiskette_data()
 {
     QTest::addColumn<Stream>("stream");
     QTest::addColumn<QByteArray>("typed"); // once it asks
+    QTest::addColumn<bool>("swapped");     // the diskette is swapped before the answer
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
 
-    QTest::newRow("Enter in a terminal starts") << Stream::Terminal << QByteArray("\r") << int(Outcome::Verified)
-                                                << QStringLiteral("Press Enter for Start, Ctrl-C for Cancel.");
-    QTest::newRow("something else asks again, then Enter")
-        << Stream::Terminal << QByteArray("later\r\r") << int(Outcome::Verified)
+    QTest::newRow("Enter in a terminal starts")
+        << Stream::Terminal << QByteArray("\r") << true << int(Outcome::Verified)
         << QStringLiteral("Press Enter for Start, Ctrl-C for Cancel.");
-    QTest::newRow("the end of the input cancels") << Stream::Terminal << QByteArray("\x04") << int(Outcome::Cancelled)
-                                                  << QStringLiteral("Nothing was written to drive A:");
+    QTest::newRow("something else asks again, then Enter")
+        << Stream::Terminal << QByteArray("later\r\r") << true << int(Outcome::Verified)
+        << QStringLiteral("Press Enter for Start, Ctrl-C for Cancel.");
+    QTest::newRow("the end of the input cancels")
+        << Stream::Terminal << QByteArray("\x04") << false << int(Outcome::Cancelled)
+        << QStringLiteral("Nothing was written to drive A:");
+    // Start with the diskette just written still in: the writer looks, and
+    // asks again; the second line typed answers that question.
+    QTest::newRow("Enter without a swap asks again, then Write anyway")
+        << Stream::Terminal << QByteArray("\r2\r") << false << int(Outcome::Verified)
+        << QStringLiteral("diskwriter: Drive A: still holds DISK1.DSK, written at ");
     // No one to take the diskette out: the writer does not guess. It writes
     // once the drive is free, and looks at the diskette first: it still
     // holds the other image.
     QTest::newRow("no terminal to ask on: refuses the diskette not swapped")
-        << Stream::Pipe << QByteArray() << int(Outcome::DeviceBusy)
+        << Stream::Pipe << QByteArray() << false << int(Outcome::DeviceBusy)
         << QStringLiteral("start it with --overwrite to write over it. Nothing was written.");
 }
 
@@ -404,6 +412,7 @@ void WriterInTerminalTest::asksForTheNextDiskette()
 {
     QFETCH(Stream, stream);
     QFETCH(QByteArray, typed);
+    QFETCH(bool, swapped);
     QFETCH(int, exitCode);
     QFETCH(QString, said);
 
@@ -436,9 +445,9 @@ void WriterInTerminalTest::asksForTheNextDiskette()
         read().contains(QLatin1String("Drive A: is free now.")) || second.state() == QProcess::NotRunning, timeout);
     if (!typed.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(read().contains(QLatin1String("Press Enter for Start, Ctrl-C for Cancel.")), timeout);
-        // A user who answers Start has swapped the diskette: its first
-        // track is no longer the one the first writer wrote.
-        if (exitCode == int(Outcome::Verified)) {
+        // A diskette swapped: its first track is no longer the one the
+        // first writer wrote.
+        if (swapped) {
             QFile drive(box_->path(QStringLiteral("scratch/DRIVEA.IMG")));
             QVERIFY(drive.open(QIODevice::ReadWrite));
             QCOMPARE(drive.write(QByteArray(9216, '\xf6')), qint64(9216));
@@ -450,6 +459,10 @@ void WriterInTerminalTest::asksForTheNextDiskette()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QVERIFY2(second.exitCode() == exitCode, qPrintable(all));
     QVERIFY2(all.contains(said), qPrintable(all));
+    // Nothing is said of writing before anything is written: neither the
+    // message nor a figure ("Writing DISK0.DSK to drive A: 0% ...") comes
+    // before the question or the refusal.
+    QVERIFY2(!all.left(all.indexOf(said)).contains(QLatin1String("Writing DISK0.DSK")), qPrintable(all));
     const QByteArray written = fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG")));
     QVERIFY(written == (exitCode == 0 ? image_ : imageBytes(mb144, 3)));
     if (typed.startsWith("later"))

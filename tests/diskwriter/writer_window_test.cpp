@@ -55,6 +55,7 @@ enum class Gate {
     Verifying,
     AsDevice, // no gate, but the target reports itself as a drive's block device
     Password, // the open waits for a password until the writing is cancelled
+    Looking,  // held at its first read: the look at the diskette, before anything is written
 };
 
 std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayList& arguments, Gate gated = Gate::None,
@@ -89,6 +90,8 @@ std::unique_ptr<Writer> startWriter(const WriterSandbox& box, const QByteArrayLi
             auto io = std::make_unique<FaultyTargetIo>();
             if (gated == Gate::Writing)
                 io->beforeWrite = [gate](qint64 offset) { gate->wait(offset); };
+            else if (gated == Gate::Looking)
+                io->beforeRead = [gate](qint64) { gate->wait(-1); }; // any offset but the first sector's holds
             else
                 io->beforeRead = [gate](qint64 offset) { gate->wait(offset); };
             return io;
@@ -115,6 +118,7 @@ private slots:
     void cancelStopsTheWriting();
     void closingWhileWritingWaitsForTheWriterToStop();
     void closingWhileAPasswordIsAskedForWritesNothing();
+    void lookingAtTheDisketteSaysNothingOfWriting();
     void twoDrivesWriteAtOnce();
     void verifyingNamesTheDriveOnce();
     void wholeMessageIsShown_data();
@@ -301,6 +305,28 @@ void WriterWindowTest::closingWhileAPasswordIsAskedForWritesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(!writer->window->isVisible(), timeout);
     QCOMPARE(writer->window->exitCode(), int(Outcome::Cancelled));
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == old);
+}
+
+void WriterWindowTest::lookingAtTheDisketteSaysNothingOfWriting()
+{
+    const auto first = startWriter(*box_, {disk0_, "A:"});
+    QTRY_COMPARE_WITH_TIMEOUT(first->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY2(first->window->result()->succeeded(), qPrintable(first->message()));
+
+    // Disk #1 into the drive that still holds Disk #0: held while it reads
+    // the diskette's first track.
+    const auto second = startWriter(*box_, {disk1_, "A:"}, Gate::Looking, std::make_shared<FakeDriveService>());
+    QTRY_VERIFY_WITH_TIMEOUT(second->gate->reached(), timeout);
+    QCOMPARE(second->stage(), WriterWindow::Stage::Writing);
+    QCOMPARE(second->message(), QStringLiteral("Looking for the floppy drive for drive A:."));
+    const auto* progress = second->window->findChild<QProgressBar*>(QStringLiteral("progress"));
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->maximum(), 0); // busy: no "Writing: 0%" while nothing is written
+
+    second->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(second->stage(), WriterWindow::Stage::NotSwapped, timeout);
+    QVERIFY(!progress->isVisible());
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
 }
 
 void WriterWindowTest::twoDrivesWriteAtOnce()

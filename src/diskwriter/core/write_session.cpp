@@ -226,11 +226,13 @@ void WriteSession::beginWriting(bool lookFirst)
         && last.record->isOfAnotherImage(prepared_.request.imageName))
         prepared_.request.unlessStillHolding = last.record;
 
-    progress_ = Progress{WritePhase::Writing, 0, 2 * prepared_.request.image.size()};
+    // What Writing says, and its figures, come once the writing has begun:
+    // the job opens the drive and looks at the diskette first, and may find
+    // that it must not write at all. Until then the stage says what it
+    // said before.
+    progress_.reset();
     writingMessage_ = stage_messages::writing(prepared_.request);
-    setMessage(writingMessage_);
     setStage(Stage::Writing);
-    emit progressChanged(*progress_);
 
     job_ = new WriteJob(prepared_.request, environment_.createIo(), environment_.mounts,
                         environment_.driveService.get(), this);
@@ -245,17 +247,23 @@ void WriteSession::showProgress(WritePhase phase, qint64 done, qint64 total)
 {
     if (stage_ != Stage::Writing)
         return;
-    const bool verifyingBegins = phase == WritePhase::Verifying && progress_->phase != WritePhase::Verifying;
+    // The first figures: the drive is open, and the writing begins.
+    const bool writingBegins = !progress_;
+    const bool verifyingBegins =
+        phase == WritePhase::Verifying && (writingBegins || progress_->phase != WritePhase::Verifying);
     progress_ = Progress{phase, done, total};
     if (verifyingBegins && !cancelRequested_)
         setMessage(stage_messages::verifying(prepared_.request));
+    else if (writingBegins && !cancelRequested_)
+        setMessage(writingMessage_);
     emit progressChanged(*progress_);
 }
 
 void WriteSession::showNotice(const QString& notice)
 {
+    // Said with what Writing says, once the writing has begun.
     writingMessage_ = stage_messages::writingAfter(notice, prepared_.request);
-    if (stage_ == Stage::Writing && !cancelRequested_)
+    if (stage_ == Stage::Writing && progress_ && !cancelRequested_)
         setMessage(writingMessage_);
 }
 
@@ -267,7 +275,10 @@ void WriteSession::showAuthorising(bool waiting)
         setMessage(stage_messages::authorising(prepared_.request));
         setStage(Stage::Authorising);
     } else if (!waiting && stage_ == Stage::Authorising) {
-        setMessage(writingMessage_);
+        // Before the writing has begun, "Nothing has been written yet"
+        // stays true until the figures come.
+        if (progress_)
+            setMessage(writingMessage_);
         setStage(Stage::Writing);
     }
 }
@@ -283,9 +294,9 @@ void WriteSession::writingDone()
             result = cancelledWhenAsked(prepared_.request);
         } else if (personToAsk_) {
             // The drive stays locked while the user is asked, as after
-            // waiting. Nothing was written, so there is no progress.
-            progress_.reset();
-            setMessage(stage_messages::notSwapped(prepared_.request, *prepared_.request.unlessStillHolding));
+            // waiting. Said again after a Start that found it still in.
+            setMessage(stage_messages::notSwapped(prepared_.request, *prepared_.request.unlessStillHolding),
+                       Repeat::EvenIfSame);
             setStage(Stage::NotSwapped);
             return;
         }
@@ -351,9 +362,9 @@ void WriteSession::finish(const WriteResult& result)
     emit finished(result);
 }
 
-void WriteSession::setMessage(const QString& message)
+void WriteSession::setMessage(const QString& message, Repeat repeat)
 {
-    if (message == message_)
+    if (message == message_ && repeat == Repeat::OnlyIfChanged)
         return;
     message_ = message;
     emit messageChanged(message);

@@ -49,6 +49,10 @@ class WriteJob;
 // Each stage offers its own choices (choicesOf()); the front end offers the
 // user exactly those and passes the answer to choose(). What a stage says is
 // in message(), which may change within a stage (a notice, "Cancelling...").
+// Writing says that it writes, and shows figures, only once the writing has
+// begun: while the drive is opened and the diskette looked at, the message
+// stays what the stage before said, so that a refusal or the question of
+// NotSwapped never follows a "Writing" that wrote nothing.
 class WriteSession : public QObject {
     Q_OBJECT
 public:
@@ -59,7 +63,7 @@ public:
         Waiting,         // another writer holds the drive
         Asking,          // the drive is free: insert the diskette for this image and Start
         NotSwapped,      // the drive still holds what was just written for another image
-        Writing,         // writing and verifying, on the worker thread
+        Writing,         // opening the drive, then writing and verifying, on the worker thread
         Authorising,     // while writing: the disk service waits for polkit, which asks for a password
         Finished,        // result() is set
     };
@@ -113,7 +117,8 @@ public:
 
     Stage stage() const { return stage_; }
     QString message() const { return message_; }
-    // Set from the start of writing on.
+    // Set once the writing has begun: after the drive was opened and the
+    // diskette looked at, so never for a run that wrote nothing.
     std::optional<Progress> progress() const { return progress_; }
     // The end of the run, once the stage is Finished.
     std::optional<WriteResult> result() const { return result_; }
@@ -148,7 +153,11 @@ private:
     void showAuthorising(bool waiting);
     void writingDone();
     void finish(const WriteResult& result);
-    void setMessage(const QString& message);
+    enum class Repeat {
+        OnlyIfChanged,
+        EvenIfSame
+    };
+    void setMessage(const QString& message, Repeat repeat = Repeat::OnlyIfChanged);
     void setStage(Stage stage);
 
     CommandLine commandLine_;
@@ -160,7 +169,7 @@ private:
     WriteJob* job_ = nullptr; // while writing; a child, so that it goes with the session
     bool cancelRequested_ = false;
     bool personToAsk_ = true;
-    QString writingMessage_; // what Writing says, to say again after Authorising
+    QString writingMessage_; // what Writing says once it has begun, and again after Authorising
 
     Stage stage_ = Stage::NotStarted;
     QString message_;

@@ -23,7 +23,7 @@ enum class Bar {
     Empty,   // not started: an empty bar
     Busy,    // waiting, with no end in sight
     Hidden,  // nothing to show
-    Figures, // how far writing and verifying are
+    Figures, // how far writing and verifying are; busy until the writing has begun
     Result,  // at the end: "Verified", the figures where writing began, else nothing
 };
 
@@ -208,12 +208,17 @@ void WriterWindow::showProgress()
         progress_->hide();
         return;
     case Bar::Figures:
-        if (figures) {
-            progress_->setRange(0, int(figures->total));
-            progress_->setValue(int(figures->done));
-            progress_->setFormat(figures->phase == WritePhase::Verifying ? QStringLiteral("Verifying: %p%")
-                                                                         : QStringLiteral("Writing: %p%"));
+        // Until the writing has begun (the drive is opened, the diskette
+        // looked at), there are no figures: busy.
+        if (!figures) {
+            progress_->setRange(0, 0);
+            progress_->show();
+            return;
         }
+        progress_->setRange(0, int(figures->total));
+        progress_->setValue(int(figures->done));
+        progress_->setFormat(figures->phase == WritePhase::Verifying ? QStringLiteral("Verifying: %p%")
+                                                                     : QStringLiteral("Writing: %p%"));
         progress_->show();
         return;
     }
