@@ -1,7 +1,9 @@
 // The companion started where no display can be opened: one line that
 // says it needs a graphical desktop and what it found missing, and its own
-// exit status, instead of the toolkit's abort and its advice to reinstall.
+// exit status, instead of the toolkit's abort and its advice to reinstall;
+// also where a display is there but not Qt's plugin for it.
 #include "app/application.h"
+#include "wayland_without_qt_plugin.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,7 +30,41 @@ private slots:
     {
         QFETCH(QStringList, environment);
         QFETCH(QString, reason);
+        expectLine(environment, {}, reason);
+    }
 
+    // A Wayland desktop where Qt's Wayland plugin is not installed: Qt would
+    // abort all the same, so the program says what to install.
+    void saysWhichPluginIsMissing_data()
+    {
+        QTest::addColumn<QStringList>("environment"); // NAME=value; WAYLAND_DISPLAY is the desktop's
+        QTest::addColumn<QString>("reason");          // %1: the display's name
+
+        const QString noPlugin = QStringLiteral(
+            "the Wayland display \"%1\" (WAYLAND_DISPLAY) cannot be used: Qt's Wayland platform plugin is not "
+            "installed (the Debian package qt6-wayland)");
+        QTest::newRow("a Wayland session alone") << QStringList{} << noPlugin + QStringLiteral("; DISPLAY is not set");
+        // The user's choice stands: no X11 is tried after it.
+        QTest::newRow("Wayland asked for") << QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland")} << noPlugin;
+    }
+    void saysWhichPluginIsMissing()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, reason);
+
+        const WaylandWithoutQtPlugin desktop;
+        if (!desktop.unavailable().isEmpty())
+            QSKIP(qPrintable(desktop.unavailable()));
+        expectLine(environment + QStringList{QStringLiteral("WAYLAND_DISPLAY=") + desktop.socketPath()},
+                   desktop.wrapper(), reason.arg(desktop.socketPath()));
+    }
+
+private:
+    // Starts the companion with `environment` (DISPLAY and the rest unset),
+    // through `wrapper` where one is given, and expects its line with
+    // `reason`, and its status.
+    void expectLine(const QStringList& environment, const QStringList& wrapper, const QString& reason)
+    {
         QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
             settings.remove(QString::fromLatin1(name));
@@ -39,7 +75,9 @@ private slots:
         QProcess process;
         process.setProcessEnvironment(settings);
         process.setWorkingDirectory(folder.path());
-        process.start(qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/orvwin"), QStringList{});
+        const QStringList command =
+            wrapper + QStringList{qEnvironmentVariable("ORVWIN_BINARY_DIR") + QStringLiteral("/orvwin")};
+        process.start(command.first(), command.mid(1));
         QVERIFY(process.waitForFinished(30000));
 
         const QString errors = QString::fromLocal8Bit(process.readAllStandardError());

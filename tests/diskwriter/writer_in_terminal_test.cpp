@@ -8,6 +8,7 @@
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter_fixture.h"
+#include "wayland_without_qt_plugin.h"
 
 #include <QDir>
 #include <QProcess>
@@ -127,6 +128,7 @@ private slots:
     void interruptCancels();
     void asksForTheNextDiskette_data();
     void asksForTheNextDiskette();
+    void waylandWithoutQtsPluginWritesInTheTerminal();
     void agentEndsWithTheWriter_data();
     void agentEndsWithTheWriter();
 
@@ -467,6 +469,28 @@ void WriterInTerminalTest::asksForTheNextDiskette()
     QVERIFY(written == (exitCode == 0 ? image_ : imageBytes(mb144, 3)));
     if (typed.startsWith("later"))
         QCOMPARE(all.count(said), 2);
+}
+
+// A Wayland desktop where Qt's Wayland plugin is not installed is no
+// display for a window: the writer writes in the terminal, as with none.
+void WriterInTerminalTest::waylandWithoutQtsPluginWritesInTheTerminal()
+{
+    const WaylandWithoutQtPlugin desktop;
+    if (!desktop.unavailable().isEmpty())
+        QSKIP(qPrintable(desktop.unavailable()));
+    environment_ = {QStringLiteral("WAYLAND_DISPLAY=") + desktop.socketPath()};
+    QProcess process;
+    start(process, Stream::Pipe, {QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")}, desktop.wrapper());
+    QVERIFY(process.waitForFinished(timeout));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, qPrintable(errors + output));
+    QVERIFY2(lastLine(output).startsWith(QLatin1String("diskwriter: DISK0.DSK was written to drive A: (")),
+             qPrintable(output));
+    QVERIFY2(percentagesOf(errors, QStringLiteral("Writing")).contains(100), qPrintable(errors));
+    QVERIFY2(!(errors + output).contains(pluginMessage), qPrintable(errors + output));
+    QVERIFY(fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG"))) == image_);
 }
 
 void WriterInTerminalTest::agentEndsWithTheWriter_data()

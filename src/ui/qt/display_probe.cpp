@@ -3,6 +3,14 @@
 #if defined(ORVWIN_HAVE_XCB)
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QStringList>
 
 #include <sys/socket.h>
@@ -89,25 +97,69 @@ bool waylandSocketAccepts(const QByteArray& socketPath)
     return accepted;
 }
 
+// Whether one of `folders` holds a Qt platform plugin whose keys name
+// `platform`, as Qt matches them (case aside). Only the plugin's metadata
+// is read: nothing is loaded.
+bool hasPlatformPlugin(const QStringList& folders, const QByteArray& platform)
+{
+    const QString wanted = QString::fromLatin1(platform);
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Readable)) {
+            if (!QLibrary::isLibrary(name))
+                continue;
+            const QJsonObject metaData = QPluginLoader(dir.filePath(name)).metaData();
+            if (!metaData.value(QLatin1String("IID")).toString().contains(QLatin1String("QPlatformIntegration")))
+                continue;
+            const QJsonArray keys =
+                metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+            for (const QJsonValue& key : keys) {
+                if (key.toString().compare(wanted, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Why the display named `display` ("the X display \":0\" (DISPLAY)")
+// cannot be used although it answers: Qt has no plugin for `platform`
+// (`kind` being what the platform shows on, "X11" or "Wayland") among
+// `pluginFolders`, the plugin's package not being installed. Empty when it
+// has one.
+QString pluginProblem(const QString& display, const QByteArray& platform, const QString& kind,
+                      const QStringList& pluginFolders)
+{
+    if (hasPlatformPlugin(pluginFolders, platform))
+        return {};
+    const bool variant = platform != "wayland" && platform != "xcb"; // wayland-egl, asked for by name
+    return QStringLiteral("%1 cannot be used: Qt's %2 platform plugin%3 is not installed (the Debian package %4)")
+        .arg(display, kind, variant ? QLatin1Char(' ') + quoted(platform) : QString(),
+             kind == QLatin1String("Wayland") ? QStringLiteral("qt6-wayland") : QStringLiteral("libqt6gui6"));
+}
+
 // Empty when X11 can be used, else why not. Qt's -display option names
 // the display in place of DISPLAY.
-QString x11Problem(const QByteArray& displayOption)
+QString x11Problem(const QByteArray& displayOption, const QStringList& pluginFolders)
 {
     const QByteArray display = displayOption.isEmpty() ? qgetenv("DISPLAY") : displayOption;
     if (display.isEmpty())
         return QStringLiteral("DISPLAY is not set");
-    if (x11DisplayOpens(display))
-        return {};
-    return QStringLiteral("the X display %1 (%2) cannot be opened")
-        .arg(quoted(display), displayOption.isEmpty() ? QStringLiteral("DISPLAY") : QStringLiteral("-display"));
+    const QString named =
+        QStringLiteral("the X display %1 (%2)")
+            .arg(quoted(display), displayOption.isEmpty() ? QStringLiteral("DISPLAY") : QStringLiteral("-display"));
+    if (!x11DisplayOpens(display))
+        return named + QStringLiteral(" cannot be opened");
+    return pluginProblem(named, "xcb", QStringLiteral("X11"), pluginFolders);
 }
 
-QString waylandProblem()
+QString waylandProblem(const QByteArray& platform, const QStringList& pluginFolders)
 {
     // A socket handed down by the compositor is Qt's to take: using it here
     // would take it away.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
-        return {};
+        return pluginProblem(QStringLiteral("the Wayland socket handed down (WAYLAND_SOCKET)"), platform,
+                             QStringLiteral("Wayland"), pluginFolders);
     QByteArray name = qgetenv("WAYLAND_DISPLAY");
     const QString variable =
         name.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is not set") : QStringLiteral("WAYLAND_DISPLAY");
@@ -121,15 +173,47 @@ QString waylandProblem()
                 .arg(quoted(name));
         path = runtime + '/' + name;
     }
-    if (waylandSocketAccepts(path))
-        return {};
-    return QStringLiteral("the Wayland display %1 (%2) cannot be opened").arg(quoted(name), variable);
+    const QString named = QStringLiteral("the Wayland display %1 (%2)").arg(quoted(name), variable);
+    if (!waylandSocketAccepts(path))
+        return named + QStringLiteral(" cannot be opened");
+    return pluginProblem(named, platform, QStringLiteral("Wayland"), pluginFolders);
 }
 
 } // namespace
 #endif
 
+QStringList platformPluginFolders(int argc, const char* const* argv)
+{
+    QStringList folders;
+#if defined(ORVWIN_HAVE_XCB)
+    const QByteArray named = toolkitOption(argc, argv, "platformpluginpath");
+    const QString direct =
+        named.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH") : QFile::decodeName(named);
+    if (!direct.isEmpty())
+        folders.append(direct);
+    // Qt's library paths, as QCoreApplication::libraryPaths() gives them
+    // once the program runs; asking it before would fix them too early.
+    QStringList libraryPaths = qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    libraryPaths.append(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    libraryPaths.append(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path());
+    for (const QString& path : libraryPaths) {
+        const QString folder = path + QStringLiteral("/platforms");
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+#else
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+#endif
+    return folders;
+}
+
 DisplayProbe probeDisplay(int argc, const char* const* argv)
+{
+    return probeDisplay(argc, argv, platformPluginFolders(argc, argv));
+}
+
+DisplayProbe probeDisplay(int argc, const char* const* argv, const QStringList& pluginFolders)
 {
 #if defined(ORVWIN_HAVE_XCB)
     const QByteArray requested = requestedPlatform(argc, argv);
@@ -137,9 +221,9 @@ DisplayProbe probeDisplay(int argc, const char* const* argv)
     for (const QByteArray& platform : platformsToTry(requested)) {
         QString problem;
         if (platform == "xcb")
-            problem = x11Problem(toolkitOption(argc, argv, "display"));
+            problem = x11Problem(toolkitOption(argc, argv, "display"), pluginFolders);
         else if (platform.startsWith("wayland"))
-            problem = waylandProblem();
+            problem = waylandProblem(platform, pluginFolders);
         if (problem.isEmpty())
             return {true, {}};
         if (!problems.contains(problem))
@@ -153,6 +237,7 @@ DisplayProbe probeDisplay(int argc, const char* const* argv)
     // Elsewhere the platform's own windowing is always there.
     Q_UNUSED(argc)
     Q_UNUSED(argv)
+    Q_UNUSED(pluginFolders)
     return {true, {}};
 #endif
 }

@@ -3,6 +3,10 @@
 // that is named but does not answer counts as missing too.
 #include "ui/qt/display_probe.h"
 
+#include "test_files.h"
+
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,13 +128,7 @@ private slots:
         QFETCH(bool, found);
         QFETCH(QString, problem);
 
-        for (const char* name : variables)
-            qunsetenv(name);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
-        for (const QByteArray& setting : environment) {
-            const qsizetype equals = setting.indexOf('=');
-            qputenv(setting.left(equals).constData(), setting.mid(equals + 1));
-        }
+        setEnvironment(environment);
         QList<const char*> arguments{"program"};
         if (!platformArgument.isNull())
             arguments << "-platform" << platformArgument.constData();
@@ -143,7 +141,104 @@ private slots:
         QCOMPARE(probe.found, found);
     }
 
+    // A display that answers is of no use without Qt's plugin for its
+    // platform: its package (qt6-wayland) may not be installed.
+    void needsQtsPlatformPlugin_data()
+    {
+        QTest::addColumn<QByteArrayList>("environment"); // NAME=value, the rest unset
+        QTest::addColumn<QString>("plugins");            // the folder Qt's plugins are looked for in
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("problem");
+
+        const QByteArray waylandHere = "WAYLAND_DISPLAY=wayland-7";
+        const QString noWaylandPlugin =
+            QStringLiteral("Qt's Wayland platform plugin is not installed (the Debian package qt6-wayland)");
+        QTest::newRow("Wayland compositor, no Wayland plugin")
+            << QByteArrayList{waylandHere} << QStringLiteral("empty") << false
+            << QStringLiteral("the Wayland display \"wayland-7\" (WAYLAND_DISPLAY) cannot be used: ") + noWaylandPlugin
+                   + QStringLiteral("; DISPLAY is not set");
+        QTest::newRow("Wayland asked for, no Wayland plugin")
+            << QByteArrayList{waylandHere, "QT_QPA_PLATFORM=wayland"} << QStringLiteral("empty") << false
+            << QStringLiteral("the Wayland display \"wayland-7\" (WAYLAND_DISPLAY) cannot be used: ") + noWaylandPlugin;
+        QTest::newRow("a Wayland plugin asked for by name, not there")
+            << QByteArrayList{waylandHere, "QT_QPA_PLATFORM=wayland-egl"} << QStringLiteral("empty") << false
+            << QStringLiteral("the Wayland display \"wayland-7\" (WAYLAND_DISPLAY) cannot be used: Qt's Wayland "
+                              "platform plugin \"wayland-egl\" is not installed (the Debian package qt6-wayland)");
+        QTest::newRow("socket handed down, no Wayland plugin")
+            << QByteArrayList{"WAYLAND_SOCKET=5", "QT_QPA_PLATFORM=wayland"} << QStringLiteral("empty") << false
+            << QStringLiteral("the Wayland socket handed down (WAYLAND_SOCKET) cannot be used: ") + noWaylandPlugin;
+        QTest::newRow("a file of the plugin's name that is no plugin")
+            << QByteArrayList{waylandHere, "QT_QPA_PLATFORM=wayland"} << QStringLiteral("not a plugin") << false
+            << QStringLiteral("the Wayland display \"wayland-7\" (WAYLAND_DISPLAY) cannot be used: ") + noWaylandPlugin;
+        QTest::newRow("the Wayland plugin in a folder of its own")
+            << QByteArrayList{waylandHere} << QStringLiteral("copied") << true << QString();
+        QTest::newRow("Qt's own folders") << QByteArrayList{waylandHere} << QString() << true << QString();
+        // A display that cannot be opened is named as before, whatever the
+        // plugins.
+        QTest::newRow("no compositor, no plugin")
+            << QByteArrayList{"WAYLAND_DISPLAY=wayland-3", "QT_QPA_PLATFORM=wayland"} << QStringLiteral("empty")
+            << false << QStringLiteral("the Wayland display \"wayland-3\" (WAYLAND_DISPLAY) cannot be opened");
+        // Other platforms are Qt's to start.
+        QTest::newRow("offscreen") << QByteArrayList{"QT_QPA_PLATFORM=offscreen"} << QStringLiteral("empty") << true
+                                   << QString();
+    }
+    void needsQtsPlatformPlugin()
+    {
+        QFETCH(QByteArrayList, environment);
+        QFETCH(QString, plugins);
+        QFETCH(bool, found);
+        QFETCH(QString, problem);
+
+        // The plugin as Qt installs it, where qt6-wayland is installed.
+        const QString installed =
+            QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqwayland-generic.so");
+        QVERIFY2(QFileInfo::exists(installed), "qt6-wayland is missing: run tools/install-deps.sh");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString copy = folder.filePath(QStringLiteral("libqwayland-generic.so"));
+        if (plugins == QLatin1String("copied"))
+            QVERIFY(QFile::copy(installed, copy));
+        else if (plugins == QLatin1String("not a plugin"))
+            QVERIFY(writeFile(copy, "not an ELF file"));
+
+        setEnvironment(environment);
+        const char* const arguments[] = {"program"};
+        const DisplayProbe probe =
+            plugins.isEmpty() ? probeDisplay(1, arguments) : probeDisplay(1, arguments, QStringList{folder.path()});
+        QCOMPARE(probe.problem, problem);
+        QCOMPARE(probe.found, found);
+    }
+
+    // Where Qt looks for its platform plugins, in its order.
+    void pluginFoldersAreQtsOwn()
+    {
+        setEnvironment({"QT_QPA_PLATFORM_PLUGIN_PATH=/opt/direct", "QT_PLUGIN_PATH=/opt/one:/opt/two"});
+        const QString installed = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+        const char* const plain[] = {"program"};
+        const QStringList folders = platformPluginFolders(1, plain);
+        QCOMPARE(folders.mid(0, 4), (QStringList{QStringLiteral("/opt/direct"), QStringLiteral("/opt/one/platforms"),
+                                                 QStringLiteral("/opt/two/platforms"), installed}));
+        // Qt's option before the variable.
+        const char* const named[] = {"program", "-platformpluginpath", "/opt/named"};
+        QCOMPARE(platformPluginFolders(3, named).value(0), QStringLiteral("/opt/named"));
+        qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+        qunsetenv("QT_PLUGIN_PATH");
+    }
+
 private:
+    // Sets `environment` (NAME=value) and unsets the rest of the variables
+    // that choose the display; the runtime folder is the test's own.
+    void setEnvironment(const QByteArrayList& environment)
+    {
+        for (const char* name : variables)
+            qunsetenv(name);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+        for (const QByteArray& setting : environment) {
+            const qsizetype equals = setting.indexOf('=');
+            qputenv(setting.left(equals).constData(), setting.mid(equals + 1));
+        }
+    }
+
     QTemporaryDir runtime_;
     int compositor_ = -1;
     QByteArrayList saved_;
