@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -109,6 +110,25 @@ const QByteArray fakeAgent = "#!/bin/bash\n"
                              "mv \"$FAKE_AGENT_PID_FILE.new\" \"$FAKE_AGENT_PID_FILE\"\n"
                              "eval \"exec $2>&-\"\n"
                              "exec sleep 300\n";
+
+// Whether a thread of the process, or of a process it started, is in a
+// call of pwrite64 at this moment (held there by strace).
+bool writesNow(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile call(tasks + QLatin1Char('/') + task + QStringLiteral("/syscall"));
+        if (call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0).toLongLong() == SYS_pwrite64)
+            return true;
+        QFile children(tasks + QLatin1Char('/') + task + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().trimmed().split(' '))
+            if (child.toLongLong() > 0 && writesNow(child.toLongLong()))
+                return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -345,10 +365,12 @@ void WriterInTerminalTest::interruptCancels()
     const qint64 strace = stream == Stream::Pipe ? process.processId() : childOf(process.processId());
     const qint64 writer = childOf(strace);
     QVERIFY2(writer > 0, errors.constData());
-    // The writer has just cleared the first sector and writes the next
-    // part, which takes two seconds: every signal comes while it does. Two
-    // at the same moment would be one: the next comes once the writer has
-    // said that it cancels, straight away.
+    // The writer has cleared the first sector; the signals come while it
+    // writes the next part, which takes two seconds, and not between two
+    // parts, where the cancel takes no time. Two at the same moment would
+    // be one: the next comes once the writer has said that it cancels,
+    // straight away.
+    QTRY_VERIFY_WITH_TIMEOUT(begun() && writesNow(writer), timeout);
     for (qsizetype i = 0; i < interrupts.size(); ++i) {
         if (i > 0)
             QTRY_VERIFY_WITH_TIMEOUT(begun() && errors.contains("Cancelling..."), timeout);
