@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, running and testing need,
-# and only those that are missing. Runs as root, or through sudo.
+# and only those that are missing. Runs as root, or through sudo; where
+# neither can install them, says what root has to run.
 set -eu
 
 packages="
@@ -65,12 +66,34 @@ done
 
 [ -z "$missing" ] && exit 0
 
-echo "Installing missing packages:$missing"
+# Says what is missing and what root has to run, and stops: without root
+# and without a sudo that may act for this user nothing can be installed.
+# $1 says why this user cannot install them.
+cannot_install() {
+    script="$(cd "$(dirname "$0")" && pwd -P)/$(basename "$0")"
+    echo "These Debian packages are missing:$missing" >&2
+    echo "Installing them takes root, and $1. As root, run" >&2
+    echo "    $script" >&2
+    echo "(it installs just these), then run this make command again." >&2
+    exit 1
+}
+
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""
-else
+elif ! command -v sudo >/dev/null 2>&1; then
+    cannot_install "this user is not root and sudo is not installed"
+elif sudo -n true 2>/dev/null; then
     sudo="sudo"
+elif [ ! -t 0 ]; then
+    cannot_install "sudo would ask for a password, with no terminal to ask on"
+elif sudo -v; then
+    # sudo asked for the password and will not ask again for a while.
+    sudo="sudo"
+else
+    cannot_install "sudo does not let this user run commands as root"
 fi
+
+echo "Installing missing packages:$missing"
 export DEBIAN_FRONTEND=noninteractive
 # Another installation may be running on the same machine: wait for its
 # lock rather than failing.
