@@ -37,8 +37,13 @@ run: build
 	fi; \
 	exit "$$status"
 
+# CTest shows the output of failed tests only; the reasons of skipped ones
+# (root-only tests run as an ordinary user, say) are printed after it.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j$$(nproc)
+	@cd $(BUILD_DIR) && rm -f Testing/junit.xml && status=0 && \
+	ctest --output-on-failure -j$$(nproc) --output-junit "$$(pwd)/Testing/junit.xml" || status=$$?; \
+	[ ! -f Testing/junit.xml ] || /usr/bin/python3 "$(CURDIR)/tools/skip_reasons.py" Testing/junit.xml; \
+	exit "$$status"
 
 # Formats the project's own C++ sources as .clang-format says; `make test`
 # checks that they are.
