@@ -4,8 +4,8 @@ the viewer opens at once with an empty box while its read waits, the
 program goes on answering (the main window opens the product information
 dialog), and the viewer closes at the user's request. Once the mount gives
 up, the program is still there, and the same readme then shows
-"File not found !!". As root only: the stalled mount is a FUSE mount in a
-private mount namespace."""
+"File not found !!". The stalled mount is a FUSE mount: as root in a
+private mount namespace, as any other user through fusermount3."""
 
 import os
 import re
@@ -58,8 +58,9 @@ def test(build_dir, source_dir):
 
 
 if __name__ == "__main__":
-    if os.geteuid() != 0:
-        print("SKIP: mounting the stalled file system takes root")
+    if not os.path.exists("/dev/fuse"):
+        print("SKIP: this kernel offers no FUSE (/dev/fuse), of which the stalled mount is made")
         sys.exit(77)
-    stalled_mount.enter_private_namespace()
+    if os.geteuid() == 0:
+        stalled_mount.enter_private_namespace()
     raise SystemExit(d.main(test))
