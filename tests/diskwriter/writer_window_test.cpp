@@ -491,7 +491,9 @@ void WriterWindowTest::screenReaderHearsTheMessage()
         // While it works, a dialog that says what it does.
         QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
         QCOMPARE(window->role(), QAccessible::Dialog);
-        QVERIFY(writer->message().startsWith(QLatin1String("Writing DISK0.DSK")));
+        // The writing is said with its first figures, which the writer's
+        // thread sends just before the write that the gate holds.
+        QTRY_VERIFY_WITH_TIMEOUT(writer->message().startsWith(QLatin1String("Writing DISK0.DSK")), timeout);
         QCOMPARE(window->text(QAccessible::Description), writer->message());
         writer->gate->open();
     }
