@@ -115,11 +115,29 @@ private slots:
     void recordPlantedAtItsPathIsRefused();
     void timeIsShownInTheUsersFormat_data();
     void timeIsShownInTheUsersFormat();
+    void unmountedButNotWrittenSaysSo_data();
+    void unmountedButNotWrittenSaysSo();
 
 private:
+    // The drive as a block device holding a diskette that the desktop
+    // mounted on insertion, which `service` unmounts; mountDiskette()
+    // mounts it again.
+    WriterEnvironment mountedDrive(const std::shared_ptr<FakeDriveService>& service) const;
+    bool mountDiskette() const
+    {
+        return writeFile(box_->path(QStringLiteral("mountinfo")),
+                         "36 25 8:16 / /media/user/FLOPPY rw - vfat /dev/sdb rw\n");
+    }
+    QString unmountedNotice() const
+    {
+        return QStringLiteral("The diskette in drive A: (%1) was unmounted from /media/user/FLOPPY so that it could "
+                              "be written.")
+            .arg(box_->path(QStringLiteral("drive.img")));
+    }
     // Runs a session at the time `at` until it finishes or asks.
     std::unique_ptr<WriteSession> writeAt(const QByteArrayList& arguments, const QDateTime& at,
-                                          std::optional<bool> personToAsk = std::nullopt) const;
+                                          std::optional<bool> personToAsk = std::nullopt,
+                                          const std::optional<WriterEnvironment>& in = std::nullopt) const;
     QByteArray drive() const { return box_->nativePath(QStringLiteral("drive.img")); }
     QByteArray recordPath() const
     {
@@ -173,26 +191,9 @@ void WriteSessionTest::reportsEachStepInOrder()
         // With a service, it is asked for the drives first.
         messages.prepend(QStringLiteral("Looking for the floppy drive for drive A:."));
         stages.prepend(Stage::FindingDrive);
-        // A formatted diskette the desktop mounted on insertion.
-        const QString mountInfo = box_->path(QStringLiteral("mountinfo"));
-        QVERIFY(writeFile(mountInfo, "36 25 8:16 / /media/user/FLOPPY rw - vfat /dev/sdb rw\n"));
-        QVERIFY(QDir(box_->path(QStringLiteral("sys/dev/block"))).mkpath(QStringLiteral("8:16")));
-        QVERIFY(writeFile(box_->path(QStringLiteral("sys/dev/block/8:16/size")), "2880\n"));
-        service->unmountAnswer = {ServiceAnswer::Done, {"/media/user/FLOPPY"}, {}};
-        service->onUnmount = [mountInfo] { writeFile(mountInfo, {}); };
-        environment.driveService = service;
-        environment.makeIo = [] {
-            auto io = std::make_unique<FaultyTargetIo>();
-            TargetInfo device;
-            device.kind = TargetKind::BlockDevice;
-            device.size = mb144;
-            device.device = {8, 16};
-            io->pretend = device;
-            return io;
-        };
-        messages.append(QStringLiteral("The diskette in drive A: (%1) was unmounted from /media/user/FLOPPY so that "
-                                       "it could be written. Writing DISK0.DSK now. Do not take the diskette out.")
-                            .arg(drive));
+        environment = mountedDrive(service);
+        QVERIFY(mountDiskette());
+        messages.append(unmountedNotice() + QStringLiteral(" Writing DISK0.DSK now. Do not take the diskette out."));
     }
     messages.append(QStringLiteral("Verifying DISK0.DSK on drive A: (%1): reading every byte back.").arg(drive));
     WriteSession session(parseCommandLine({disk0_, "A:"}), environment);
@@ -410,16 +411,39 @@ const QDateTime disk0Time(QDate(2026, 12, 24), QTime(10, 42, 31));
 
 } // namespace
 
-std::unique_ptr<WriteSession> WriteSessionTest::writeAt(const QByteArrayList& arguments, const QDateTime& at,
-                                                        std::optional<bool> personToAsk) const
+WriterEnvironment WriteSessionTest::mountedDrive(const std::shared_ptr<FakeDriveService>& service) const
 {
     WriterEnvironment environment = box_->environment();
+    QDir(box_->path(QStringLiteral("sys/dev/block"))).mkpath(QStringLiteral("8:16"));
+    writeFile(box_->path(QStringLiteral("sys/dev/block/8:16/size")), "2880\n");
+    service->unmountAnswer = {ServiceAnswer::Done, {"/media/user/FLOPPY"}, {}};
+    service->onUnmount = [mountInfo = box_->path(QStringLiteral("mountinfo"))] { writeFile(mountInfo, {}); };
+    environment.driveService = service;
+    environment.makeIo = [] {
+        auto io = std::make_unique<FaultyTargetIo>();
+        TargetInfo device;
+        device.kind = TargetKind::BlockDevice;
+        device.size = mb144;
+        device.device = {8, 16};
+        io->pretend = device;
+        return io;
+    };
+    return environment;
+}
+
+std::unique_ptr<WriteSession> WriteSessionTest::writeAt(const QByteArrayList& arguments, const QDateTime& at,
+                                                        std::optional<bool> personToAsk,
+                                                        const std::optional<WriterEnvironment>& in) const
+{
+    WriterEnvironment environment = in ? *in : box_->environment();
     environment.clock = [at] { return at; };
     auto session = std::make_unique<WriteSession>(parseCommandLine(arguments), environment);
     if (personToAsk)
         session->setPersonToAsk(*personToAsk);
     session->start();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(session->stage() != Stage::Writing, timeout); }();
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(session->stage() == Stage::Finished || session->stage() == Stage::NotSwapped, timeout);
+    }();
     return session;
 }
 
@@ -627,6 +651,45 @@ void WriteSessionTest::timeIsShownInTheUsersFormat()
     // Written in local time, kept in UTC, shown in local time again. The
     // locale data may put a narrow space before AM, which reads as one.
     QCOMPARE(shownTime(disk0Time.toUTC()).simplified(), shown);
+}
+
+void WriteSessionTest::unmountedButNotWrittenSaysSo_data()
+{
+    QTest::addColumn<bool>("personToAsk");
+    QTest::addColumn<int>("exitCode"); // -1: asks
+
+    QTest::newRow("asked to swap the diskette") << true << -1;
+    QTest::newRow("refused, with nobody to ask") << false << int(Outcome::DeviceBusy);
+}
+
+// The diskette not swapped is looked at once the drive is open, after the
+// unmount: the user hears that it is no longer mounted, though nothing is
+// written.
+void WriteSessionTest::unmountedButNotWrittenSaysSo()
+{
+    QFETCH(bool, personToAsk);
+    QFETCH(int, exitCode);
+
+    const auto service = std::make_shared<FakeDriveService>();
+    const WriterEnvironment environment = mountedDrive(service);
+    QVERIFY(mountDiskette());
+    const auto first = writeAt({disk0_, "A:"}, disk0Time, std::nullopt, environment);
+    QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+
+    // The desktop mounts Disk #0 again, still in the drive.
+    QVERIFY(mountDiskette());
+    const auto second = writeAt({disk1_, "A:"}, disk0Time.addSecs(120), personToAsk, environment);
+    QCOMPARE(service->unmountRequests.load(), 2);
+    QVERIFY2(second->message().startsWith(unmountedNotice() + QStringLiteral(" Drive A: still holds DISK0.DSK")),
+             qPrintable(second->message()));
+    if (exitCode < 0) {
+        QCOMPARE(second->stage(), Stage::NotSwapped);
+        second->choose(Choice::Cancel);
+    } else {
+        QCOMPARE(second->stage(), Stage::Finished);
+        QCOMPARE(second->exitCode(), exitCode);
+    }
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
 }
 
 QTEST_GUILESS_MAIN(WriteSessionTest)

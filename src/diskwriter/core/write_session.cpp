@@ -231,6 +231,7 @@ void WriteSession::beginWriting(bool lookFirst)
     // that it must not write at all. Until then the stage says what it
     // said before.
     progress_.reset();
+    notice_.clear();
     writingMessage_ = stage_messages::writing(prepared_.request);
     setStage(Stage::Writing);
 
@@ -262,6 +263,7 @@ void WriteSession::showProgress(WritePhase phase, qint64 done, qint64 total)
 void WriteSession::showNotice(const QString& notice)
 {
     // Said with what Writing says, once the writing has begun.
+    notice_ = notice;
     writingMessage_ = stage_messages::writingAfter(notice, prepared_.request);
     if (stage_ == Stage::Writing && progress_ && !cancelRequested_)
         setMessage(writingMessage_);
@@ -289,18 +291,26 @@ void WriteSession::writingDone()
     // Not deleted here: its signal is still being sent.
     job_->deleteLater();
     job_ = nullptr;
+    // A notice that the writing never came to show (the diskette was
+    // unmounted, and then not written) is said with what ends the run: the
+    // user must know that it is no longer mounted.
+    const auto withUnsaidNotice = [&](const QString& message) {
+        return progress_ || notice_.isEmpty() ? message : notice_ + QLatin1Char(' ') + message;
+    };
     if (result.stillHoldsRecorded) {
         if (cancelRequested_) {
             result = cancelledWhenAsked(prepared_.request);
         } else if (personToAsk_) {
             // The drive stays locked while the user is asked, as after
             // waiting. Said again after a Start that found it still in.
-            setMessage(stage_messages::notSwapped(prepared_.request, *prepared_.request.unlessStillHolding),
-                       Repeat::EvenIfSame);
+            setMessage(
+                withUnsaidNotice(stage_messages::notSwapped(prepared_.request, *prepared_.request.unlessStillHolding)),
+                Repeat::EvenIfSame);
             setStage(Stage::NotSwapped);
             return;
         }
     }
+    result.message = withUnsaidNotice(result.message);
     if (result.succeeded())
         recordWrite();
     // Free the drive for the next writer at once, while the user reads the

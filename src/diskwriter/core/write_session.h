@@ -170,6 +170,7 @@ private:
     bool cancelRequested_ = false;
     bool personToAsk_ = true;
     QString writingMessage_; // what Writing says once it has begun, and again after Authorising
+    QString notice_;         // what the job said before writing (a diskette unmounted)
 
     Stage stage_ = Stage::NotStarted;
     QString message_;
