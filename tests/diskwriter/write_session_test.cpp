@@ -122,7 +122,7 @@ private:
     // The drive as a block device holding a diskette that the desktop
     // mounted on insertion, which `service` unmounts; mountDiskette()
     // mounts it again.
-    WriterEnvironment mountedDrive(const std::shared_ptr<FakeDriveService>& service) const;
+    WriterEnvironment mountedDrive(const std::shared_ptr<FakeDriveService>& service, int openError = 0) const;
     bool mountDiskette() const
     {
         return writeFile(box_->path(QStringLiteral("mountinfo")),
@@ -411,7 +411,7 @@ const QDateTime disk0Time(QDate(2026, 12, 24), QTime(10, 42, 31));
 
 } // namespace
 
-WriterEnvironment WriteSessionTest::mountedDrive(const std::shared_ptr<FakeDriveService>& service) const
+WriterEnvironment WriteSessionTest::mountedDrive(const std::shared_ptr<FakeDriveService>& service, int openError) const
 {
     WriterEnvironment environment = box_->environment();
     QDir(box_->path(QStringLiteral("sys/dev/block"))).mkpath(QStringLiteral("8:16"));
@@ -419,13 +419,14 @@ WriterEnvironment WriteSessionTest::mountedDrive(const std::shared_ptr<FakeDrive
     service->unmountAnswer = {ServiceAnswer::Done, {"/media/user/FLOPPY"}, {}};
     service->onUnmount = [mountInfo = box_->path(QStringLiteral("mountinfo"))] { writeFile(mountInfo, {}); };
     environment.driveService = service;
-    environment.makeIo = [] {
+    environment.makeIo = [openError] {
         auto io = std::make_unique<FaultyTargetIo>();
         TargetInfo device;
         device.kind = TargetKind::BlockDevice;
         device.size = mb144;
         device.device = {8, 16};
         io->pretend = device;
+        io->openError = openError;
         return io;
     };
     return environment;
@@ -655,33 +656,42 @@ void WriteSessionTest::timeIsShownInTheUsersFormat()
 
 void WriteSessionTest::unmountedButNotWrittenSaysSo_data()
 {
+    QTest::addColumn<int>("openError"); // 0: the drive opens and still holds Disk #0
     QTest::addColumn<bool>("personToAsk");
+    QTest::addColumn<QString>("then"); // what follows the notice
     QTest::addColumn<int>("exitCode"); // -1: asks
 
-    QTest::newRow("asked to swap the diskette") << true << -1;
-    QTest::newRow("refused, with nobody to ask") << false << int(Outcome::DeviceBusy);
+    const QString stillHolds = QStringLiteral("Drive A: still holds DISK0.DSK");
+    QTest::newRow("asked to swap the diskette") << 0 << true << stillHolds << -1;
+    QTest::newRow("refused, with nobody to ask") << 0 << false << stillHolds << int(Outcome::DeviceBusy);
+    QTest::newRow("the drive does not open") << EIO << true << QString() << int(Outcome::WriteError);
 }
 
-// The diskette not swapped is looked at once the drive is open, after the
-// unmount: the user hears that it is no longer mounted, though nothing is
-// written.
+// The diskette is looked at, and the drive opened, after the unmount: a
+// user who is told that nothing was written hears too that the diskette is
+// no longer mounted.
 void WriteSessionTest::unmountedButNotWrittenSaysSo()
 {
+    QFETCH(int, openError);
     QFETCH(bool, personToAsk);
+    QFETCH(QString, then);
     QFETCH(int, exitCode);
 
     const auto service = std::make_shared<FakeDriveService>();
-    const WriterEnvironment environment = mountedDrive(service);
-    QVERIFY(mountDiskette());
-    const auto first = writeAt({disk0_, "A:"}, disk0Time, std::nullopt, environment);
-    QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+    const WriterEnvironment environment = mountedDrive(service, openError);
+    QByteArray before = fileBytes(box_->path(QStringLiteral("drive.img")));
+    if (!openError) {
+        QVERIFY(mountDiskette());
+        const auto first = writeAt({disk0_, "A:"}, disk0Time, std::nullopt, environment);
+        QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+        before = image0_;
+    }
 
-    // The desktop mounts Disk #0 again, still in the drive.
+    // The desktop has mounted the diskette in the drive.
     QVERIFY(mountDiskette());
     const auto second = writeAt({disk1_, "A:"}, disk0Time.addSecs(120), personToAsk, environment);
-    QCOMPARE(service->unmountRequests.load(), 2);
-    QVERIFY2(second->message().startsWith(unmountedNotice() + QStringLiteral(" Drive A: still holds DISK0.DSK")),
-             qPrintable(second->message()));
+    QCOMPARE(service->unmountRequests.load(), openError ? 1 : 2);
+    QVERIFY2(second->message().startsWith(unmountedNotice() + QLatin1Char(' ') + then), qPrintable(second->message()));
     if (exitCode < 0) {
         QCOMPARE(second->stage(), Stage::NotSwapped);
         second->choose(Choice::Cancel);
@@ -689,7 +699,7 @@ void WriteSessionTest::unmountedButNotWrittenSaysSo()
         QCOMPARE(second->stage(), Stage::Finished);
         QCOMPARE(second->exitCode(), exitCode);
     }
-    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+    QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == before);
 }
 
 QTEST_GUILESS_MAIN(WriteSessionTest)
