@@ -58,13 +58,22 @@ QSet<int> percentagesOf(const QString& output, const QString& phase)
     return figures;
 }
 
+// The processes that the thread `task` of process `pid` started.
+QList<qint64> childrenOf(qint64 pid, qint64 task)
+{
+    QList<qint64> found;
+    QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray& child : children.readAll().trimmed().split(' '))
+            if (child.toLongLong() > 0)
+                found.append(child.toLongLong());
+    return found;
+}
+
 // The process's child, by its process id: the writer that strace started.
 qint64 childOf(qint64 pid)
 {
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (!children.open(QIODevice::ReadOnly))
-        return 0;
-    return children.readAll().trimmed().split(' ').value(0).toLongLong();
+    return childrenOf(pid, pid).value(0);
 }
 
 // Whether the process runs: one that ended and waits to be reaped (a
@@ -120,11 +129,8 @@ bool writesNow(qint64 pid)
         QFile call(tasks + QLatin1Char('/') + task + QStringLiteral("/syscall"));
         if (call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0).toLongLong() == SYS_pwrite64)
             return true;
-        QFile children(tasks + QLatin1Char('/') + task + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& child : children.readAll().trimmed().split(' '))
-            if (child.toLongLong() > 0 && writesNow(child.toLongLong()))
+        for (const qint64 child : childrenOf(pid, task.toLongLong()))
+            if (writesNow(child))
                 return true;
     }
     return false;
