@@ -484,6 +484,27 @@ void FaultDeviceTest::cancelStopsARetryBetweenSectors()
              qPrintable(QDir(writer.lockFolder()).entryList(QDir::Files).join(QLatin1Char(' '))));
 }
 
+namespace {
+
+// Waits for the lock as the other tests that share it do (flock -w): in the
+// kernel's queue, not by asking again every second, which loses every turn
+// to the runs that wait there. The alarm, whose handler is installed without
+// SA_RESTART, ends the wait with EINTR.
+bool waitForLock(int fd, unsigned seconds)
+{
+    struct sigaction wake {};
+    wake.sa_handler = [](int) {};
+    struct sigaction before {};
+    ::sigaction(SIGALRM, &wake, &before);
+    ::alarm(seconds);
+    const bool taken = ::flock(fd, LOCK_EX) == 0;
+    ::alarm(0);
+    ::sigaction(SIGALRM, &before, nullptr);
+    return taken;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (::geteuid() != 0) {
@@ -496,12 +517,9 @@ int main(int argc, char** argv)
     // one take turns, by the same lock of the machine (held until the end;
     // closed in every program started meanwhile).
     const int turn = ::open("/run/lock/orvwin-udisks-system-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    for (int waited = 0; turn >= 0 && ::flock(turn, LOCK_EX | LOCK_NB) != 0; ++waited) {
-        if (waited == 900) {
-            std::printf("FAIL: another run of the loop-device tests holds the lock for too long\n");
-            return 1;
-        }
-        ::sleep(1);
+    if (turn >= 0 && !waitForLock(turn, 900)) {
+        std::printf("FAIL: another run of the loop-device tests holds the lock for too long\n");
+        return 1;
     }
     // An event loop for the writers the test starts: what they say, and
     // when they end, comes through it.
