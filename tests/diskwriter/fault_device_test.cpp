@@ -443,7 +443,10 @@ void FaultDeviceTest::flushesEachChunkToADriveOnly()
         if (drive ? flushes < 1 : flushes != 0)
             wrong.append(QStringLiteral("chunk %1: %2 flushes").arg(chunk + 1).arg(flushes));
     }
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+    QVERIFY2(
+        wrong.isEmpty(),
+        qPrintable(
+            QStringLiteral("%1 chunks wrong: %2").arg(wrong.size()).arg(wrong.mid(0, 3).join(QStringLiteral(", ")))));
 }
 
 // An image on a damaged CD: the system's error, and what to do about it.
