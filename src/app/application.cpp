@@ -22,8 +22,9 @@ int runApplication(int argc, char** argv)
     keepQtMessagesTerminalSafe();
     const DisplayProbe display = probeDisplay(argc, argv);
     if (!display.found) {
-        printToTerminal(stderr, QStringLiteral("orvwin: needs a graphical desktop to show its windows, but %1.")
-                                    .arg(display.problem));
+        printToTerminal(
+            stderr,
+            QStringLiteral("orvwin: needs a graphical desktop to show its windows, but %1.").arg(display.problem));
         return noDisplayExitStatus;
     }
     ToolkitSession session(argc, argv);

@@ -32,10 +32,10 @@ void TerminalTextTest::controlsAreMadeVisible_data()
         << u"\x1b]0;PWNED\a\x1b[2J.DSK"_s << Shown << u"\\x1b]0;PWNED\\x07\\x1b[2J.DSK"_s;
     QTest::newRow("carriage return, backspace, tab, NUL")
         << QString::fromUtf16(u"ok\rno\bx\ty\0z", 11) << Shown << u"ok\\x0dno\\x08x\\x09y\\x00z"_s;
-    QTest::newRow("a line feed in a name") << u"DISK0.DSK\ndiskwriter: done"_s << Shown
-                                           << u"DISK0.DSK\\x0adiskwriter: done"_s;
-    QTest::newRow("a line feed of a message") << u"Waiting.\n\nPress Ctrl-C.\x1b[A"_s << Kept
-                                              << u"Waiting.\n\nPress Ctrl-C.\\x1b[A"_s;
+    QTest::newRow("a line feed in a name")
+        << u"DISK0.DSK\ndiskwriter: done"_s << Shown << u"DISK0.DSK\\x0adiskwriter: done"_s;
+    QTest::newRow("a line feed of a message")
+        << u"Waiting.\n\nPress Ctrl-C.\x1b[A"_s << Kept << u"Waiting.\n\nPress Ctrl-C.\\x1b[A"_s;
     QTest::newRow("DEL and the C1 controls, CSI among them")
         << u"a\x7f\u0080\u009b2J\u009f"_s << Shown << u"a\\x7f\\x80\\x9b2J\\x9f"_s;
     QTest::newRow("direction overrides and isolates, zero-width characters")
@@ -45,9 +45,8 @@ void TerminalTextTest::controlsAreMadeVisible_data()
     QTest::newRow("a surrogate without its pair")
         << QString(QChar(0xd800)) + u"a"_s + QChar(0xdc00) << Shown << u"\\ud800a\\udc00"_s;
     // Text, backslashes of a Windows path and characters beyond ASCII stay.
-    QTest::newRow("plain text stays")
-        << u"..\\build\\diskwriter DISKS\\CAFÉ€.DSK A: \U0001F4BE"_s << Shown
-        << u"..\\build\\diskwriter DISKS\\CAFÉ€.DSK A: \U0001F4BE"_s;
+    QTest::newRow("plain text stays") << u"..\\build\\diskwriter DISKS\\CAFÉ€.DSK A: \U0001F4BE"_s << Shown
+                                      << u"..\\build\\diskwriter DISKS\\CAFÉ€.DSK A: \U0001F4BE"_s;
     QTest::newRow("empty") << QString() << Shown << QString();
 }
 
