@@ -17,21 +17,22 @@ constexpr int PanelTop = 120;
 FrmMain::FrmMain() : Form(frmMainDefinition)
 {
     // Each navigation label and picture, and the Help items where there are
-    // any, run their section's method; a picture that has the focus hands
-    // it on to the panel shown (fromNavigation).
+    // any, run their section's method; a picture that has the focus, and a
+    // Help item, hand the focus on to the panel shown (fromNavigation,
+    // fromMenu).
     onClick("lblWelcome", [this] { DoWelcome(); });
     onClick("picWelcome", [this] { fromNavigation("picWelcome", &FrmMain::DoWelcome); });
     onClick("lblOverview", [this] { DoOverview(); });
     onClick("picOverView", [this] { fromNavigation("picOverView", &FrmMain::DoOverview); });
     onClick("lblContents", [this] { DoContents(); });
     onClick("picContents", [this] { fromNavigation("picContents", &FrmMain::DoContents); });
-    onClick("mnu_contents", [this] { DoContents(); });
+    onClick("mnu_contents", [this] { fromMenu(&FrmMain::DoContents); });
     onClick("lblPlanning", [this] { DoPlanning(); });
     onClick("picPlanning", [this] { fromNavigation("picPlanning", &FrmMain::DoPlanning); });
-    onClick("mnu_planning", [this] { DoPlanning(); });
+    onClick("mnu_planning", [this] { fromMenu(&FrmMain::DoPlanning); });
     onClick("lblLVM", [this] { DoLVM(); });
     onClick("picLVM", [this] { fromNavigation("picLVM", &FrmMain::DoLVM); });
-    onClick("mnu_lvm", [this] { DoLVM(); });
+    onClick("mnu_lvm", [this] { fromMenu(&FrmMain::DoLVM); });
     onClick("lblInstall", [this] { DoInstall(); });
     onClick("picInstall", [this] { fromNavigation("picInstall", &FrmMain::DoInstall); });
 
@@ -51,6 +52,16 @@ void FrmMain::Form_Load()
 {
     readAllSettings();
     DoWelcome();
+}
+
+void FrmMain::Form_Unload()
+{
+    // On the Linux desktops the main window stands for the program: its
+    // title bar's close (or Alt+F4) is how people end a program there, and
+    // the viewer and the dialogs, which have no menu, would be left with no
+    // way back to it. So closing it ends the program as a whole, as Exit
+    // does; the writer, a program of its own, goes on with its diskette.
+    Form::unloadAll();
 }
 
 void FrmMain::DoWelcome()
@@ -116,8 +127,20 @@ void FrmMain::fromNavigation(const char* picture, void (FrmMain::*section)())
     // next Tab reaches the panel's button.
     const bool focused = control(picture).hasFocus();
     (this->*section)();
-    if (!focused)
-        return;
+    if (focused)
+        focusPanelSeen();
+}
+
+void FrmMain::fromMenu(void (FrmMain::*section)())
+{
+    // A section chosen from the Help menu is read out the same way: the
+    // focus would otherwise stay where it was before the menu opened.
+    (this->*section)();
+    focusPanelSeen();
+}
+
+void FrmMain::focusPanelSeen()
+{
     // The panels from the top of the stacking order down: the first shown
     // is the one seen.
     for (const char* panel : {"picMainInstall", "picMainLVM", "picMainPlanning", "picMainContents", "picMain"}) {

@@ -19,6 +19,7 @@ public:
 
 private:
     void Form_Load() override;
+    void Form_Unload() override;
 
     void DoOverview();
     void DoWelcome();
@@ -27,6 +28,8 @@ private:
     void mnu_exit_Click();
 
     void fromNavigation(const char* picture, void (FrmMain::*section)());
+    void fromMenu(void (FrmMain::*section)());
+    void focusPanelSeen();
     // What each section method with a panel does, step by step in its
     // order: hides the other panels in the order given, fills the panel's
     // labels, places the panel at the panel spot and shows it, and names

@@ -61,6 +61,8 @@ private slots:
     void opensOnWelcome();
     void navigation_data();
     void navigation();
+    void helpMenuSectionTakesTheFocus_data();
+    void helpMenuSectionTakesTheFocus();
     void sectionTexts_data();
     void sectionTexts();
     void contentsListsTheSettingsNames();
@@ -247,6 +249,30 @@ void MainWindowTest::navigation()
     QVERIFY(top);
     const qsizetype lastShown = shown.lastIndexOf(u'1');
     QCOMPARE(top->objectName(), Panels.at(lastShown == 0 ? 0 : shown.indexOf(u'1', 1)));
+}
+
+// Chosen from the Help menu, a section hands the focus to its panel, as the
+// navigation does, so that a screen reader reads it at once.
+void MainWindowTest::helpMenuSectionTakesTheFocus_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("Installation Planning") << "mnu_planning" << "picMainPlanning";
+    QTest::newRow("What's on the CD's?") << "mnu_contents" << "picMainContents";
+    QTest::newRow("What's LVM?") << "mnu_lvm" << "picMainLVM";
+}
+
+void MainWindowTest::helpMenuSectionTakesTheFocus()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, panel);
+    QWidget* window = testing::windowOf("frmMain");
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(window->focusWidget()->objectName(), QStringLiteral("picMain"));
+    choose(item);
+    QVERIFY(window->focusWidget());
+    QCOMPARE(window->focusWidget()->objectName(), panel);
 }
 
 void MainWindowTest::sectionTexts_data()

@@ -112,7 +112,7 @@ private slots:
     void anotherDocumentShowsInTheOneViewer();
     void sameDocumentOnlyComesToTheFront();
     void closingAndChoosingAgainLoadsAfresh();
-    void viewerOutlivesTheMainWindow();
+    void viewerClosesWithTheMainWindow();
 
     void showsBytesAsWindows1252_data();
     void showsBytesAsWindows1252();
@@ -241,15 +241,18 @@ void TextViewerTest::closingAndChoosingAgainLoadsAfresh()
     QCOMPARE(shownLines().value(0), QStringLiteral("The second readme."));
 }
 
-void TextViewerTest::viewerOutlivesTheMainWindow()
+void TextViewerTest::viewerClosesWithTheMainWindow()
 {
     frmMain().show();
     choose("mnu_readmeorv");
-    testing::windowOf("frmMain")->close();
+    QVERIFY(frmText().isLoaded());
+    // The main window's close ends the program as a whole: the viewer has
+    // no way back to it.
+    QVERIFY(testing::windowOf("frmMain")->close());
 
     QVERIFY(!frmMain().isLoaded());
-    QVERIFY(frmText().isLoaded());
-    QVERIFY(testing::windowOf("frmText"));
+    QVERIFY(!frmText().isLoaded());
+    QVERIFY(Form::loadedForms().empty());
 }
 
 void TextViewerTest::showsBytesAsWindows1252_data()
