@@ -117,6 +117,7 @@ private slots:
     void cancelWhileWaitingWritesNothing();
     void cancelStopsTheWriting();
     void closingWhileWritingWaitsForTheWriterToStop();
+    void escapeClosesOnlyOnceFinished();
     void closingWhileAPasswordIsAskedForWritesNothing();
     void lookingAtTheDisketteSaysNothingOfWriting();
     void twoDrivesWriteAtOnce();
@@ -286,6 +287,24 @@ void WriterWindowTest::closingWhileWritingWaitsForTheWriterToStop()
     writer->gate->open();
     QTRY_VERIFY_WITH_TIMEOUT(!writer->window->isVisible(), timeout);
     QCOMPARE(writer->window->exitCode(), int(Outcome::Cancelled));
+}
+
+void WriterWindowTest::escapeClosesOnlyOnceFinished()
+{
+    const auto writer = startWriter(*box_, {disk0_, "A:"}, Gate::Writing);
+    QTRY_VERIFY_WITH_TIMEOUT(writer->gate->reached(), timeout);
+
+    // While writing, Escape cancels nothing.
+    QTest::keyClick(writer->window->focusWidget(), Qt::Key_Escape);
+    QVERIFY(writer->window->isVisible());
+    writer->gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(writer->stage(), WriterWindow::Stage::Finished, timeout);
+    QVERIFY2(writer->window->result()->succeeded(), qPrintable(writer->message()));
+
+    // Finished, it closes as Close does.
+    QTest::keyClick(writer->window->focusWidget(), Qt::Key_Escape);
+    QVERIFY(!writer->window->isVisible());
+    QCOMPARE(writer->window->exitCode(), 0);
 }
 
 void WriterWindowTest::closingWhileAPasswordIsAskedForWritesNothing()

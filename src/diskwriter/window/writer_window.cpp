@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -287,6 +288,19 @@ void WriterWindow::finished()
     }
     if (closeWhenDone_ || closeWhenStopped_)
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void WriterWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes a dialog: here the result's, once there is one. Before
+    // that it does nothing, so that a key pressed by habit never cancels a
+    // diskette on its way.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && session_.stage() == Stage::Finished) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WriterWindow::closeEvent(QCloseEvent* event)

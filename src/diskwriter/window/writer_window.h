@@ -21,7 +21,8 @@ class QPushButton;
 // choices the session offers, and ends with the result and a Close button.
 // It stays open until the user closes it (or, with --close-when-done,
 // closes itself). Closing it before the end counts as Cancel; while
-// writing, it closes once the writing has stopped.
+// writing, it closes once the writing has stopped. Once it has finished,
+// Escape closes it, as Close does.
 class WriterWindow : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPushButton* buttonFor(WriteSession::Choice choice) const;

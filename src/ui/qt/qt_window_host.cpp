@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -72,6 +73,17 @@ void FormWindow::closeEvent(QCloseEvent* event)
     host_.closing();
 }
 
+void FormWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Keys a control has no use for come here: Escape among them, whichever
+    // control has the focus.
+    if (closesOnEscape_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 ClientArea::ClientArea(QWidget* parent, QtWindowHost& host) : QWidget(parent), host_(host)
 {
 }
@@ -101,6 +113,7 @@ QtWindowHost::QtWindowHost(const WindowDefinition& definition, WindowEvents& eve
     Qt::WindowFlags flags = (settings.dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (settings.controlBox)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    window_->setClosesOnEscape(settings.dialog && settings.controlBox);
     if (settings.minButton)
         flags |= Qt::WindowMinimizeButtonHint;
     if (settings.maxButton)

@@ -25,16 +25,21 @@ QWidget* windowHandlingAClick();
 // without changing who owns the dialog. Nothing happens without an opener.
 void tieToWindow(QWidget* dialog, QWidget* opener);
 
-// The toplevel window of a form: reports its closing to the host.
+// The toplevel window of a form: reports its closing to the host. A
+// dialog with a Close in its title bar closes on Escape too, as people
+// expect of a dialog: exactly as that Close does.
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(QtWindowHost& host);
+    void setClosesOnEscape(bool closes) { closesOnEscape_ = closes; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QtWindowHost& host_;
+    bool closesOnEscape_ = false;
 };
 
 // The client area below the menu bar: reports size changes to the host.

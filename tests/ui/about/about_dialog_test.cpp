@@ -79,6 +79,7 @@ void AboutDialogTest::closes_data()
     QTest::newRow("Space on OK") << "space";
     QTest::newRow("Enter on OK") << "enter";
     QTest::newRow("system menu Close") << "close";
+    QTest::newRow("Escape") << "escape";
 }
 
 void AboutDialogTest::closes()
@@ -95,6 +96,8 @@ void AboutDialogTest::closes()
         QTest::keyClick(ok, Qt::Key_Space);
     else if (how == "enter")
         QTest::keyClick(ok, Qt::Key_Return);
+    else if (how == "escape")
+        QTest::keyClick(ok, Qt::Key_Escape);
     else
         window->close();
     QVERIFY(!about.isLoaded());

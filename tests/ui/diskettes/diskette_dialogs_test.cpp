@@ -107,6 +107,8 @@ private slots:
     void focusAndTabOrder_data();
     void focusAndTabOrder();
     void selectionDialogClosesFromItsSystemMenu();
+    void escapeClosesAsTheTitleBarsCloseDoes_data();
+    void escapeClosesAsTheTitleBarsCloseDoes();
 
     void oneDiskette_data();
     void oneDiskette();
@@ -215,6 +217,44 @@ void DisketteDialogsTest::selectionDialogClosesFromItsSystemMenu()
     frmCreDisks().show();
     QVERIFY(testing::windowOf("frmCreDisks"));
     QCOMPARE(frmCreDisks().control("lblInstruct").caption().count('\r'), 5);
+}
+
+// Escape, wherever the focus is, does what the title bar's Close does:
+// the selection dialog closes; the write dialog closes as Cancel does,
+// starting nothing, and the selection dialog stays.
+void DisketteDialogsTest::escapeClosesAsTheTitleBarsCloseDoes_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("selection dialog, on Disk #0") << u"frmCreDisks"_s << u"cmdDisk0"_s;
+    QTest::newRow("selection dialog, on All at once") << u"frmCreDisks"_s << u"cmdDiskAll"_s;
+    QTest::newRow("write dialog, on Continue") << u"frmDoDisk"_s << u"cmdOK"_s;
+    QTest::newRow("write dialog, on drive B:") << u"frmDoDisk"_s << u"optB"_s;
+}
+
+void DisketteDialogsTest::escapeClosesAsTheTitleBarsCloseDoes()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, focus);
+    const DisketteCd cd;
+    frmCreDisks().show();
+    const QByteArray focusName = focus.toLatin1();
+    if (form == u"frmCreDisks"_s) {
+        auto* control = testing::widgetOf<QWidget>("frmCreDisks", focusName.constData());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QVERIFY(!frmCreDisks().isLoaded());
+        return;
+    }
+    WriteDialogScript script({PressEscape});
+    script.setInside([&] { testing::widgetOf<QWidget>("frmDoDisk", focusName.constData())->setFocus(); });
+    clickButton("frmCreDisks", "cmdDisk0");
+    QCOMPARE(script.openings().size(), 1);
+    QVERIFY(!frmDoDisk().isLoaded());
+    QList<WriterRun> runs;
+    QVERIFY(cd.records.runsBeforeBarrier(runs));
+    QCOMPARE(runs.size(), 0);
+    QVERIFY(frmCreDisks().isLoaded());
 }
 
 void DisketteDialogsTest::oneDiskette_data()

@@ -72,6 +72,9 @@ void WriteDialogScript::perform(WriteAction action)
     case WriteAction::CloseWindow:
         testing::windowOf("frmDoDisk")->close();
         break;
+    case WriteAction::PressEscape:
+        QTest::keyClick(testing::windowOf("frmDoDisk")->focusWidget(), Qt::Key_Escape);
+        break;
     }
     // Every action ends the dialog. Should this one still be up when its
     // loop comes round again, fail, and close it so the test goes on.

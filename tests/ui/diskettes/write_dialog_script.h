@@ -16,6 +16,7 @@ enum class WriteAction {
     ContinueOnA, // Continue with the drive as the dialog opened
     ContinueOnB, // choose "To drive B:", then Continue
     CloseWindow, // the system menu's Close (or Alt+F4)
+    PressEscape, // Escape, on the control with the focus
 };
 Q_DECLARE_METATYPE(WriteAction)
 

@@ -69,6 +69,7 @@ private slots:
     void navigationPicturesTakeThePicturesSize();
     void tabOrderStartsAtTheWelcomePanel();
     void exitEndsTheProgram();
+    void escapeLeavesTheMainWindowOpen();
     void menusOpenFromTheKeyboard_data();
     void menusOpenFromTheKeyboard();
 };
@@ -365,6 +366,16 @@ void MainWindowTest::exitEndsTheProgram()
     QVERIFY(!frmMain().isLoaded());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!testing::windowOf("frmMain"));
+}
+
+// Escape closes dialogs; the main window is none, and closing it would end
+// the program.
+void MainWindowTest::escapeLeavesTheMainWindowOpen()
+{
+    QWidget* window = testing::windowOf("frmMain");
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+    QVERIFY(frmMain().isLoaded());
+    QVERIFY(window->isVisible());
 }
 
 void MainWindowTest::menusOpenFromTheKeyboard_data()
