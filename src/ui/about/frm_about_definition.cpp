@@ -13,9 +13,11 @@ constexpr ControlDef controls[] = {
     {2, Frame,         "Frame1",   "frmAbout", " Technical Support and Contact ",   240,  1440, 7452, 1332,  1},
     {3, Label,         "lblRow1",  "Frame1",   "",                                  240,  360,  6012, 612,   2},
     {4, CommandButton, "cmdOK",    "frmAbout", "&OK",                               6360, 3000, 1212, 492,   3},
-    {5, PictureBox,    "Picture1", "frmAbout", "",                                  240,  360,  972,  852,   4,     {.borderStyle = 1}},
+    // The pictures do nothing: no Tab stops, which a screen reader would
+    // read as a nameless "panel" and "image".
+    {5, PictureBox,    "Picture1", "frmAbout", "",                                  240,  360,  972,  852,   4,     {.borderStyle = 1, .tabStop = false}},
     // 24 twips wider than Picture1, which cuts it off.
-    {6, PictureBox,    "Picture2", "Picture1", "",                                  0,    0,    996,  852,   5,     {.borderStyle = 0, .picture = pictures::diskette}},
+    {6, PictureBox,    "Picture2", "Picture1", "",                                  0,    0,    996,  852,   5,     {.borderStyle = 0, .tabStop = false, .picture = pictures::diskette}},
 };
 
 } // namespace

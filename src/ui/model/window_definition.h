@@ -62,6 +62,9 @@ struct ControlProps {
     std::optional<FontDef> font = {};
     std::optional<int> borderStyle = {}; // 0 none, 1 single line
     bool visible = true;
+    // A control of a kind that takes the focus, kept out of the tab order:
+    // a picture with nothing to do, which would be a stop without a name.
+    bool tabStop = true;
     bool autoSize = false;
     bool stretch = false;
     std::string_view picture = {}; // a picture supplied with the program
@@ -143,3 +146,10 @@ struct WindowDefinition {
         return nullptr;
     }
 };
+
+// Whether Tab stops at the control: a kind that takes the focus, not kept
+// out of the tab order.
+constexpr bool isTabStop(const ControlDef& control)
+{
+    return takesFocus(control.kind) && control.props.tabStop;
+}

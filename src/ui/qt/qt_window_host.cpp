@@ -227,7 +227,7 @@ void QtWindowHost::buildControl(const ControlDef& control)
     widget->setObjectName(fromBytes(control.name));
     if (control.props.font)
         widget->setFont(toQFont(*control.props.font));
-    if (!takesFocus(control.kind))
+    if (!isTabStop(control))
         widget->setFocusPolicy(Qt::NoFocus);
     if (!control.props.visible)
         widget->hide();
@@ -292,7 +292,7 @@ void QtWindowHost::applyTabOrder()
 {
     std::vector<const ControlDef*> focusable;
     for (const ControlDef& control : definition_.controls)
-        if (takesFocus(control.kind) && control.tabIndex != NoTabIndex)
+        if (isTabStop(control) && control.tabIndex != NoTabIndex)
             focusable.push_back(&control);
     std::stable_sort(focusable.begin(), focusable.end(),
                      [](const ControlDef* a, const ControlDef* b) { return a->tabIndex < b->tabIndex; });

@@ -167,11 +167,13 @@ void BuiltWindowsTest::controlIsAsDefined()
 
     // The focus passes the window's focus-taking controls in the order of
     // their tab indices; this control stands between the ones around it.
-    if (!takesFocus(control->kind))
+    if (!isTabStop(*control)) {
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
         return;
+    }
     std::vector<const ControlDef*> order;
     for (const ControlDef& other : definition->controls)
-        if (takesFocus(other.kind))
+        if (isTabStop(other))
             order.push_back(&other);
     std::sort(order.begin(), order.end(),
               [](const ControlDef* a, const ControlDef* b) { return a->tabIndex < b->tabIndex; });

@@ -90,6 +90,30 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
     }
 
+    // Every stop that Tab reaches is read by its name: no nameless "panel"
+    // or "image" with nothing to do. (Rows as in windowRoles.)
+    void everyTabStopIsNamed_data() { windowRoles_data(); }
+    void everyTabStopIsNamed()
+    {
+        QFETCH(std::function<void()>, show);
+        QFETCH(QString, form);
+        gsTextTitle = "ReadME.TXT"; // the viewer's box is named after it
+        show();
+        QWidget* window = testing::windowOf(form.toStdString());
+        QVERIFY(window);
+        int stops = 0;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(window))
+                continue;
+            ++stops;
+            QAccessibleInterface* accessible = accessibleOf(widget);
+            QVERIFY(accessible);
+            QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(widget->objectName() + QStringLiteral(" is a Tab stop without a name")));
+        }
+        QVERIFY(stops > 0);
+    }
+
     void messageBoxIsADialog()
     {
         std::unique_ptr<QMessageBox> box(newWarningBox("Orvanta - Create diskette: Disk #0", "Not started."));
