@@ -2,10 +2,14 @@
 """What a screen reader hears of the viewer, listening to AT-SPI events as
 one does: Down moves the caret line by line (a caret event at the start of
 each line, the line then read whole), the text has real attribute runs, a
-find's place found comes as a selection event on the text box, and the
-find field's description says the line found or "Cannot find …"."""
+find's place found comes as a selection event on the text box, and a
+notification, which a screen reader speaks wherever the focus is, says
+the line found (its number and its text: F3 on another line sounds
+different) or "Cannot find …"."""
 
+import bisect
 import os
+import re
 import time
 
 import desktop as d
@@ -28,9 +32,8 @@ class Listener:
         try:
             if event.source.get_process_id() != self.pid:
                 return
-            said = event.source.description if "description" in event.type else None
             self.events.append((event.type, event.source.getRoleName(), event.source.name, event.detail1,
-                                event.detail2, said))
+                                event.detail2))
         except Exception:
             pass
 
@@ -87,7 +90,7 @@ def test(build_dir, source_dir):
         companion = session.start_companion(cd)
         app = d.accessible_app(companion.pid)
         listener = Listener(companion.pid, "object:text-caret-moved", "object:text-selection-changed",
-                            "object:property-change:accessible-description")
+                            "object:state-changed:showing")
 
         viewer, box = session.open_viewer(app, session.window_titled("Orvanta"))
         text = box.queryText()
@@ -116,10 +119,23 @@ def test(build_dir, source_dir):
             d.check(start <= offset < end, "the attribute run at %d is [%d, %d)" % (offset, start, end))
             d.check(end - start == len(data), "the run at %d is [%d, %d), not all the text" % (offset, start, end))
 
-        # Find: the place found is a selection event on the text box; the
-        # field says the line found.
-        word = b"BIOS"  # once in the readme, on its ninth line
-        d.check(data.count(word) == 1, "the readme does not hold %r once" % word)
+        # Find: the place found is a selection event on the text box, and
+        # a notification shows with its line.
+        # The search goes on from the caret, on the fourth line now: the
+        # first two places after it are on two lines.
+        word = b"the"
+        places = [m.start() for m in re.finditer(re.escape(word), data.lower()) if m.start() >= starts[3]]
+        lines = [bisect.bisect_right(starts, place) - 1 for place in places[:2]]
+        d.check(len(lines) == 2 and lines[0] != lines[1], "the places of %r are on lines %r" % (word, lines))
+
+        def line_text(index):
+            return data[starts[index]:starts[index + 1]].decode("cp1252").rstrip("\r\n")
+
+        def announced(what, probe):
+            found = listener.wait(what, lambda e: e[0] == "object:state-changed:showing" and e[1] == "notification"
+                                  and e[3] == 1 and probe(e[2]))
+            return found[-1][2]
+
         listener.clear()
         session.keys("ctrl+f")
         find = session.window_titled("Find")
@@ -129,18 +145,21 @@ def test(build_dir, source_dir):
         listener.wait("a selection event on the text box",
                       lambda e: e[0] == "object:text-selection-changed" and e[1] == "text")
         start, end = text.getSelection(0)
-        d.check(data[start:end].lower() == word.lower(), "the selection holds %r" % data[start:end])
-        described = listener.wait("the line found, described",
-                                  lambda e: e[0] == "object:property-change:accessible-description" and e[5])
-        d.check(word.decode("ascii") in described[-1][5], "the field says %r" % described[-1][5])
+        d.check(data[start:end].lower() == word, "the selection holds %r" % data[start:end])
+        heard = announced("the first line found", lambda name: name.startswith("Line %d." % (lines[0] + 1)))
+        d.check(line_text(lines[0]).strip() in heard, "the first place is heard as %r" % heard)
+
+        # F3, in the find window as in the view: the next line, heard.
+        listener.clear()
+        session.keys("F3")
+        heard = announced("the next line found", lambda name: name.startswith("Line %d." % (lines[1] + 1)))
+        d.check(line_text(lines[1]).strip() in heard, "the next place is heard as %r" % heard)
 
         listener.clear()
         session.run("xdotool", "key", "ctrl+a")
         session.run("xdotool", "type", "--delay", "5", "zebraquagga")
         session.keys("Return")
-        listener.wait("Cannot find, described",
-                      lambda e: e[0] == "object:property-change:accessible-description"
-                      and e[5] == "Cannot find \u201czebraquagga\u201d.")
+        announced("Cannot find", lambda name: name == "Cannot find \u201czebraquagga\u201d.")
         listener.close()
 
 

@@ -1,5 +1,7 @@
 #include "ui/qt/text_find_dialog.h"
 
+#include "ui/qt/spoken_notice.h"
+
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -9,15 +11,13 @@
 #include <QVBoxLayout>
 
 TextFindDialog::TextFindDialog(QWidget* parent)
-    : QDialog(parent), needle_(new QLineEdit(this)), status_(new QLabel(this))
+    : QDialog(parent), needle_(new QLineEdit(this)), status_(new SpokenNotice(this))
 {
     setObjectName(QStringLiteral("findDialog"));
     setWindowTitle(tr("Find"));
     setModal(false);
     needle_->setObjectName(QStringLiteral("findText"));
     status_->setObjectName(QStringLiteral("findStatus"));
-    status_->setTextFormat(Qt::PlainText);
-    status_->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(Qt::Horizontal, this);
     next_ = buttons->addButton(tr("Find &Next"), QDialogButtonBox::ActionRole);
@@ -27,7 +27,7 @@ TextFindDialog::TextFindDialog(QWidget* parent)
     connect(next_, &QPushButton::clicked, this, [this] { findFrom(false); });
     connect(previous_, &QPushButton::clicked, this, [this] { findFrom(true); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(needle_, &QLineEdit::textChanged, status_, &QLabel::clear);
+    connect(needle_, &QLineEdit::textChanged, status_, &SpokenNotice::quiet);
 
     // F3 and Shift+F3 here as in the view.
     auto* again = new QAction(this);
@@ -68,17 +68,22 @@ QString TextFindDialog::status() const
     return status_->text();
 }
 
+QString TextFindDialog::spokenStatus() const
+{
+    return status_->spoken();
+}
+
 void TextFindDialog::findFrom(bool backwards)
 {
     const QString text = needle();
     if (text.isEmpty()) {
-        status_->clear();
+        status_->quiet();
         return;
     }
     emit findRequested(text, backwards);
 }
 
-void TextFindDialog::showResult(FindResult result, const QString& needle, bool backwards, const QString& foundLine)
+void TextFindDialog::showResult(FindResult result, const QString& needle, bool backwards, const Place& found)
 {
     QString said;
     switch (result) {
@@ -89,17 +94,13 @@ void TextFindDialog::showResult(FindResult result, const QString& needle, bool b
                          : tr("Reached the end of the document; continued from the start.");
         break;
     case FindResult::NotFound:
-        said = tr("Cannot find \u201C%1\u201D.").arg(needle);
-        break;
+        status_->say(tr("Cannot find \u201C%1\u201D.").arg(needle));
+        return;
     }
-    status_->setText(said);
-    // Heard where the user is: the focus stays in the text field, so a
-    // screen reader reads its description when it changes, which says how
-    // the search went and the line of the place found. (Set afresh each
-    // time, so that the same outcome twice is heard twice.)
-    QString description = said;
-    if (result != FindResult::NotFound)
-        description = (said.isEmpty() ? QString() : said + u' ') + foundLine;
-    needle_->setAccessibleDescription(QString());
-    needle_->setAccessibleDescription(description);
+    // Heard wherever the focus is (it stays in the text field): the line
+    // the place is on, read out whole, so that the same word found on
+    // another line sounds different.
+    const QString where = tr("Line %1.").arg(found.line);
+    const QString shown = said.isEmpty() ? where : said + u' ' + where;
+    status_->say(shown, shown + u' ' + found.text);
 }

@@ -5,13 +5,15 @@
 #include <QDialog>
 #include <QString>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
+class SpokenNotice;
 
 // The text view's own small find window: a text to find, Find Next and
-// Find Previous, and a line that says when the text is not there or when
-// the search went on from the other end of the document. It is modeless
+// Find Previous, and a line that says on which line of the document the
+// place found is, when the text is not there, or when the search went on
+// from the other end of the document; a screen reader speaks that line,
+// with the found line's text, as soon as it changes. It is modeless
 // and stands beside the view's window, whose layout it leaves alone; F3
 // and Shift+F3 work in it as in the view. It knows nothing of the view: it
 // asks for a search with findRequested(), and whoever searched shows the
@@ -27,10 +29,17 @@ public:
     QString needle() const;
     // Asks for the next or the previous place of the text.
     void findFrom(bool backwards);
-    // Says how the search for `needle` went; `foundLine`: the text of the
-    // line of the place found, which a screen reader reads.
-    void showResult(FindResult result, const QString& needle, bool backwards, const QString& foundLine);
+    // A place found: its line's number (from 1) and the text around it.
+    struct Place {
+        qsizetype line = 0;
+        QString text;
+    };
+    // Says how the search for `needle` went; `found`: where, unless the
+    // result is NotFound.
+    void showResult(FindResult result, const QString& needle, bool backwards, const Place& found);
+    // What the window shows of the result, and what a screen reader hears.
     QString status() const;
+    QString spokenStatus() const;
 
 signals:
     void findRequested(const QString& needle, bool backwards);
@@ -39,5 +48,5 @@ private:
     QLineEdit* needle_;
     QPushButton* next_;
     QPushButton* previous_;
-    QLabel* status_;
+    SpokenNotice* status_;
 };

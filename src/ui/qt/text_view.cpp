@@ -691,8 +691,10 @@ void TextView::showFindDialog()
         findDialog_ = new TextFindDialog(this);
         connect(findDialog_, &TextFindDialog::findRequested, this, [this](const QString& needle, bool backwards) {
             const FindResult result = find(needle, backwards);
-            findDialog_->showResult(result, needle, backwards,
-                                    result == FindResult::NotFound ? QString() : foundLine());
+            TextFindDialog::Place found;
+            if (result != FindResult::NotFound)
+                found = {lines_.lineOf(selectionStart()) + 1, foundLine()};
+            findDialog_->showResult(result, needle, backwards, found);
         });
     }
     findDialog_->open();

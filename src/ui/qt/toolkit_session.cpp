@@ -1,6 +1,7 @@
 #include "ui/qt/toolkit_session.h"
 
 #include "ui/qt/control_accessibility.h"
+#include "ui/qt/spoken_notice.h"
 #include "ui/qt/standard_look.h"
 #include "ui/qt/text_view_accessible.h"
 
@@ -21,6 +22,7 @@ ToolkitSession::ToolkitSession(int& argc, char** argv) : application_(preparedAr
     // readers, for every window of the session.
     installControlAccessibility();
     installTextViewAccessibility();
+    installSpokenNoticeAccessibility();
     installToolkit(&toolkit_);
 }
 

@@ -504,10 +504,13 @@ void TextViewTest::findDialogFromTheKeyboard()
     field->insert(QStringLiteral("\u00E9")); // not on the test's keyboard
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(view_->selectionStart(), qsizetype(16));
-    QCOMPARE(dialog->status(), QString());
+    QCOMPARE(dialog->status(), QStringLiteral("Line 2."));
     QVERIFY(dialog->isVisible());
-    // A screen reader hears the line found, in the field that has the focus.
-    QCOMPARE(field->accessibleDescription(), QStringLiteral("the Caf\u00E9 and the CAF\u00C9"));
+    // A screen reader hears the line found, whole, from a notification.
+    auto* notice = dialog->findChild<QWidget*>(QStringLiteral("findStatus"));
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(notice);
+    QCOMPARE(heard->role(), QAccessible::Notification);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("Line 2. the Caf\u00E9 and the CAF\u00C9"));
 
     // F3 in the view: the next; Shift+F3 the previous, going round.
     QTest::keySequence(view_.get(), QKeySequence(Qt::Key_F3));
@@ -516,13 +519,13 @@ void TextViewTest::findDialogFromTheKeyboard()
     QCOMPARE(view_->selectedText(), QStringLiteral("Caf\u00E9"));
     QTest::keySequence(view_.get(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
     QCOMPARE(view_->selectedText(), QStringLiteral("CAF\u00C9"));
-    QCOMPARE(dialog->status(), QStringLiteral("Reached the start of the document; continued from the end."));
+    QCOMPARE(dialog->status(), QStringLiteral("Reached the start of the document; continued from the end. Line 2."));
 
     // A text that is not there: said in the dialog, no message box.
     field->setText(QStringLiteral("zebra"));
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(dialog->status(), QStringLiteral("Cannot find \u201Czebra\u201D."));
-    QCOMPARE(field->accessibleDescription(), dialog->status());
+    QCOMPARE(heard->text(QAccessible::Name), dialog->status());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(view_->selectedText(), QStringLiteral("CAF\u00C9")); // left as it was
 
