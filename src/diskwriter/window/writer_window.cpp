@@ -295,8 +295,7 @@ void WriterWindow::keyPressEvent(QKeyEvent* event)
     // Escape closes a dialog: here the result's, once there is one. Before
     // that it does nothing, so that a key pressed by habit never cancels a
     // diskette on its way.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
-        && session_.stage() == Stage::Finished) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && session_.stage() == Stage::Finished) {
         close();
         return;
     }

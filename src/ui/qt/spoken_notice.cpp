@@ -30,18 +30,29 @@ SpokenNotice::SpokenNotice(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
+    // Hidden until it first has something to say, so that its window's
+    // showing does not announce an empty notification; its room is kept.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+    setVisible(false);
 }
 
 void SpokenNotice::say(const QString& shown, const QString& spoken)
 {
     setText(shown);
     spoken_ = spoken.isEmpty() ? shown : spoken;
-    if (spoken_.isEmpty())
-        return;
-    // A notification is read when it shows: told so afresh for each
-    // message, while the label itself stays where it is.
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
+    if (spoken_.isEmpty())
+        return;
+    // A notification is read when it shows: the first time by showing it,
+    // then told so afresh for each message, while it stays where it is
+    // (hiding it would be read out too).
+    if (isHidden()) {
+        show();
+        return;
+    }
     QAccessibleEvent shownEvent(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shownEvent);
 }

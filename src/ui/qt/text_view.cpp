@@ -4,6 +4,7 @@
 #include "ui/qt/ansi_characters.h"
 #include "ui/qt/ansi_mime_data.h"
 #include "ui/qt/ansi_search.h"
+#include "ui/qt/spoken_notice.h"
 #include "ui/qt/text_find_dialog.h"
 
 #include <QAccessible>
@@ -31,9 +32,13 @@ constexpr int TabColumns = 8;
 // few milliseconds' work. The first step runs at once, so a text of up to
 // this size is measured before it is first shown.
 constexpr qsizetype MeasuringStep = 4 * 1024 * 1024;
-// How far Ctrl++ and Ctrl+- zoom, in points from the box's own font.
-constexpr int MinZoomSteps = -6;
+// How far Ctrl++ and Ctrl+- zoom, in points from the box's own font: up
+// to 40 points larger, and smaller only down to a size still read with
+// ease (or the box's own size, where that is smaller already).
 constexpr int MaxZoomSteps = 40;
+constexpr double SmallestReadablePoints = 8;
+// How long the text size reached stays shown in the box's corner.
+constexpr int NoticeMs = 1500;
 // The most steps the horizontal scroll bar counts: well inside an int.
 constexpr double MaxScrollSteps = 1 << 30;
 
@@ -491,16 +496,15 @@ void TextView::keyPressEvent(QKeyEvent* event)
         findAgain(event == QKeySequence::FindPrevious);
         return;
     }
-    // Ctrl++ (or Ctrl+=, the same key without Shift), Ctrl+- and Ctrl+0.
-    if (event == QKeySequence::ZoomIn || (event->modifiers() & Qt::ControlModifier && event->key() == Qt::Key_Equal)) {
-        zoom(zoomSteps_ + 1);
+    // Ctrl++ however the keyboard types it (Ctrl+Shift+= on a US one, the
+    // keypad's plus, Ctrl+= without Shift), Ctrl+- (the keypad's too) and
+    // Ctrl+0; Shift and the keypad make no difference.
+    if (const int step = zoomStepOf(event); step != 0) {
+        zoom(step > 0 ? zoomSteps_ + 1 : zoomSteps_ - 1);
         return;
     }
-    if (event == QKeySequence::ZoomOut) {
-        zoom(zoomSteps_ - 1);
-        return;
-    }
-    if (event->modifiers() & Qt::ControlModifier && event->key() == Qt::Key_0) {
+    if (event->modifiers() & Qt::ControlModifier && !(event->modifiers() & Qt::AltModifier)
+        && event->key() == Qt::Key_0) {
         zoom(0);
         return;
     }
@@ -538,13 +542,19 @@ void TextView::keyPressEvent(QKeyEvent* event)
         moveCaret(caretOnLine(line + page), extend);
         break;
     case Qt::Key_Home:
-        moveCaret(control ? 0 : lines_.lineStart(line), extend);
+    case Qt::Key_End: {
+        const bool home = event->key() == Qt::Key_Home;
+        if (control)
+            moveCaret(home ? 0 : text_.size(), extend);
+        else
+            moveCaret(home ? lines_.lineStart(line) : lines_.lineEnd(line), extend);
         rememberCaretX();
+        // At the start or the end of the document a screen reader speaks
+        // only the character there: the line reached is read out whole.
+        if (control && !extend)
+            showNotice({}, this->line(lines_.lineOf(cursor_)));
         break;
-    case Qt::Key_End:
-        moveCaret(control ? text_.size() : lines_.lineEnd(line), extend);
-        rememberCaretX();
-        break;
+    }
     default:
         // Tab, Alt and the rest belong to the window.
         return QAbstractScrollArea::keyPressEvent(event);
@@ -564,24 +574,106 @@ void TextView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+int TextView::zoomStepOf(const QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::ZoomIn))
+        return 1;
+    if (event->matches(QKeySequence::ZoomOut))
+        return -1;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers != Qt::ControlModifier)
+        return 0;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return 1;
+    case Qt::Key_Minus:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+int TextView::smallestZoomSteps() const
+{
+    // In points, or in pixels where the box's font is set in pixels.
+    const QFont& own = zoomSteps_ == 0 ? font() : unzoomedFont_;
+    if (own.pointSizeF() > 0) {
+        const double lowest = std::min(own.pointSizeF(), SmallestReadablePoints);
+        return -int(std::floor(own.pointSizeF() - lowest));
+    }
+    // A step is 4/3 of a pixel there (a point at 96 dpi).
+    const double lowest = std::min(double(own.pixelSize()), SmallestReadablePoints * logicalDpiY() / 72.0);
+    return -int(std::floor((own.pixelSize() - lowest) * 3 / 4));
+}
+
 void TextView::zoom(int steps)
 {
-    steps = std::clamp(steps, MinZoomSteps, MaxZoomSteps);
-    if (steps == zoomSteps_)
+    const int smallest = smallestZoomSteps();
+    const bool atLimit = steps < smallest || steps > MaxZoomSteps;
+    steps = std::clamp(steps, smallest, MaxZoomSteps);
+    if (steps != zoomSteps_) {
+        if (zoomSteps_ == 0)
+            unzoomedFont_ = font();
+        zoomSteps_ = steps;
+        // A point a step, as Qt's own text boxes zoom; the lines keep their
+        // place, the first in view stays first.
+        QFont zoomed = unzoomedFont_;
+        if (unzoomedFont_.pointSizeF() > 0)
+            zoomed.setPointSizeF(unzoomedFont_.pointSizeF() + steps);
+        else
+            zoomed.setPixelSize(std::max(1, unzoomedFont_.pixelSize() + steps * 4 / 3));
+        const qsizetype first = firstVisibleLine();
+        setFont(zoomed);
+        verticalScrollBar()->setValue(int(std::min<qsizetype>(first, verticalScrollBar()->maximum())));
+    }
+    sayTextSize(atLimit);
+}
+
+void TextView::sayTextSize(bool atLimit)
+{
+    // Shown a moment in the corner, and spoken, also when a key asks for
+    // more than the limit: the size reached, so that a reader who cannot
+    // see it knows where it stands.
+    const QFont& shown = font();
+    const QString size = shown.pointSizeF() > 0 ? tr("Text size %1 points").arg(shown.pointSizeF())
+                                                : tr("Text size %1 pixels").arg(shown.pixelSize());
+    QString said = size;
+    if (atLimit)
+        said = zoomSteps_ > 0 ? tr("%1, the largest").arg(size) : tr("%1, the smallest").arg(size);
+    showNotice(said, said);
+}
+
+void TextView::showNotice(const QString& shown, const QString& spoken)
+{
+    if (!notice_) {
+        notice_ = new SpokenNotice(viewport());
+        notice_->setObjectName(QStringLiteral("viewNotice"));
+        notice_->setWordWrap(false);
+        notice_->setAutoFillBackground(true);
+        notice_->setBackgroundRole(QPalette::ToolTipBase);
+        notice_->setForegroundRole(QPalette::ToolTipText);
+        notice_->setFrameShape(QFrame::Box);
+        notice_->setMargin(4);
+        // In the box's own font, whatever size the text has now.
+        notice_->setFont(zoomSteps_ == 0 ? font() : unzoomedFont_);
+        noticeTimer_.setSingleShot(true);
+        noticeTimer_.setInterval(NoticeMs);
+        connect(&noticeTimer_, &QTimer::timeout, this, [this] {
+            // Emptied, not hidden: hiding a notification is read out too.
+            notice_->quiet();
+            notice_->resize(0, 0);
+        });
+    }
+    notice_->say(shown, spoken);
+    if (shown.isEmpty()) {
+        notice_->resize(0, 0); // heard only
         return;
-    if (zoomSteps_ == 0)
-        unzoomedFont_ = font();
-    zoomSteps_ = steps;
-    // A point a step, as Qt's own text boxes zoom; the lines keep their
-    // place, the first in view stays first.
-    QFont zoomed = unzoomedFont_;
-    if (unzoomedFont_.pointSizeF() > 0)
-        zoomed.setPointSizeF(std::max(1.0, unzoomedFont_.pointSizeF() + steps));
-    else
-        zoomed.setPixelSize(std::max(1, unzoomedFont_.pixelSize() + steps * 4 / 3));
-    const qsizetype first = firstVisibleLine();
-    setFont(zoomed);
-    verticalScrollBar()->setValue(int(std::min<qsizetype>(first, verticalScrollBar()->maximum())));
+    }
+    notice_->adjustSize();
+    notice_->move(std::max(0, viewport()->width() - notice_->width() - Margin), Margin);
+    notice_->raise();
+    noticeTimer_.start();
 }
 
 void TextView::rememberCaretX()

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <optional>
 
+class QKeyEvent;
+class SpokenNotice;
 class TextFindDialog;
 
 // A read-only plain-text box that does not wrap: the text box of the
@@ -30,7 +32,8 @@ class TextFindDialog;
 // scrolls with the bars, the wheel and the keys, selects with the mouse
 // (double-click: a word) or Ctrl+A, copies with Ctrl+C or the context
 // menu (the copy holds the text exactly as given, line ends included), and
-// finds text with Ctrl+F, F3 and Shift+F3.
+// finds text with Ctrl+F, F3 and Shift+F3, and zooms with Ctrl++, Ctrl+-,
+// Ctrl+0 and Ctrl+wheel.
 class TextView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -150,8 +153,16 @@ private:
     qsizetype caretOnLine(qsizetype line);
     void rememberCaretX();
     // The text `steps` points larger than the box's own font (smaller,
-    // below 0): Ctrl++, Ctrl+-, Ctrl+0 and Ctrl+wheel.
+    // below 0, down to a readable size): Ctrl++, Ctrl+-, Ctrl+0 and
+    // Ctrl+wheel. The size reached is shown and spoken.
     void zoom(int steps);
+    // 1 for a zoom-in key, -1 for a zoom-out key, 0 for any other.
+    static int zoomStepOf(const QKeyEvent* event);
+    int smallestZoomSteps() const;
+    void sayTextSize(bool atLimit);
+    // A short notice in the box's top right corner for a moment (none
+    // where `shown` is empty), and `spoken` read out by a screen reader.
+    void showNotice(const QString& shown, const QString& spoken);
     void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
     QString foundLine() const;
@@ -172,4 +183,6 @@ private:
     CaretBlink caretBlink_;
     QTimer measuring_;                     // the next step of measuring, between events
     TextFindDialog* findDialog_ = nullptr; // a child of the view, made when first asked for
+    SpokenNotice* notice_ = nullptr;       // the text size reached, the line Ctrl+Home reached
+    QTimer noticeTimer_;
 };

@@ -258,9 +258,12 @@ void MainWindowTest::helpMenuSectionTakesTheFocus_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("Installation Planning") << "mnu_planning" << "picMainPlanning";
-    QTest::newRow("What's on the CD's?") << "mnu_contents" << "picMainContents";
-    QTest::newRow("What's LVM?") << "mnu_lvm" << "picMainLVM";
+    QTest::newRow("Installation Planning") << "mnu_planning"
+                                           << "picMainPlanning";
+    QTest::newRow("What's on the CD's?") << "mnu_contents"
+                                         << "picMainContents";
+    QTest::newRow("What's LVM?") << "mnu_lvm"
+                                 << "picMainLVM";
 }
 
 void MainWindowTest::helpMenuSectionTakesTheFocus()

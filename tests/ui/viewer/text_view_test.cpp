@@ -163,6 +163,9 @@ private slots:
     void caretStaysSteadyWithoutAFlashTime();
     void caretIsOffWithoutTheFocus();
     void zoomsFromTheKeyboardAndTheWheel();
+    void zoomKeys_data();
+    void zoomKeys();
+    void documentEndsAreHeardAsLines();
     void readableByAssistiveTechnology();
     void charactersOnTheScreenForAssistiveTechnology();
     void accessibleTextComesInBoundedPieces_data();
@@ -855,11 +858,72 @@ void TextViewTest::zoomsFromTheKeyboardAndTheWheel()
     QCOMPARE(view_->font().pointSizeF(), size);
     QCOMPARE(lineHeight(*view_), height);
 
-    // Smaller, down to a limit that still reads.
+    // Smaller, down to a size that still reads with ease: 8 points (or
+    // the box's own size, were that smaller), within a step; said so.
     for (int press = 0; press < 30; ++press)
         QTest::keyClick(view_.get(), Qt::Key_Minus, Qt::ControlModifier);
-    QVERIFY(view_->font().pointSizeF() >= 1);
-    QVERIFY(view_->font().pointSizeF() < size);
+    const double smallest = view_->font().pointSizeF();
+    QVERIFY2(smallest >= std::min(size, 8.0) && smallest < std::min(size, 8.0) + 1,
+             qPrintable(QString::number(smallest)));
+    QAccessibleInterface* notice =
+        QAccessible::queryAccessibleInterface(view_->findChild<QWidget*>(QStringLiteral("viewNotice")));
+    QCOMPARE(notice->role(), QAccessible::Notification);
+    QCOMPARE(notice->text(QAccessible::Name), QStringLiteral("Text size %1 points, the smallest").arg(smallest));
+}
+
+// Every usual zoom key, as keyboards type them, and what is heard.
+void TextViewTest::zoomKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("steps");
+    const Qt::KeyboardModifiers control = Qt::ControlModifier;
+    QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << control << 1;
+    QTest::newRow("Ctrl+Shift+= (Ctrl++ on a US keyboard)") << int(Qt::Key_Plus) << (control | Qt::ShiftModifier) << 1;
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << control << 1;
+    QTest::newRow("Ctrl+keypad plus") << int(Qt::Key_Plus) << (control | Qt::KeypadModifier) << 1;
+    QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << control << -1;
+    QTest::newRow("Ctrl+keypad minus") << int(Qt::Key_Minus) << (control | Qt::KeypadModifier) << -1;
+    QTest::newRow("plus alone") << int(Qt::Key_Plus) << Qt::KeyboardModifiers() << 0;
+    QTest::newRow("Ctrl+Alt++") << int(Qt::Key_Plus) << (control | Qt::AltModifier) << 0;
+}
+
+void TextViewTest::zoomKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, steps);
+    view_->setText("some text\r\n");
+    QFont own = view_->font();
+    own.setPointSizeF(12);
+    view_->setFont(own);
+    QTest::keyClick(view_.get(), Qt::Key(key), modifiers);
+    QCOMPARE(view_->font().pointSizeF(), 12.0 + steps);
+    auto* notice = view_->findChild<QWidget*>(QStringLiteral("viewNotice"));
+    if (steps == 0) {
+        QVERIFY(!notice);
+        return;
+    }
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name),
+             QStringLiteral("Text size %1 points").arg(12 + steps));
+}
+
+// Ctrl+Home and Ctrl+End: a screen reader speaks the line reached, not only
+// the character the caret stands at.
+void TextViewTest::documentEndsAreHeardAsLines()
+{
+    view_->setText("Orvanta first line\r\nmiddle\r\nthe last line");
+    view_->select(22, 22);
+    QTest::keyClick(view_.get(), Qt::Key_End, Qt::ControlModifier);
+    auto* notice = view_->findChild<QWidget*>(QStringLiteral("viewNotice"));
+    QVERIFY(notice);
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(notice);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("the last line"));
+    QTest::keyClick(view_.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view_->cursorPosition(), qsizetype(0));
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("Orvanta first line"));
+    QVERIFY(notice->size().isEmpty()); // heard, not shown
 }
 
 void TextViewTest::readableByAssistiveTechnology()
