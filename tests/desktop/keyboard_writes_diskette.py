@@ -2,7 +2,8 @@
 """From start-up to a written diskette by keyboard alone: Tab to the
 Install picture, Enter, Alt+D, Disk #0, Continue. The bundled writer writes
 the file that stands for drive A:, byte for byte the image; the write
-dialog is modal to the window manager on the way."""
+dialog is modal to the window manager on the way. Escape then closes the
+writer's finished window and the selection dialog, as their Close does."""
 
 import filecmp
 import os
@@ -43,8 +44,15 @@ def test(build_dir, source_dir):
         d.check(filecmp.cmp(drive_a, os.path.join(cd, "DISKS", "DISK0.DSK"), shallow=False),
                 "drive A: does not hold the image")
         session.activate(writer_window)
-        session.keys("Return")
+        session.keys("Escape")
         session.wait_window_gone(writer_window.title)
+        d.check(companion.poll() is None, "the companion ended with the writer")
+
+        selection = session.window_titled("Orvanta - Create installation diskettes")
+        session.activate(selection)
+        session.keys("Escape")
+        session.wait_window_gone(selection.title)
+        d.check(session.window_titled("Orvanta"), "the main window went with the selection dialog")
 
 
 if __name__ == "__main__":
