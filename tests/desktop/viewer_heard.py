@@ -160,6 +160,18 @@ def test(build_dir, source_dir):
         session.run("xdotool", "type", "--delay", "5", "zebraquagga")
         session.keys("Return")
         announced("Cannot find", lambda name: name == "Cannot find \u201czebraquagga\u201d.")
+
+        # Closing the find window and opening it again does not have the
+        # last result heard again.
+        listener.clear()
+        session.keys("Escape")
+        session.wait_window_gone("Find")
+        session.activate(viewer)
+        session.keys("ctrl+f")
+        session.activate(session.window_titled("Find"))
+        listener.pump(1.0)
+        again = [e for e in listener.events if e[1] == "notification" and e[2]]
+        d.check(not again, "heard again on closing and opening the find window: %r" % again)
         listener.close()
 
 

@@ -58,6 +58,17 @@ void TextFindDialog::open()
     needle_->selectAll();
 }
 
+void TextFindDialog::hideEvent(QHideEvent* event)
+{
+    // A screen reader reads a notification again when it hides or shows
+    // with its window: emptied and hidden now, before the window's hiding
+    // tells of it, the last result is not heard again on closing or on
+    // opening the window; the next result shows it again.
+    status_->quiet();
+    status_->hide();
+    QDialog::hideEvent(event);
+}
+
 QString TextFindDialog::needle() const
 {
     return needle_->text();

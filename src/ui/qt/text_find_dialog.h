@@ -44,6 +44,9 @@ public:
 signals:
     void findRequested(const QString& needle, bool backwards);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QLineEdit* needle_;
     QPushButton* next_;
