@@ -39,6 +39,8 @@ constexpr int MaxZoomSteps = 40;
 constexpr double SmallestReadablePoints = 8;
 // How long the text size reached stays shown in the box's corner.
 constexpr int NoticeMs = 1500;
+// How much of a line reached by Ctrl+Home or Ctrl+End is read out.
+constexpr qsizetype SpokenLineReach = 400;
 // The most steps the horizontal scroll bar counts: well inside an int.
 constexpr double MaxScrollSteps = 1 << 30;
 
@@ -551,8 +553,13 @@ void TextView::keyPressEvent(QKeyEvent* event)
         rememberCaretX();
         // At the start or the end of the document a screen reader speaks
         // only the character there: the line reached is read out whole.
-        if (control && !extend)
-            showNotice({}, this->line(lines_.lineOf(cursor_)));
+        // (As far as it would be read out at once: a line of megabytes is
+        // not decoded whole for it.)
+        if (control && !extend) {
+            const qsizetype reached = lines_.lineOf(cursor_);
+            const qsizetype start = lines_.lineStart(reached);
+            showNotice({}, text(start, std::min(lines_.lineEnd(reached), start + SpokenLineReach)));
+        }
         break;
     }
     default:
