@@ -9,7 +9,8 @@
 // way the desktop's screen reader hears notifications; Qt 6.4 has no
 // announcement event of its own). The spoken text may say more than the
 // shown one: the line of a place found, where the window shows only its
-// number.
+// number. Hiding one, alone or with its window, is read out as if it were
+// said again: an owner that would hide it deletes it instead.
 class SpokenNotice final : public QLabel {
     Q_OBJECT
 public:

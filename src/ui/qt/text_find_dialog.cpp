@@ -10,14 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TextFindDialog::TextFindDialog(QWidget* parent)
-    : QDialog(parent), needle_(new QLineEdit(this)), status_(new SpokenNotice(this))
+TextFindDialog::TextFindDialog(QWidget* parent) : QDialog(parent), needle_(new QLineEdit(this)), status_(newStatus())
 {
     setObjectName(QStringLiteral("findDialog"));
     setWindowTitle(tr("Find"));
     setModal(false);
     needle_->setObjectName(QStringLiteral("findText"));
-    status_->setObjectName(QStringLiteral("findStatus"));
 
     auto* buttons = new QDialogButtonBox(Qt::Horizontal, this);
     next_ = buttons->addButton(tr("Find &Next"), QDialogButtonBox::ActionRole);
@@ -27,7 +25,7 @@ TextFindDialog::TextFindDialog(QWidget* parent)
     connect(next_, &QPushButton::clicked, this, [this] { findFrom(false); });
     connect(previous_, &QPushButton::clicked, this, [this] { findFrom(true); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(needle_, &QLineEdit::textChanged, status_, &SpokenNotice::quiet);
+    connect(needle_, &QLineEdit::textChanged, this, [this] { status_->quiet(); });
 
     // F3 and Shift+F3 here as in the view.
     auto* again = new QAction(this);
@@ -42,10 +40,10 @@ TextFindDialog::TextFindDialog(QWidget* parent)
     auto* label = new QLabel(tr("Fi&nd what:"), this);
     label->setBuddy(needle_);
     form->addRow(label, needle_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(status_);
-    layout->addWidget(buttons);
+    layout_ = new QVBoxLayout(this);
+    layout_->addLayout(form);
+    layout_->addWidget(status_);
+    layout_->addWidget(buttons);
     setMinimumWidth(360);
 }
 
@@ -61,12 +59,22 @@ void TextFindDialog::open()
 void TextFindDialog::hideEvent(QHideEvent* event)
 {
     // A screen reader reads a notification again when it hides or shows
-    // with its window: emptied and hidden now, before the window's hiding
-    // tells of it, the last result is not heard again on closing or on
-    // opening the window; the next result shows it again.
-    status_->quiet();
-    status_->hide();
+    // with its window (and an emptied one as an empty notification): a
+    // fresh line in its place now, before the window's hiding tells of it,
+    // has nothing to hide, and the last result is heard neither on closing
+    // nor on opening the window again.
+    SpokenNotice* fresh = newStatus();
+    delete layout_->replaceWidget(status_, fresh);
+    delete status_;
+    status_ = fresh;
     QDialog::hideEvent(event);
+}
+
+SpokenNotice* TextFindDialog::newStatus()
+{
+    auto* status = new SpokenNotice(this);
+    status->setObjectName(QStringLiteral("findStatus"));
+    return status;
 }
 
 QString TextFindDialog::needle() const

@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class SpokenNotice;
 
 // The text view's own small find window: a text to find, Find Next and
@@ -48,8 +49,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    SpokenNotice* newStatus();
+
     QLineEdit* needle_;
     QPushButton* next_;
     QPushButton* previous_;
     SpokenNotice* status_;
+    QVBoxLayout* layout_ = nullptr;
 };

@@ -37,8 +37,10 @@ constexpr qsizetype MeasuringStep = 4 * 1024 * 1024;
 // ease (or the box's own size, where that is smaller already).
 constexpr int MaxZoomSteps = 40;
 constexpr double SmallestReadablePoints = 8;
-// How long the text size reached stays shown in the box's corner.
-constexpr int NoticeMs = 1500;
+// How long the text size reached stays shown in the box's corner, and how
+// long after that the notice stays for a screen reader that reads it late.
+constexpr int NoticeShownMs = 1500;
+constexpr int NoticeKeptMs = 15000;
 // How much of a line reached by Ctrl+Home or Ctrl+End is read out.
 constexpr qsizetype SpokenLineReach = 400;
 // The most steps the horizontal scroll bar counts: well inside an int.
@@ -60,6 +62,15 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
     measuring_.setSingleShot(true);
     measuring_.setInterval(0);
     connect(&measuring_, &QTimer::timeout, this, &TextView::measureSome);
+    noticeShown_.setSingleShot(true);
+    noticeShown_.setInterval(NoticeShownMs);
+    connect(&noticeShown_, &QTimer::timeout, this, [this] {
+        if (notice_)
+            notice_->resize(0, 0); // out of sight, still to be read
+    });
+    noticeKept_.setSingleShot(true);
+    noticeKept_.setInterval(NoticeKeptMs);
+    connect(&noticeKept_, &QTimer::timeout, this, &TextView::dropNotice);
     // A blink repaints the caret alone: a line of text takes a page of
     // glyphs to draw, the caret a few pixels.
     connect(&caretBlink_, &CaretBlink::toggled, this, [this] {
@@ -664,28 +675,38 @@ void TextView::showNotice(const QString& shown, const QString& spoken)
         notice_->setMargin(4);
         // In the box's own font, whatever size the text has now.
         notice_->setFont(zoomSteps_ == 0 ? font() : unzoomedFont_);
-        noticeTimer_.setSingleShot(true);
-        noticeTimer_.setInterval(NoticeMs);
-        connect(&noticeTimer_, &QTimer::timeout, this, [this] {
-            // Emptied, not hidden: hiding a notification is read out too.
-            notice_->quiet();
-            notice_->resize(0, 0);
-        });
     }
     notice_->say(shown, spoken);
     if (shown.isEmpty()) {
         notice_->resize(0, 0); // heard only
-        return;
+    } else {
+        notice_->adjustSize();
+        notice_->move(std::max(0, viewport()->width() - notice_->width() - Margin), Margin);
+        notice_->raise();
     }
-    notice_->adjustSize();
-    notice_->move(std::max(0, viewport()->width() - notice_->width() - Margin), Margin);
-    notice_->raise();
-    noticeTimer_.start();
+    noticeShown_.start();
+    noticeKept_.start();
+}
+
+void TextView::dropNotice()
+{
+    // Gone rather than hidden: a screen reader reads a notification that
+    // hides (with the view's window, say) as if it came again.
+    noticeShown_.stop();
+    noticeKept_.stop();
+    delete notice_;
+    notice_ = nullptr;
 }
 
 void TextView::rememberCaretX()
 {
     goalX_ = lines_.xOf(lines_.lineOf(cursor_), cursor_, *glyphs_);
+}
+
+void TextView::hideEvent(QHideEvent* event)
+{
+    dropNotice();
+    QAbstractScrollArea::hideEvent(event);
 }
 
 void TextView::focusInEvent(QFocusEvent* event)

@@ -118,6 +118,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void measure();
@@ -163,6 +164,7 @@ private:
     // A short notice in the box's top right corner for a moment (none
     // where `shown` is empty), and `spoken` read out by a screen reader.
     void showNotice(const QString& shown, const QString& spoken);
+    void dropNotice();
     void drawRun(QPainter& painter, qsizetype from, qsizetype to, TextUnits x, int baseline, const QColor& colour);
     void publishSelection() const;
     QString foundLine() const;
@@ -183,6 +185,7 @@ private:
     CaretBlink caretBlink_;
     QTimer measuring_;                     // the next step of measuring, between events
     TextFindDialog* findDialog_ = nullptr; // a child of the view, made when first asked for
-    SpokenNotice* notice_ = nullptr;       // the text size reached, the line Ctrl+Home reached
-    QTimer noticeTimer_;
+    SpokenNotice* notice_ = nullptr;       // the text size reached, the line Ctrl+Home reached, for a moment
+    QTimer noticeShown_;                   // when the notice goes out of sight
+    QTimer noticeKept_;                    // when it goes
 };
