@@ -55,8 +55,10 @@ def test(build_dir, source_dir):
             stops.append((node.getRoleName(), node.name))
             before = node.path
             session.keys("Tab")
-            d.wait_for("Tab to settle", lambda: d.focused(app) is not None, 5)
-            if d.focus_path(app) == before:
+            try:
+                # Tab stays on the one stop there is; give it time to move.
+                d.wait_for("Tab to move on", lambda: d.focus_path(app) not in (None, before), 3)
+            except d.Failure:
                 break
         d.check(all(name for _, name in stops), "Product Information has nameless Tab stops: %r" % stops)
         d.check({stop for stop in stops} == {("push button", "OK")}, "its Tab stops are %r" % stops)
