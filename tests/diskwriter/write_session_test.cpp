@@ -521,7 +521,9 @@ void WriteSessionTest::asksOnlyForARecentOtherImage_data()
     QTest::newRow("another image within the half hour") << QByteArray("DISK1") << qint64(29) << false << true;
     QTest::newRow("the same image again") << QByteArray("DISK0") << qint64(1) << false << false;
     QTest::newRow("a record older than 30 minutes") << QByteArray("DISK1") << qint64(31) << false << false;
-    QTest::newRow("a record from a clock set back") << QByteArray("DISK1") << qint64(-10) << false << true;
+    // A record dated after now (a clock set back, or one planted) would
+    // otherwise count as recent for ever.
+    QTest::newRow("a record from the future") << QByteArray("DISK1") << qint64(-10) << false << false;
     QTest::newRow("--overwrite") << QByteArray("DISK1") << qint64(1) << true << false;
 }
 
@@ -635,23 +637,35 @@ void WriteSessionTest::recordPlantedAtItsPathIsRefused()
 void WriteSessionTest::timeIsShownInTheUsersFormat_data()
 {
     QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("daysLater"); // when it is shown
     QTest::addColumn<QString>("shown");
 
     // The C locale's short format has seconds, which nobody remembers.
-    QTest::newRow("C") << QLocale::c() << QStringLiteral("10:42");
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("10:42");
-    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("10:42 AM");
+    QTest::newRow("C") << QLocale::c() << 0 << QStringLiteral("10:42");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << 0 << QStringLiteral("10:42");
+    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << 0
+                                << QStringLiteral("10:42 AM");
+    // Another day's time alone would read as today's.
+    QTest::newRow("German, the day after") << QLocale(QLocale::German, QLocale::Germany) << 1
+                                           << QStringLiteral("%1 10:42").arg(
+                                                  QLocale(QLocale::German).toString(disk0Time.date(),
+                                                                                    QLocale::ShortFormat));
+    QTest::newRow("US English, the day before")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << -1
+        << QStringLiteral("%1 10:42 AM")
+               .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(disk0Time.date(), QLocale::ShortFormat));
 }
 
 void WriteSessionTest::timeIsShownInTheUsersFormat()
 {
     QFETCH(QLocale, locale);
+    QFETCH(int, daysLater);
     QFETCH(QString, shown);
 
     QLocale::setDefault(locale);
     // Written in local time, kept in UTC, shown in local time again. The
     // locale data may put a narrow space before AM, which reads as one.
-    QCOMPARE(shownTime(disk0Time.toUTC()).simplified(), shown);
+    QCOMPARE(shownTime(disk0Time.toUTC(), disk0Time.addDays(daysLater)).simplified(), shown.simplified());
 }
 
 void WriteSessionTest::unmountedButNotWrittenSaysSo_data()
