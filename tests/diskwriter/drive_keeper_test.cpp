@@ -1,4 +1,6 @@
 #include <QtTest>
-class DriveKeeperTest : public QObject { Q_OBJECT };
+class DriveKeeperTest : public QObject {
+    Q_OBJECT
+};
 QTEST_GUILESS_MAIN(DriveKeeperTest)
 #include "drive_keeper_test.moc"

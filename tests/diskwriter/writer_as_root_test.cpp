@@ -198,7 +198,7 @@ void WriterAsRootTest::recordOfAnotherUserIsRefused()
 void WriterAsRootTest::lockFolderPlantedByAnotherUserIsPassedOver_data()
 {
     QTest::addColumn<QString>("planted");
-    QTest::addColumn<bool>("home"); // a home folder of the user's own, which nobody else may write to
+    QTest::addColumn<bool>("home");      // a home folder of the user's own, which nobody else may write to
     QTest::addColumn<QString>("reason"); // without one: why the lock is refused
 
     QTest::newRow("a folder of theirs") << QStringLiteral("folder") << true << QString();

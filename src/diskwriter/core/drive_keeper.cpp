@@ -309,8 +309,7 @@ private:
     // drive the keeper was authorised for, under the names a user reads.
     bool isFit(const KeeperRequest& request) const
     {
-        const bool driveName =
-            request.driveName == QLatin1String("A:") || request.driveName == QLatin1String("B:");
+        const bool driveName = request.driveName == QLatin1String("A:") || request.driveName == QLatin1String("B:");
         return request.devicePath == keeper_.drive_.devicePath && driveName && !request.imageName.isEmpty()
                && request.imageName.size() <= nameLimit && diskette::isStandardCapacity(request.image.size());
     }
@@ -373,9 +372,8 @@ private:
         connect(session_, &WriteSession::stageChanged, this, sendState);
         connect(session_, &WriteSession::choicesChanged, this, sendState);
         connect(session_, &WriteSession::progressChanged, this, [this](const WriteSession::Progress& progress) {
-            send(frameOf(Frame::Progress, [&](QDataStream& out) {
-                out << qint32(progress.phase) << progress.done << progress.total;
-            }));
+            send(frameOf(Frame::Progress,
+                         [&](QDataStream& out) { out << qint32(progress.phase) << progress.done << progress.total; }));
         });
         connect(session_, &WriteSession::finished, this, [this](const WriteResult& result) {
             send(frameOf(Frame::Finished,

@@ -94,7 +94,7 @@ private:
     void endWhenIdle();
 
     KeptDrive drive_;
-    WriterEnvironment environment_;   // the keeper's sessions': its disk service asks nobody
+    WriterEnvironment environment_;       // the keeper's sessions': its disk service asks nobody
     std::shared_ptr<DriveService> inner_; // the disk service itself
     FileDescriptor socket_;
     unsigned long long inode_ = 0;

@@ -419,8 +419,7 @@ QString stillHoldsAndInsert(const WriteRequest& request, const DriveRecord& reco
 {
     return QStringLiteral("Drive %1 still holds %2, written at %3. Take it out, insert a blank formatted diskette "
                           "for %4 and ")
-        .arg(request.driveName, record.imageName, shownTime(record.writtenAt, request.recordReadAt),
-             request.imageName);
+        .arg(request.driveName, record.imageName, shownTime(record.writtenAt, request.recordReadAt), request.imageName);
 }
 
 // How the user gives Start: a window's button, or a terminal's Enter.

@@ -47,8 +47,7 @@ bool isOwnClosedFolder(const QByteArray& path)
 
 } // namespace
 
-LockFolderChoice chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& sharedTemp,
-                                  const QByteArray& home)
+LockFolderChoice chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& sharedTemp, const QByteArray& home)
 {
     struct stat info {};
     if (runtimeFolder.startsWith('/') && ::lstat(runtimeFolder.constData(), &info) == 0 && isPrivateFolder(info))
@@ -67,7 +66,6 @@ LockFolderChoice chooseLockFolder(const QByteArray& runtimeFolder, const QByteAr
     makePrivateFolder(instead);
     return {instead, own};
 }
-
 
 QString lockFolderProblem(int folderFd, const QByteArray& path)
 {

@@ -11,6 +11,7 @@ WriteJob::WriteJob(WriteRequest request, std::unique_ptr<TargetIo> io, MountSour
                    QObject* parent)
     : QObject(parent), request_(std::move(request)), io_(std::move(io)), mounts_(std::move(mounts)), service_(service)
 {
+    thread_.setMaxThreadCount(1);
     connect(&watcher_, &QFutureWatcher<WriteResult>::finished, this, &WriteJob::finished);
 }
 
@@ -27,7 +28,7 @@ void WriteJob::start()
         if (waiting)
             ++heard_;
     });
-    watcher_.setFuture(QtConcurrent::run([this] { return run(); }));
+    watcher_.setFuture(QtConcurrent::run(&thread_, [this] { return run(); }));
 }
 
 WriteResult WriteJob::run()
@@ -43,7 +44,8 @@ WriteResult WriteJob::run()
         for (int step = 0; step < 200 && heard_ == before && !cancel_; ++step)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
-    const ServiceWait wait{&cancel_, {}};
+    ServiceWait wait;
+    wait.cancel = &cancel_;
     const bool watching = service_ && service_->watch(request_.targetPath, wait);
     DisketteWriter writer(*io_, mounts_, service_);
     writer.setQuestionClosed(questionClosed_);

@@ -53,8 +53,7 @@ WriteSession::WriteSession(CommandLine commandLine, WriterEnvironment environmen
     connect(&pollTimer_, &QTimer::timeout, this, &WriteSession::pollLock);
 }
 
-WriteSession::WriteSession(PreparedWrite prepared, CommandLine options, WriterEnvironment environment,
-                           QObject* parent)
+WriteSession::WriteSession(PreparedWrite prepared, CommandLine options, WriterEnvironment environment, QObject* parent)
     : QObject(parent),
       commandLine_(std::move(options)),
       environment_(std::move(environment)),
@@ -346,10 +345,9 @@ void WriteSession::writingDone()
         } else if (personToAsk_) {
             // The drive stays locked while the user is asked, as after
             // waiting. Said again after a Start that found it still in.
-            setMessage(
-                withUnsaidNotice(stage_messages::notSwapped(prepared_.request, *prepared_.request.unlessStillHolding,
-                                                            answerWay())),
-                Repeat::EvenIfSame);
+            setMessage(withUnsaidNotice(stage_messages::notSwapped(prepared_.request,
+                                                                   *prepared_.request.unlessStillHolding, answerWay())),
+                       Repeat::EvenIfSame);
             setStage(Stage::NotSwapped);
             return;
         }
@@ -450,7 +448,7 @@ bool WriteSession::handToKeeper()
         return false;
     // Deleted later: the link's own signals may be what ends it.
     keeper_ = std::unique_ptr<KeeperLink, void (*)(KeeperLink*)>(link.release(),
-                                                                  [](KeeperLink* gone) { gone->deleteLater(); });
+                                                                 [](KeeperLink* gone) { gone->deleteLater(); });
     connect(keeper_.get(), &KeeperLink::accepted, this, [this] { keeperWrites_ = true; });
     connect(keeper_.get(), &KeeperLink::declined, this, &WriteSession::keeperDeclined);
     connect(keeper_.get(), &KeeperLink::stateChanged, this, &WriteSession::showKeeperState);
@@ -510,7 +508,8 @@ void WriteSession::showKeeperProgress(int phase, qint64 done, qint64 total)
 {
     if (stage_ != Stage::Writing && stage_ != Stage::Authorising)
         return;
-    progress_ = Progress{phase == int(WritePhase::Verifying) ? WritePhase::Verifying : WritePhase::Writing, done, total};
+    progress_ =
+        Progress{phase == int(WritePhase::Verifying) ? WritePhase::Verifying : WritePhase::Writing, done, total};
     emit progressChanged(*progress_);
 }
 

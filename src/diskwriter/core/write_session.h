@@ -100,8 +100,7 @@ public:
     // A session whose image and drive are settled already (a keeper's,
     // for a later writer): start() locks the drive and goes on from there.
     // Of `options`, only --overwrite counts.
-    WriteSession(PreparedWrite prepared, CommandLine options, WriterEnvironment environment,
-                 QObject* parent = nullptr);
+    WriteSession(PreparedWrite prepared, CommandLine options, WriterEnvironment environment, QObject* parent = nullptr);
     // Stops a writing that is still under way, and waits for it.
     ~WriteSession() override;
 

@@ -63,9 +63,8 @@ extern "C" void passOn(int signal, siginfo_t* info, void*)
 std::chrono::milliseconds keeperLifetimeOf(const QByteArray& value)
 {
     const QByteArray digits = value.trimmed();
-    const bool decimal = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    const bool decimal =
+        !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
     if (!decimal)
         return std::chrono::seconds(defaultLifetimeSeconds);
     // Leading zeros are a decimal number's too ("010" is ten); a long

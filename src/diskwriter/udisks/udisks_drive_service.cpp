@@ -168,9 +168,8 @@ std::optional<bool> passwordWouldDo(const QDBusConnection& bus, const QStringLis
         return std::nullopt;
     std::optional<bool> would = false;
     for (const QString& action : actions) {
-        const std::optional<bool> challenge = challengeOf(
-            waitFor(bus.asyncCall(checkAuthorizationCall(action, *startTime), polkitTimeoutMilliseconds), wait,
-                    Asking::Never));
+        const std::optional<bool> challenge = challengeOf(waitFor(
+            bus.asyncCall(checkAuthorizationCall(action, *startTime), polkitTimeoutMilliseconds), wait, Asking::Never));
         if (challenge == true)
             return true;
         if (!challenge)
