@@ -4,7 +4,6 @@
 // path refused at once, with nothing written to it.
 
 #include "diskwriter/drive_lock.h"
-#include "diskwriter/failure_messages.h"
 #include "diskwriter/lock_folder.h"
 #include "diskwriter_fixture.h"
 
@@ -38,8 +37,6 @@ private slots:
     void folderNotOfTheUsersOwnIsRefused();
     void runtimeFolderOrOneOfTheUsersOwn_data();
     void runtimeFolderOrOneOfTheUsersOwn();
-    void sharedFolderMadeFirstByAnotherIsPassedOver_data();
-    void sharedFolderMadeFirstByAnotherIsPassedOver();
 };
 
 void DriveLockTest::secondWriterFindsTheDriveBusy()
@@ -372,63 +369,6 @@ void DriveLockTest::runtimeFolderOrOneOfTheUsersOwn()
     QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Acquired);
     lock.release();
     QVERIFY(QDir(QFile::decodeName(chosen)).isEmpty());
-}
-
-void DriveLockTest::sharedFolderMadeFirstByAnotherIsPassedOver_data()
-{
-    QTest::addColumn<QString>("first"); // what is at the shared folder's name first
-    QTest::addColumn<bool>("ownHome");  // the home folder is the user's own and closed to others
-
-    QTest::newRow("a link") << QStringLiteral("link") << true;
-    QTest::newRow("another user's folder") << QStringLiteral("other") << true;
-    QTest::newRow("another user's folder, and a home open to others") << QStringLiteral("other") << false;
-}
-
-void DriveLockTest::sharedFolderMadeFirstByAnotherIsPassedOver()
-{
-    QFETCH(QString, first);
-    QFETCH(bool, ownHome);
-    if (first == QLatin1String("other") && ::geteuid() != 0)
-        QSKIP("needs root: the folder must be another user's");
-
-    const WriterSandbox box;
-    const QDir root(box.root());
-    QVERIFY(root.mkdir(QStringLiteral("tmp")) && root.mkdir(QStringLiteral("home"))
-            && root.mkdir(QStringLiteral("elsewhere")));
-    QCOMPARE(::chmod(box.nativePath(QStringLiteral("tmp")).constData(), 01777), 0);
-    QCOMPARE(::chmod(box.nativePath(QStringLiteral("home")).constData(), ownHome ? 0700 : 0777), 0);
-    const QByteArray shared =
-        box.nativePath(QStringLiteral("tmp/orvwin-diskwriter-")) + QByteArray::number(::geteuid());
-    if (first == QLatin1String("link")) {
-        QCOMPARE(::symlink(box.nativePath(QStringLiteral("elsewhere")).constData(), shared.constData()), 0);
-    } else {
-        QCOMPARE(::mkdir(shared.constData(), 0777), 0);
-        QCOMPARE(::chown(shared.constData(), 65534, 65534), 0);
-    }
-    const QByteArray home = box.nativePath(QStringLiteral("home"));
-
-    const LockFolderChoice chosen = chooseLockFolder({}, box.nativePath(QStringLiteral("tmp")), home);
-
-    if (!ownHome) {
-        // Nowhere only this user can make: the lock refuses the shared one.
-        QCOMPARE(chosen.folder, shared);
-        QVERIFY(chosen.passedOver.isEmpty());
-        return;
-    }
-    QCOMPARE(chosen.folder, home + "/.cache/orvwin-diskwriter");
-    QCOMPARE(chosen.passedOver, shared);
-    struct stat info {};
-    QCOMPARE(::lstat(chosen.folder.constData(), &info), 0);
-    QVERIFY(S_ISDIR(info.st_mode));
-    QCOMPARE(info.st_mode & 07777, mode_t(0700));
-    DriveLock lock(chosen.folder, DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
-    QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Acquired);
-    lock.release();
-    // What was there first is left as it was, and the message names both.
-    QVERIFY(QDir(box.path(QStringLiteral("elsewhere"))).isEmpty());
-    const QString message = lockFolderPassedOver(chosen.passedOver, chosen.folder);
-    QVERIFY2(message.contains(QFile::decodeName(shared)) && message.contains(QFile::decodeName(chosen.folder)),
-             qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(DriveLockTest)

@@ -107,6 +107,8 @@ private slots:
     void goingWhileWritingStopsTheWriting();
     void disketteNotSwappedIsAskedFor_data();
     void disketteNotSwappedIsAskedFor();
+    void questionsSayWhatCanBeDoneWhereTheyAreAnswered_data();
+    void questionsSayWhatCanBeDoneWhereTheyAreAnswered();
     void asksOnlyForARecentOtherImage_data();
     void asksOnlyForARecentOtherImage();
     void withNobodyToAskRefusesUnlessOverwrite_data();
@@ -517,6 +519,46 @@ void WriteSessionTest::disketteNotSwappedIsAskedFor()
     // Asked or not, the lock went with the end.
     DriveLock lock(box_->nativePath(QStringLiteral("locks")), DriveLock::keyFor(drive()));
     QCOMPARE(lock.tryAcquire("probe"), DriveLock::State::Acquired);
+}
+
+void WriteSessionTest::questionsSayWhatCanBeDoneWhereTheyAreAnswered_data()
+{
+    QTest::addColumn<bool>("typed"); // a terminal, where nothing can be clicked
+    QTest::addColumn<QString>("ending");
+
+    QTest::newRow("a window") << false << QStringLiteral("and click Start.");
+    QTest::newRow("a terminal") << true << QStringLiteral("and press Enter.");
+}
+
+void WriteSessionTest::questionsSayWhatCanBeDoneWhereTheyAreAnswered()
+{
+    QFETCH(bool, typed);
+    QFETCH(QString, ending);
+
+    // Not swapped: Disk #1 five minutes after Disk #0, into the same drive.
+    const auto first = writeAt({disk0_, "A:"}, disk0Time);
+    QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+    WriterEnvironment environment = box_->environment();
+    environment.clock = [] { return disk0Time.addSecs(300); };
+    WriteSession notSwapped(parseCommandLine({disk1_, "A:"}), environment);
+    notSwapped.setAnswersTyped(typed);
+    notSwapped.start();
+    QTRY_COMPARE_WITH_TIMEOUT(notSwapped.stage(), Stage::NotSwapped, timeout);
+    QVERIFY2(notSwapped.message().endsWith(QLatin1String("for DISK1.DSK ") + ending), qPrintable(notSwapped.message()));
+    notSwapped.choose(Choice::Cancel);
+
+    // The drive free after waiting for another writer.
+    const auto gate = std::make_shared<WriteGate>();
+    const auto holder = gatedSession(*box_, {disk0_, "A:"}, gate);
+    holder->start();
+    QTRY_VERIFY_WITH_TIMEOUT(gate->reached(), timeout);
+    WriteSession waiting(parseCommandLine({disk1_, "A:"}), box_->environment());
+    waiting.setAnswersTyped(typed);
+    waiting.start();
+    gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.stage(), Stage::Asking, timeout);
+    QVERIFY2(waiting.message().endsWith(QLatin1String("for DISK1.DSK ") + ending), qPrintable(waiting.message()));
+    waiting.choose(Choice::Cancel);
 }
 
 void WriteSessionTest::asksOnlyForARecentOtherImage_data()
