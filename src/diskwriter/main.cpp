@@ -31,7 +31,7 @@
 namespace {
 
 // The write end of the pipe that the run's status goes to, where the
-// writer was split so that it can stay as its drive's opener.
+// writer was split so that it can stay as its drive's keeper.
 int statusPipe = -1;
 
 // `agent`: the text agent the run started for itself, which alone asks
@@ -156,9 +156,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
         commandLine.closeWhenDone = true;
 
-    // Before anything else starts: the run may stay as its drive's opener
+    // Before anything else starts: the run may stay as its drive's keeper
     // while the process that was started ends with the run's status.
-    statusPipe = splitForOpener();
+    statusPipe = splitForKeeper();
 
     const bool inTerminal = commandLine.noWindow || !probeDisplay(1, argv).found;
     if (!commandLine.ok() && inTerminal) {

@@ -69,7 +69,7 @@ void WriterLingerTest::startedProcessEndsWithTheRunsStatus()
     if (started == 0) {
         ::close(ends[0]);
         ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
-        const int statusPipe = splitForOpener();
+        const int statusPipe = splitForKeeper();
         const pid_t run = ::getpid();
         (void)!::write(ends[1], &run, sizeof(run));
         ::close(ends[1]);
@@ -135,7 +135,7 @@ void WriterLingerTest::killedStartedProcessTakesTheRunWithIt()
     if (started == 0) {
         ::close(ends[0]);
         ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
-        (void)splitForOpener();
+        (void)splitForKeeper();
         const pid_t run = ::getpid();
         (void)!::write(ends[1], &run, sizeof(run));
         ::close(ends[1]);

@@ -83,7 +83,7 @@ std::chrono::milliseconds keeperLifetime()
     return keeperLifetimeOf(qgetenv("DISKWRITER_OPENER_SECONDS"));
 }
 
-int splitForOpener()
+int splitForKeeper()
 {
     if (keeperLifetime().count() == 0)
         return -1;

@@ -32,7 +32,7 @@ std::chrono::milliseconds keeperLifetimeOf(const QByteArray& value);
 // pipe its status goes to; -1 when it was not split (no lifetime, or the
 // fork failed), and the run is the process's own. The first process never
 // returns.
-int splitForOpener();
+int splitForKeeper();
 
 // Ends the run with `exitCode`: tells the waiting process, and, where the
 // run left an authorised drive in the environment's handoff, keeps it for
