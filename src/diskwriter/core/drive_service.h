@@ -113,7 +113,8 @@ public:
     // Until when the system's policy keeps, for this process, an answer to
     // its question for a password to open drives: an administrator's
     // password given and accepted, which lets this process open drives
-    // again without asking. Nothing where no such answer is kept (no
+    // again without asking; an invalid time where polkit keeps one but
+    // does not say until when. Nothing where no such answer is kept (no
     // password was given, the policy keeps none, or it has expired).
     virtual std::optional<QDateTime> keptAuthorisation(const ServiceWait& wait)
     {

@@ -14,7 +14,7 @@ struct KeptDrive {
     QByteArray devicePath;
     QByteArray socketPath;
     QString identity; // DriveService::driveIdentity
-    QDateTime keptUntil;
+    QDateTime keptUntil; // invalid: polkit does not say until when
 };
 
 // Set by the writing thread, read once the run has ended.

@@ -156,6 +156,24 @@ std::optional<bool> challengeOf(const Waited& waited)
     return challenge;
 }
 
+// Whether polkit authorises the action for this process by an answer it
+// keeps for it (a password given earlier): its result names the kept
+// authorisation.
+bool authorisedByKeptAnswer(const Waited& waited)
+{
+    if (!waited.reply || waited.reply->type() != QDBusMessage::ReplyMessage
+        || waited.reply->signature() != QLatin1String("(bba{ss})"))
+        return false;
+    const QDBusArgument result = waited.reply->arguments().constFirst().value<QDBusArgument>();
+    bool authorized = false;
+    bool challenge = false;
+    QMap<QString, QString> details;
+    result.beginStructure();
+    result >> authorized >> challenge >> details;
+    result.endStructure();
+    return authorized && !details.value(QStringLiteral("polkit.temporary_authorization_id")).isEmpty();
+}
+
 // After a plain NotAuthorized: polkit answers a password not accepted and
 // a password question closed (by the text agent) as it answers a policy
 // that allows no password. Asked whether a password would have done for
@@ -481,14 +499,28 @@ std::optional<QString> UDisksDriveService::driveIdentity(const QByteArray& devic
 
 std::optional<QDateTime> UDisksDriveService::keptAuthorisation(const ServiceWait& wait)
 {
-    const std::optional<QString> session = ownSessionId();
     const std::optional<quint64> startTime = ownStartTime();
-    if (!bus_.isConnected() || !session || !startTime)
+    if (!bus_.isConnected() || !startTime)
         return std::nullopt;
-    const Waited waited =
-        waitFor(bus_.asyncCall(temporaryAuthorizationsCall(*session), polkitTimeoutMilliseconds), wait, Asking::Never);
-    if (!waited.reply)
-        return std::nullopt;
-    const std::optional<QDateTime> until = keptUntil(*waited.reply, openActions(), *startTime);
-    return until && *until > QDateTime::currentDateTimeUtc() ? until : std::nullopt;
+    // An agent of the whole session (a desktop's) keeps its answers in the
+    // session's list, with their end.
+    if (const std::optional<QString> session = ownSessionId()) {
+        const Waited listed = waitFor(bus_.asyncCall(temporaryAuthorizationsCall(*session), polkitTimeoutMilliseconds),
+                                      wait, Asking::Never);
+        const std::optional<QDateTime> until =
+            listed.reply ? keptUntil(*listed.reply, openActions(), *startTime) : std::nullopt;
+        if (until && *until > QDateTime::currentDateTimeUtc())
+            return until;
+    }
+    // An agent for this process alone (the text agent the writer starts)
+    // keeps them out of that list: polkit, asked without interaction,
+    // tells whether it authorises this process by a kept answer, though
+    // not until when.
+    for (const QString& action : openActions()) {
+        if (authorisedByKeptAnswer(
+                waitFor(bus_.asyncCall(checkAuthorizationCall(action, *startTime), polkitTimeoutMilliseconds), wait,
+                        Asking::Never)))
+            return QDateTime();
+    }
+    return std::nullopt;
 }

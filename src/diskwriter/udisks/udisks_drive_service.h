@@ -33,7 +33,9 @@ public:
     std::optional<QString> driveIdentity(const QByteArray& device, const ServiceWait& wait) override;
     // From polkit's temporary authorizations for this process's session
     // (EnumerateTemporaryAuthorizations), those of this very process for
-    // opening devices.
+    // opening devices; else, where polkit authorises this process to open
+    // devices by an authorization it keeps for it (CheckAuthorization
+    // without interaction), one whose end is not known (an invalid time).
     std::optional<QDateTime> keptAuthorisation(const ServiceWait& wait) override;
 
     // How long a request that may ask the user for a password may take.

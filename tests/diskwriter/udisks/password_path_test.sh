@@ -313,6 +313,11 @@ floppy_holds() {
     cmp -s "$1" "$services_floppy_file"
 }
 
+# Whether the disk file FILE holds IMAGE.
+floppy_holds_on() {
+    cmp -s "$2" "$1"
+}
+
 output_has() {
     grep -qF -- "$1" <<<"$output"
 }
@@ -381,9 +386,9 @@ for front_end in window terminal; do
     # which is not the run's once the writer splits to stay as the
     # drive's keeper: the window's cases never stay (as with a desktop's
     # agent, which answers for the whole session, they would).
+    # (The later writers need it too: 0 asks no keeper.)
     [ "$front_end" = terminal ] && keeper_seconds=60
     answer_case $front_end "$admin_password" Enter at-once
-    keeper_seconds=0
     check "the agent asked for the administrator's password" asked
     check "polkit took the password" agent_says "==== AUTHENTICATION COMPLETE ===="
     check "the writer wrote and verified (exit 0)" exit_is 0
@@ -409,19 +414,20 @@ for front_end in window terminal; do
         say "--- in a $front_end: another disk on the drive's device number"
         other_disk="$services_work/other-disk.img"
         head -c 1474560 /dev/urandom >"$other_disk"
-        cp "$other_disk" "$services_work/other-disk.before"
         losetup -d "$services_loop" && wait_for 20 eval '! losetup "$services_loop" >/dev/null 2>&1' &&
             losetup "$services_loop" "$other_disk" && udevadm trigger --action=change --settle "$services_loop"
         check "udisks2 knows the other disk" wait_for 30 udisks_backs_with "$other_disk"
         answer_case $front_end "" C-d at-once
         check "the agent asked again" asked
         check "the writer was not allowed (exit 13)" exit_is 13
-        check "the other disk is untouched" cmp -s "$other_disk" "$services_work/other-disk.before"
+        # (What the case put on it before the writer started.)
+        check "the other disk is untouched" floppy_holds_on "$other_disk" "$before"
         check "the keeper has ended, and its socket with it" wait_for 20 eval '! keeper_listens'
         losetup -d "$services_loop" && wait_for 20 eval '! losetup "$services_loop" >/dev/null 2>&1' &&
             losetup "$services_loop" "$services_floppy_file" && udevadm trigger --action=change --settle "$services_loop"
         check "udisks2 knows the floppy again" wait_for 30 udisks_backs_with "$services_floppy_file"
     fi
+    keeper_seconds=0
 
     say "--- in a $front_end: a wrong password"
     answer_case $front_end "not-$admin_password" Enter
