@@ -43,6 +43,8 @@ private slots:
     void answersNothingWithoutABus();
     void opensForWritingExclusivelyAndMayAsk();
     void knowsADriveByMoreThanItsDevice();
+    void readsAKeptAnswerFromPolkit_data();
+    void readsAKeptAnswerFromPolkit();
     void tellsRefusalsFromFailures_data();
     void tellsRefusalsFromFailures();
     void unmountsOnlyTheTargetAndItsPartitions();
@@ -192,6 +194,41 @@ void UDisksDriveServiceTest::knowsADriveByMoreThanItsDevice()
     // A block device that no drive stands behind, and one unknown.
     QCOMPARE(service_->driveIdentity("/dev/sde", {}), std::nullopt);
     QCOMPARE(service_->driveIdentity("/dev/sdz", {}), std::nullopt);
+}
+
+void UDisksDriveServiceTest::readsAKeptAnswerFromPolkit_data()
+{
+    QTest::addColumn<QString>("polkit");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("authorised by a kept answer") << QStringLiteral("kept") << true;
+    // No password was given for it: nothing to keep a drive for.
+    QTest::newRow("allowed by the policy") << QStringLiteral("allowed") << false;
+    QTest::newRow("a password would do") << QStringLiteral("challenge") << false;
+    QTest::newRow("an error") << QString() << false;
+    QTest::newRow("another type") << QStringLiteral("wrong-type") << false;
+}
+
+void UDisksDriveServiceTest::readsAKeptAnswerFromPolkit()
+{
+    QFETCH(QString, polkit);
+    QFETCH(bool, kept);
+    QVERIFY(answerAsPolkit(polkit));
+    const auto answerAsBefore = qScopeGuard([this] { answerAsPolkit(QString()); });
+    const qsizetype before = requests().size();
+
+    QCOMPARE(service_->keptAuthorisation({}).has_value(), kept);
+    // Asked about this process, never letting polkit ask anyone.
+    bool asked = false;
+    for (const QJsonObject& request : requests().mid(before)) {
+        if (request.value(QStringLiteral("method")).toString() != QLatin1String("CheckAuthorization"))
+            continue;
+        asked = true;
+        const QJsonObject facts = request.value(QStringLiteral("options")).toObject();
+        QCOMPARE(facts.value(QStringLiteral("pid")).toInt(), int(::getpid()));
+        QCOMPARE(facts.value(QStringLiteral("flags")).toInt(), 0);
+    }
+    QVERIFY(asked);
 }
 
 void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
