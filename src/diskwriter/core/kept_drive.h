@@ -13,7 +13,7 @@
 struct KeptDrive {
     QByteArray devicePath;
     QByteArray socketPath;
-    QString identity; // DriveService::driveIdentity
+    QString identity;    // DriveService::driveIdentity
     QDateTime keptUntil; // invalid: polkit does not say until when
 };
 
