@@ -6,8 +6,6 @@
 #include "diskwriter/kept_drive.h"
 #include "diskwriter/writer_environment.h"
 
-#include <QObject>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
