@@ -5,10 +5,16 @@
 # it with send-keys), an ordinary user in an active local session, and an
 # administrator (a member of the group "sudo") whose password is asked for:
 #
-#  - the right password: the writer writes and verifies the diskette;
+#  - the right password, typed as soon as it is asked for: the writer
+#    writes and verifies the diskette; in the terminal it stays as the
+#    drive's keeper, which writes the next two diskettes with nobody asked,
+#    gives a process that is no writer no descriptor, and declines another
+#    disk put on the drive's device number, for which the password is
+#    asked again;
 #  - a wrong password: the writer is not allowed, and nothing is written;
 #  - the password question ended without an answer (Ctrl-D), and Ctrl-C
-#    while the agent asks: the same, nothing written;
+#    while the agent asks: the same, nothing written, and the message
+#    never says that a password was wrong;
 #
 # each with the writer in its window (offscreen, with an agent started for
 # it, as a desktop's agent would answer for it) and in the terminal
@@ -345,6 +351,24 @@ keeper_listens() {
         compgen -G "/tmp/orvwin-diskwriter-$(id -u "$services_user")/orvwin-diskwriter-keeper-*"
 }
 
+# A client of the keeper's socket that is no writer: it asks for the drive
+# and reads all that comes back; it fails where a descriptor came with it.
+no_writer="$services_work/programs/no_writer.py"
+cat >"$no_writer" <<'EOF'
+import socket, sys
+peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+peer.settimeout(20)
+peer.connect(sys.argv[1])
+peer.sendall(b"\x00\x00\x00\x0cOPEN rw /dev")
+while True:
+    data, ancillary, flags, address = peer.recvmsg(65536, socket.CMSG_SPACE(64 * 4))
+    if ancillary:
+        sys.exit("a descriptor came: %r" % (ancillary,))
+    if not data:
+        sys.exit(0)
+EOF
+chmod 644 "$no_writer"
+
 # Whether a line of the pane holds both the agent's prompt and a notice of
 # the writer's.
 prompt_shared() {
@@ -397,6 +421,13 @@ for front_end in window terminal; do
 
     if [ "$front_end" = terminal ]; then
         check "the writer stays as the drive's keeper" keeper_listens
+        # A process of the user that is no writer, asking the keeper for
+        # the drive as one asked the drive's opener of old: it gets no
+        # descriptor, and nothing is written.
+        say "--- in a $front_end: a process that is no writer asks the keeper"
+        check "it gets nothing it could write with" in_session python3 "$no_writer" "$(keeper_listens | head -n 1)"
+        check "the floppy still holds the image" floppy_holds "$image"
+        check "the keeper still listens" keeper_listens
         # polkit keeps the answer only for the process that asked: the next
         # writers hand their diskettes to the one that stays, which writes
         # them, and nobody is asked, however fast the password came.
