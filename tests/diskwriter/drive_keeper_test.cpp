@@ -174,6 +174,7 @@ private slots:
     void aProcessThatIsNoWriterGetsNothingToWriteWith();
     void anotherUsersProcessIsTurnedAwayUnheard();
     void idlePeersDoNotHoldUpARealRequest();
+    void reuseTurnedOffAsksNoKeeper();
     void endsWithItsTimeOrPolkits_data();
     void endsWithItsTimeOrPolkits();
 
@@ -184,7 +185,7 @@ private:
                                              const std::shared_ptr<WriteGate>& gate = {});
     // A later writer for DISK0.DSK on A:, which may not open the drive
     // itself, and which finds the keeper's socket.
-    std::unique_ptr<WriteSession> laterWriter() const;
+    std::unique_ptr<WriteSession> laterWriter(bool askKeeper = true) const;
     QByteArray drive() const { return box_->nativePath(QStringLiteral("drive.img")); }
     bool driveUntouched() const { return fileBytes(box_->path(QStringLiteral("drive.img"))) == before_; }
 
@@ -241,9 +242,10 @@ std::unique_ptr<DriveKeeper> DriveKeeperTest::startKeeper(std::chrono::milliseco
     return keeper;
 }
 
-std::unique_ptr<WriteSession> DriveKeeperTest::laterWriter() const
+std::unique_ptr<WriteSession> DriveKeeperTest::laterWriter(bool askKeeper) const
 {
     WriterEnvironment environment = box_->environment();
+    environment.askKeeper = askKeeper;
     const QByteArray socket = socketPath_;
     environment.keeperSocketFor = [socket](const QByteArray&) { return socket; };
     const auto opens = laterOpens_;
@@ -452,6 +454,21 @@ void DriveKeeperTest::idlePeersDoNotHoldUpARealRequest()
     QVERIFY2(later->result()->succeeded(), qPrintable(later->message()));
     QCOMPARE(keeperOpens_->load(), 1);
     QCOMPARE(laterOpens_->load(), 0);
+}
+
+void DriveKeeperTest::reuseTurnedOffAsksNoKeeper()
+{
+    // DISKWRITER_OPENER_SECONDS=0: each writer asks for itself, though a
+    // keeper is there.
+    const auto keeper = startKeeper();
+    QVERIFY(keeper);
+    const auto later = laterWriter(false);
+    later->start();
+    QTRY_COMPARE_WITH_TIMEOUT(later->stage(), Stage::Finished, timeout);
+    QCOMPARE(later->exitCode(), int(Outcome::PermissionDenied));
+    QCOMPARE(laterOpens_->load(), 1);
+    QCOMPARE(keeperOpens_->load(), 0);
+    QVERIFY(driveUntouched());
 }
 
 void DriveKeeperTest::endsWithItsTimeOrPolkits_data()
