@@ -31,26 +31,32 @@
 namespace {
 
 // The write end of the pipe that the run's status goes to, where the
-// writer was split so that it can stay as its drive's opener.
+// writer was split so that it can stay as its drive's keeper.
 int statusPipe = -1;
 
-WriterEnvironment systemEnvironment()
+// `agent`: the text agent the run started for itself, which alone asks
+// for its passwords (not a fallback), or none.
+WriterEnvironment systemEnvironment(const TextAuthenticationAgent* agent)
 {
     WriterEnvironment environment;
     // udisks2 where it runs; without a system bus or without it, the
     // writer finds and opens drives by itself.
     environment.driveService = std::make_shared<UDisksDriveService>();
     if (statusPipe >= 0)
-        environment.handoff = std::make_shared<OpenerHandoff>();
+        environment.handoff = std::make_shared<KeeperHandoff>();
+    // Reuse turned off: no keeper is asked either.
+    environment.askKeeper = keeperLifetime().count() > 0;
+    if (agent && agent->running())
+        environment.questionClosed = [agent]() -> std::optional<bool> { return agent->questionClosed(); };
     return environment;
 }
 
-// Reports the run's end and, where polkit asked for a password to open
-// the drive, stays a few minutes as the drive's opener (writer_linger.h).
+// Reports the run's end and, where polkit keeps an administrator's answer
+// for it, stays a few minutes as the drive's keeper (writer_linger.h).
 int endRun(int exitCode, const WriterEnvironment& environment)
 {
     if (environment.handoff)
-        endRunAndServe(statusPipe, exitCode, *environment.handoff, *environment.driveService, openerLifetime());
+        endRunAndServe(statusPipe, exitCode, environment, keeperLifetime());
     return exitCode;
 }
 
@@ -76,7 +82,7 @@ int runInTerminal(char* program, const CommandLine& commandLine)
     ::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(false);
 
-    const WriterEnvironment environment = systemEnvironment();
+    const WriterEnvironment environment = systemEnvironment(agent.get());
     WriteSession session(commandLine, environment);
     TerminalFrontEnd frontEnd(session, ::isatty(STDIN_FILENO) != 0, ::isatty(STDERR_FILENO) != 0);
     QObject::connect(&frontEnd, &TerminalFrontEnd::done, &application, &QCoreApplication::exit);
@@ -100,7 +106,8 @@ int runInWindow(char* program, const CommandLine& commandLine)
     installWriterWindowAccessibility();
     std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(true);
 
-    const WriterEnvironment environment = systemEnvironment();
+    // A fallback agent cannot tell: the desktop's may be the one asking.
+    const WriterEnvironment environment = systemEnvironment(nullptr);
     WriterWindow window(commandLine, environment);
     WriteSession& writing = window.session();
     QObject::connect(&writing, &WriteSession::finished, [](const WriteResult& result) {
@@ -149,9 +156,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
         commandLine.closeWhenDone = true;
 
-    // Before anything else starts: the run may stay as its drive's opener
+    // Before anything else starts: the run may stay as its drive's keeper
     // while the process that was started ends with the run's status.
-    statusPipe = splitForOpener();
+    statusPipe = splitForKeeper();
 
     const bool inTerminal = commandLine.noWindow || !probeDisplay(1, argv).found;
     if (!commandLine.ok() && inTerminal) {

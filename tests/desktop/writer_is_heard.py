@@ -70,7 +70,7 @@ def test(build_dir, source_dir):
         lock_path, lock_fd = hold_lock(session, target)
         session.start_writer(cd, "DISKS\\DISK0.DSK", "A:")
         # The window is the run's, a child of the process started (it may
-        # stay as the drive's opener): found by its window's process.
+        # stay as the drive's keeper): found by its window's process.
         app = d.accessible_app(session.window_titled(TITLE).pid)
         window = d.wait_top_level(app, TITLE)
         d.check(window.getRoleName() == "dialog", "the writer's window reads as %r" % window.getRoleName())

@@ -339,8 +339,17 @@ void DisketteWriterTest::refusalOfTheDiskServiceHasItsOwnOutcome_data()
         << anyGroup + QStringList{QStringLiteral("policy")};
     QTest::newRow("password dialog closed")
         << ServiceAnswer::Dismissed << QByteArray("disk")
-        << QStringList{QStringLiteral("the password dialog was closed without a password")}
-        << anyGroup + QStringList{QStringLiteral("policy")};
+        << QStringList{QStringLiteral("no password was given: the question for it was closed without one"),
+                       QStringLiteral("Start the writer again and give an administrator's password")}
+        << anyGroup + QStringList{QStringLiteral("policy"), QStringLiteral("not accepted")};
+    // Refused after asking, where nothing tells a wrong password from none:
+    // the message claims neither.
+    QTest::newRow("refused after asking, not known why")
+        << ServiceAnswer::Unanswered << QByteArray("disk")
+        << QStringList{QStringLiteral("either the password was wrong, or the question for it was closed without one"),
+                       QStringLiteral("(Not authorized to perform operation)"),
+                       QStringLiteral("Start the writer again and give an administrator's password")}
+        << anyGroup + QStringList{QStringLiteral("policy"), QStringLiteral("the password was not accepted")};
     // From a terminal, or a session with no agent: how to have the
     // password asked for, and no group to join.
     QTest::newRow("no agent to ask for a password")

@@ -352,7 +352,7 @@ void DriveLockTest::runtimeFolderOrOneOfTheUsersOwn()
     const QByteArray sharedTemp = box.nativePath(QStringLiteral("tmp"));
     // A umask that would leave the new folder unusable, or open to others.
     const mode_t previousMask = ::umask(0277);
-    const QByteArray chosen = chooseLockFolder(runtimeFolder, sharedTemp);
+    const QByteArray chosen = chooseLockFolder(runtimeFolder, sharedTemp, {}).folder;
     ::umask(previousMask);
 
     if (used) {

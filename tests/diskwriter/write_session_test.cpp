@@ -107,6 +107,8 @@ private slots:
     void goingWhileWritingStopsTheWriting();
     void disketteNotSwappedIsAskedFor_data();
     void disketteNotSwappedIsAskedFor();
+    void questionsSayWhatCanBeDoneWhereTheyAreAnswered_data();
+    void questionsSayWhatCanBeDoneWhereTheyAreAnswered();
     void asksOnlyForARecentOtherImage_data();
     void asksOnlyForARecentOtherImage();
     void withNobodyToAskRefusesUnlessOverwrite_data();
@@ -519,6 +521,46 @@ void WriteSessionTest::disketteNotSwappedIsAskedFor()
     QCOMPARE(lock.tryAcquire("probe"), DriveLock::State::Acquired);
 }
 
+void WriteSessionTest::questionsSayWhatCanBeDoneWhereTheyAreAnswered_data()
+{
+    QTest::addColumn<bool>("typed"); // a terminal, where nothing can be clicked
+    QTest::addColumn<QString>("ending");
+
+    QTest::newRow("a window") << false << QStringLiteral("and click Start.");
+    QTest::newRow("a terminal") << true << QStringLiteral("and press Enter.");
+}
+
+void WriteSessionTest::questionsSayWhatCanBeDoneWhereTheyAreAnswered()
+{
+    QFETCH(bool, typed);
+    QFETCH(QString, ending);
+
+    // Not swapped: Disk #1 five minutes after Disk #0, into the same drive.
+    const auto first = writeAt({disk0_, "A:"}, disk0Time);
+    QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+    WriterEnvironment environment = box_->environment();
+    environment.clock = [] { return disk0Time.addSecs(300); };
+    WriteSession notSwapped(parseCommandLine({disk1_, "A:"}), environment);
+    notSwapped.setAnswersTyped(typed);
+    notSwapped.start();
+    QTRY_COMPARE_WITH_TIMEOUT(notSwapped.stage(), Stage::NotSwapped, timeout);
+    QVERIFY2(notSwapped.message().endsWith(QLatin1String("for DISK1.DSK ") + ending), qPrintable(notSwapped.message()));
+    notSwapped.choose(Choice::Cancel);
+
+    // The drive free after waiting for another writer.
+    const auto gate = std::make_shared<WriteGate>();
+    const auto holder = gatedSession(*box_, {disk0_, "A:"}, gate);
+    holder->start();
+    QTRY_VERIFY_WITH_TIMEOUT(gate->reached(), timeout);
+    WriteSession waiting(parseCommandLine({disk1_, "A:"}), box_->environment());
+    waiting.setAnswersTyped(typed);
+    waiting.start();
+    gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.stage(), Stage::Asking, timeout);
+    QVERIFY2(waiting.message().endsWith(QLatin1String("for DISK1.DSK ") + ending), qPrintable(waiting.message()));
+    waiting.choose(Choice::Cancel);
+}
+
 void WriteSessionTest::asksOnlyForARecentOtherImage_data()
 {
     QTest::addColumn<QByteArray>("secondImage"); // "DISK0" or "DISK1"
@@ -530,7 +572,9 @@ void WriteSessionTest::asksOnlyForARecentOtherImage_data()
     QTest::newRow("another image within the half hour") << QByteArray("DISK1") << qint64(29) << false << true << true;
     QTest::newRow("the same image again") << QByteArray("DISK0") << qint64(1) << false << true << false;
     QTest::newRow("a record older than 30 minutes") << QByteArray("DISK1") << qint64(31) << false << true << false;
-    QTest::newRow("a record from a clock set back") << QByteArray("DISK1") << qint64(-10) << false << true << true;
+    // A record dated after now (a clock set back, or one planted) would
+    // otherwise count as recent for ever.
+    QTest::newRow("a record from the future") << QByteArray("DISK1") << qint64(-10) << false << true << false;
     QTest::newRow("--overwrite") << QByteArray("DISK1") << qint64(1) << true << true << false;
     // Nothing worth keeping: only a write that verified is recorded.
     QTest::newRow("after a verification that failed") << QByteArray("DISK1") << qint64(5) << false << false << false;
@@ -669,23 +713,33 @@ void WriteSessionTest::recordPlantedAtItsPathIsRefused()
 void WriteSessionTest::timeIsShownInTheUsersFormat_data()
 {
     QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("daysLater"); // when it is shown
     QTest::addColumn<QString>("shown");
 
     // The C locale's short format has seconds, which nobody remembers.
-    QTest::newRow("C") << QLocale::c() << QStringLiteral("10:42");
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("10:42");
-    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("10:42 AM");
+    QTest::newRow("C") << QLocale::c() << 0 << QStringLiteral("10:42");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << 0 << QStringLiteral("10:42");
+    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << 0 << QStringLiteral("10:42 AM");
+    // Another day's time alone would read as today's.
+    QTest::newRow("German, the day after")
+        << QLocale(QLocale::German, QLocale::Germany) << 1
+        << QStringLiteral("%1 10:42").arg(QLocale(QLocale::German).toString(disk0Time.date(), QLocale::ShortFormat));
+    QTest::newRow("US English, the day before")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << -1
+        << QStringLiteral("%1 10:42 AM")
+               .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(disk0Time.date(), QLocale::ShortFormat));
 }
 
 void WriteSessionTest::timeIsShownInTheUsersFormat()
 {
     QFETCH(QLocale, locale);
+    QFETCH(int, daysLater);
     QFETCH(QString, shown);
 
     QLocale::setDefault(locale);
     // Written in local time, kept in UTC, shown in local time again. The
     // locale data may put a narrow space before AM, which reads as one.
-    QCOMPARE(shownTime(disk0Time.toUTC()).simplified(), shown);
+    QCOMPARE(shownTime(disk0Time.toUTC(), disk0Time.addDays(daysLater)).simplified(), shown.simplified());
 }
 
 void WriteSessionTest::unmountedButNotWrittenSaysSo_data()

@@ -151,8 +151,8 @@ class WriterAsRootTest : public QObject {
 private slots:
     void lockFileOfAnotherUserIsRefused();
     void recordOfAnotherUserIsRefused();
-    void lockFolderPlantedByAnotherUserIsRefused_data();
-    void lockFolderPlantedByAnotherUserIsRefused();
+    void lockFolderPlantedByAnotherUserIsPassedOver_data();
+    void lockFolderPlantedByAnotherUserIsPassedOver();
     void fullFileSystemIsFoundBeforeWriting();
     void serviceThatOpensAnotherDeviceIsRefused();
 };
@@ -195,18 +195,23 @@ void WriterAsRootTest::recordOfAnotherUserIsRefused()
     QVERIFY(fileBytes(QFile::decodeName(drive)) == old);
 }
 
-void WriterAsRootTest::lockFolderPlantedByAnotherUserIsRefused_data()
+void WriterAsRootTest::lockFolderPlantedByAnotherUserIsPassedOver_data()
 {
     QTest::addColumn<QString>("planted");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("home");      // a home folder of the user's own, which nobody else may write to
+    QTest::addColumn<QString>("reason"); // without one: why the lock is refused
 
-    QTest::newRow("a folder of theirs") << QStringLiteral("folder") << QStringLiteral("belongs to another user");
-    QTest::newRow("a link to a folder of theirs") << QStringLiteral("link") << QStringLiteral("symbolic link");
+    QTest::newRow("a folder of theirs") << QStringLiteral("folder") << true << QString();
+    QTest::newRow("a link to a folder of theirs") << QStringLiteral("link") << true << QString();
+    QTest::newRow("a folder of theirs, no home")
+        << QStringLiteral("folder") << false << QStringLiteral("belongs to another user");
+    QTest::newRow("a link, no home") << QStringLiteral("link") << false << QStringLiteral("symbolic link");
 }
 
-void WriterAsRootTest::lockFolderPlantedByAnotherUserIsRefused()
+void WriterAsRootTest::lockFolderPlantedByAnotherUserIsPassedOver()
 {
     QFETCH(QString, planted);
+    QFETCH(bool, home);
     QFETCH(QString, reason);
 
     // A shared temporary folder as /tmp is, with no runtime folder set: the
@@ -223,12 +228,25 @@ void WriterAsRootTest::lockFolderPlantedByAnotherUserIsRefused()
         QVERIFY(runAsOtherUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), own}));
     else
         QVERIFY(runAsOtherUser({QStringLiteral("ln"), QStringLiteral("-s"), theirs, own}));
+    const QString homeFolder = box.path(QStringLiteral("home"));
+    QVERIFY(QDir().mkdir(homeFolder));
+    QCOMPARE(::chmod(QFile::encodeName(homeFolder).constData(), home ? 0755 : 0777), 0);
 
-    const QByteArray folder = chooseLockFolder({}, QFile::encodeName(shared));
-    QCOMPARE(folder, QFile::encodeName(own));
-    DriveLock lock(folder, DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
-    QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
-    QVERIFY2(lock.failure().contains(reason), qPrintable(lock.failure()));
+    const LockFolderChoice chosen = chooseLockFolder({}, QFile::encodeName(shared), QFile::encodeName(homeFolder));
+    DriveLock lock(chosen.folder, DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
+    if (home) {
+        // One only this user can make, and the message names both.
+        QCOMPARE(chosen.folder, QFile::encodeName(homeFolder + QStringLiteral("/.cache/orvwin-diskwriter")));
+        QCOMPARE(chosen.passedOver, QFile::encodeName(own));
+        QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Acquired);
+        lock.release();
+        const QString notice = lockFolderPassedOver(chosen.passedOver, chosen.folder);
+        QVERIFY2(notice.contains(own) && notice.contains(QFile::decodeName(chosen.folder)), qPrintable(notice));
+    } else {
+        QCOMPARE(chosen.folder, QFile::encodeName(own));
+        QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
+        QVERIFY2(lock.failure().contains(reason), qPrintable(lock.failure()));
+    }
     // Nothing of the writer's went into the other user's folder.
     QVERIFY(QDir(theirs).isEmpty());
     QVERIFY(QDir(own).isEmpty());

@@ -523,7 +523,7 @@ void WriterInTerminalTest::waylandWithoutQtsPluginWritesInTheTerminal()
 
 void WriterInTerminalTest::agentEndsWithTheWriter_data()
 {
-    QTest::addColumn<bool>("split"); // the run has a waiting process (it may stay as the drive's opener)
+    QTest::addColumn<bool>("split"); // the run has a waiting process (it may stay as the drive's keeper)
     QTest::addColumn<int>("killed"); // which process is killed: 0 the one started, 1 its run
 
     QTest::newRow("the writer alone") << false << 0;

@@ -1,7 +1,9 @@
 // The writer split in two: the process started ends with the run's status
-// at once, while the run stays as the drive's opener, which hands on what
-// the disk service opens, ends after its time with its socket, and ends on
-// SIGTERM; a run that left no authorised drive does not stay.
+// at once; a run that left no authorised drive does not stay; a killed
+// started process takes the run with it; and how long a keeper may stay is
+// a bounded decimal number of seconds. (A keeper that stays and serves is
+// tested in drive_keeper_test and, with polkit's real answer, in
+// password_path_test.)
 
 #include "diskwriter/writer_linger.h"
 #include "diskwriter_fixture.h"
@@ -21,14 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QByteArray device = "/dev/fd-test";
-
-bool exists(const QByteArray& path)
-{
-    struct stat info {};
-    return ::lstat(path.constData(), &info) == 0;
-}
 
 // Whether `pid`, not this process's child, has ended: gone, or a zombie
 // that whoever reaps orphans has not reaped yet.
@@ -57,28 +51,15 @@ class WriterLingerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void startedProcessEndsWhileTheRunStaysAsOpener_data();
-    void startedProcessEndsWhileTheRunStaysAsOpener();
+    void startedProcessEndsWithTheRunsStatus();
+    void lifetimeIsABoundedDecimalNumber_data();
+    void lifetimeIsABoundedDecimalNumber();
     void killedStartedProcessTakesTheRunWithIt();
 };
 
-void WriterLingerTest::startedProcessEndsWhileTheRunStaysAsOpener_data()
+void WriterLingerTest::startedProcessEndsWithTheRunsStatus()
 {
-    QTest::addColumn<bool>("authorised");
-    QTest::addColumn<bool>("terminated"); // SIGTERM to the opener, rather than waiting for its time
-    QTest::newRow("stays, ends after its time") << true << false;
-    QTest::newRow("stays, ends on SIGTERM") << true << true;
-    QTest::newRow("nothing authorised: does not stay") << false << false;
-}
-
-void WriterLingerTest::startedProcessEndsWhileTheRunStaysAsOpener()
-{
-    QFETCH(bool, authorised);
-    QFETCH(bool, terminated);
     const WriterSandbox box;
-    const QByteArray socketPath = openerSocketPath(box.nativePath({}), {2, 0});
-    const QByteArray file = box.nativePath(QStringLiteral("drive.img"));
-    QVERIFY(QFile(QString::fromLocal8Bit(file)).open(QIODevice::WriteOnly));
     // The run tells the test its own process id through this pipe.
     int ends[2] = {-1, -1};
     QCOMPARE(::pipe(ends), 0);
@@ -88,18 +69,15 @@ void WriterLingerTest::startedProcessEndsWhileTheRunStaysAsOpener()
     if (started == 0) {
         ::close(ends[0]);
         ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
-        const int statusPipe = splitForOpener();
+        const int statusPipe = splitForKeeper();
         const pid_t run = ::getpid();
         (void)!::write(ends[1], &run, sizeof(run));
         ::close(ends[1]);
-        FakeDriveService service;
-        service.onOpen = [&file](const QByteArray&) {
-            return ServiceOpen{ServiceAnswer::Done, ::open(file.constData(), O_RDWR | O_CLOEXEC), {}};
-        };
-        OpenerHandoff handoff;
-        if (authorised)
-            handoff.authorised({device, socketPath});
-        endRunAndServe(statusPipe, 7, handoff, service, openerLifetime());
+        // A run that polkit kept no answer for leaves nothing to keep.
+        WriterEnvironment environment = box.environment();
+        environment.driveService = std::make_shared<FakeDriveService>();
+        environment.handoff = std::make_shared<KeeperHandoff>();
+        endRunAndServe(statusPipe, 7, environment, keeperLifetime());
         ::_exit(0);
     }
     ::close(ends[1]);
@@ -114,38 +92,38 @@ void WriterLingerTest::startedProcessEndsWhileTheRunStaysAsOpener()
     QVERIFY(told);
     QVERIFY(run != started);
 
-    // The process started ends with the run's status, not after the opener.
-    QElapsedTimer clock;
-    clock.start();
     int how = 0;
     QCOMPARE(::waitpid(started, &how, 0), started);
     QVERIFY(WIFEXITED(how));
     QCOMPARE(WEXITSTATUS(how), 7);
-    QVERIFY(clock.elapsed() < 1500);
-
-    if (!authorised) {
-        QTRY_VERIFY_WITH_TIMEOUT(gone(run), 5000);
-        QVERIFY(!exists(socketPath));
-        return;
-    }
-    QVERIFY(exists(socketPath));
-    const FileDescriptor handed = fetchFromOpener(socketPath, device, 2s);
-    QVERIFY(handed.isOpen());
-    struct stat got {};
-    struct stat expected {};
-    QCOMPARE(::fstat(handed.get(), &got), 0);
-    QCOMPARE(::stat(file.constData(), &expected), 0);
-    QCOMPARE(got.st_ino, expected.st_ino);
-
-    if (terminated) {
-        QCOMPARE(::kill(run, SIGTERM), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(gone(run), 1000);
-        // Its socket stays, stale: a later writer gets nothing from it.
-        QVERIFY(!fetchFromOpener(socketPath, device, 2s).isOpen());
-        return;
-    }
     QTRY_VERIFY_WITH_TIMEOUT(gone(run), 5000);
-    QVERIFY(!exists(socketPath));
+    QVERIFY(QDir(box.path(QStringLiteral("locks"))).entryList(QDir::System | QDir::Files).isEmpty());
+}
+
+void WriterLingerTest::lifetimeIsABoundedDecimalNumber_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("seconds");
+
+    QTest::newRow("not set") << QByteArray() << 300;
+    QTest::newRow("seconds") << QByteArray("8") << 8;
+    QTest::newRow("never") << QByteArray("0") << 0;
+    // Not octal, as C's base 0 would read it.
+    QTest::newRow("a leading zero") << QByteArray("010") << 10;
+    QTest::newRow("white space around") << QByteArray(" 12\n") << 12;
+    QTest::newRow("longer than the bound") << QByteArray("3601") << longestKeeperSeconds;
+    // It would overflow an int, and a poll's milliseconds long before.
+    QTest::newRow("past every integer") << QByteArray("2147483647999999999999") << longestKeeperSeconds;
+    QTest::newRow("negative: no number") << QByteArray("-5") << 300;
+    QTest::newRow("hexadecimal: no number") << QByteArray("0x10") << 300;
+    QTest::newRow("words: no number") << QByteArray("five") << 300;
+}
+
+void WriterLingerTest::lifetimeIsABoundedDecimalNumber()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, seconds);
+    QCOMPARE(keeperLifetimeOf(value), std::chrono::milliseconds(std::chrono::seconds(seconds)));
 }
 
 void WriterLingerTest::killedStartedProcessTakesTheRunWithIt()
@@ -157,7 +135,7 @@ void WriterLingerTest::killedStartedProcessTakesTheRunWithIt()
     if (started == 0) {
         ::close(ends[0]);
         ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
-        (void)splitForOpener();
+        (void)splitForKeeper();
         const pid_t run = ::getpid();
         (void)!::write(ends[1], &run, sizeof(run));
         ::close(ends[1]);

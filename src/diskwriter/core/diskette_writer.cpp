@@ -30,7 +30,7 @@ class Run {
 public:
     Run(TargetIo& io, const MountSources& mounts, DriveService* service, const WriteRequest& request,
         const ProgressCallback& progress, const std::atomic_bool& cancel, const NoticeCallback& notice,
-        const AuthorisingCallback& authorising)
+        const AuthorisingCallback& authorising, const std::function<std::optional<bool>()>& questionClosed)
         : io_(io),
           mounts_(mounts),
           service_(service),
@@ -40,7 +40,7 @@ public:
           notice_(notice),
           size_(request.image.size()),
           names_(DriveNames::of(request.driveName, request.targetPath, request.targetDescription)),
-          wait_{&cancel, authorising}
+          wait_{&cancel, authorising, true, questionClosed}
     {
     }
 
@@ -388,6 +388,6 @@ WriteResult DisketteWriter::run(const WriteRequest& request, const ProgressCallb
                                 const std::atomic_bool& cancel, const NoticeCallback& notice,
                                 const AuthorisingCallback& authorising)
 {
-    Run run(io_, mounts_, service_, request, progress, cancel, notice, authorising);
+    Run run(io_, mounts_, service_, request, progress, cancel, notice, authorising, questionClosed_);
     return run.execute();
 }

@@ -7,6 +7,7 @@
 #include "diskwriter/write_outcome.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -24,6 +25,7 @@ struct WriteRequest {
     // A recent write of another image to this drive: while the diskette's
     // first track is still the one recorded, nothing is written.
     std::optional<DriveRecord> unlessStillHolding;
+    QDateTime recordReadAt; // when the record was read: its time is shown with the date on another day
     // The target came from a list of drives, not from the settings: it is
     // written only as a block device.
     bool deviceOnly = false;
@@ -82,8 +84,16 @@ public:
     WriteResult run(const WriteRequest& request, const ProgressCallback& progress, const std::atomic_bool& cancel,
                     const NoticeCallback& notice = {}, const AuthorisingCallback& authorising = {});
 
+    // Whether the writer's own agent's password question was closed
+    // without an answer (ServiceWait::questionClosed).
+    void setQuestionClosed(std::function<std::optional<bool>()> questionClosed)
+    {
+        questionClosed_ = std::move(questionClosed);
+    }
+
 private:
     TargetIo& io_;
     MountSources mounts_;
     DriveService* service_;
+    std::function<std::optional<bool>()> questionClosed_;
 };

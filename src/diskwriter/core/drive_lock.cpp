@@ -57,7 +57,12 @@ QByteArray DriveLock::keyFor(const QByteArray& targetPath)
 
 QByteArray DriveLock::defaultFolder()
 {
-    return chooseLockFolder(qgetenv("XDG_RUNTIME_DIR"), "/tmp");
+    return defaultFolderChoice().folder;
+}
+
+LockFolderChoice DriveLock::defaultFolderChoice()
+{
+    return chooseLockFolder(qgetenv("XDG_RUNTIME_DIR"), "/tmp", qgetenv("HOME"));
 }
 
 DriveLock::DriveLock(QByteArray folder, QByteArray key)

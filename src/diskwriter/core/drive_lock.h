@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cd/file_descriptor.h"
+#include "diskwriter/lock_folder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +37,8 @@ public:
     // The user's own lock folder: $XDG_RUNTIME_DIR, or one of the user's
     // own in /tmp (see chooseLockFolder()).
     static QByteArray defaultFolder();
+    // The same, and the shared folder passed over on the way, if any.
+    static LockFolderChoice defaultFolderChoice();
 
     DriveLock(QByteArray folder, QByteArray key);
     ~DriveLock();

@@ -78,7 +78,10 @@ QByteArray DriveRecord::digestOf(const QByteArray& track)
 
 bool DriveRecord::isRecentAt(const QDateTime& now) const
 {
-    return writtenAt.secsTo(now) <= lifetimeSeconds;
+    // Only before now: a record dated later (a clock set back, a file
+    // planted) is no recent writing.
+    const qint64 age = writtenAt.secsTo(now);
+    return age >= 0 && age <= lifetimeSeconds;
 }
 
 bool DriveRecord::isOfAnotherImage(const QString& name) const

@@ -34,9 +34,10 @@ struct DriveRecord {
     // The digest of a first track's bytes, as the record keeps it.
     static QByteArray digestOf(const QByteArray& track);
 
-    // Whether `now` is within the record's lifetime. A record from the
-    // future (the clock was set back) counts: a diskette that still holds
-    // its track is the evidence that matters.
+    // Whether `now` is within the record's lifetime: no more than 30
+    // minutes after it. A record dated after `now` (a clock set back, or a
+    // file made to look new) is not recent: it would otherwise count for
+    // ever.
     bool isRecentAt(const QDateTime& now) const;
     // Whether the record was made for another image than `imageName`
     // (names compare in any case, as CD paths do).

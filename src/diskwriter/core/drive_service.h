@@ -3,6 +3,7 @@
 #include "diskwriter/service_answer.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -34,6 +35,12 @@ struct ServiceWait {
     // Whether the service may ask the user at all (a password dialog); a
     // request that may not is refused where polkit would have asked.
     bool interactive = true;
+    // After a refusal where a password would have done: whether the
+    // question for it was closed without an answer (true) or answered with
+    // a password that was not accepted (false). Only an agent of the
+    // writer's own can tell; without one (empty, or nothing) it is not
+    // known.
+    std::function<std::optional<bool>()> questionClosed;
 
     bool cancelled() const { return cancel && cancel->load(); }
 };
@@ -91,6 +98,29 @@ public:
     // Whether the watched `device` is still attached: false once it has
     // been pulled out, even if it came back since.
     virtual bool stillAttached(const QByteArray& device, const ServiceWait& wait) = 0;
+
+    // The drive that `device` is now, as the service knows it (its maker,
+    // model, serial number, where it is connected): another disk on the
+    // same device number has another identity. Nothing where the service
+    // does not know it as a drive.
+    virtual std::optional<QString> driveIdentity(const QByteArray& device, const ServiceWait& wait)
+    {
+        Q_UNUSED(device)
+        Q_UNUSED(wait)
+        return std::nullopt;
+    }
+
+    // Until when the system's policy keeps, for this process, an answer to
+    // its question for a password to open drives: an administrator's
+    // password given and accepted, which lets this process open drives
+    // again without asking; an invalid time where polkit keeps one but
+    // does not say until when. Nothing where no such answer is kept (no
+    // password was given, the policy keeps none, or it has expired).
+    virtual std::optional<QDateTime> keptAuthorisation(const ServiceWait& wait)
+    {
+        Q_UNUSED(wait)
+        return std::nullopt;
+    }
 
 signals:
     // A drive or a block device came or went.

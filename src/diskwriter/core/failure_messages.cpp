@@ -60,14 +60,22 @@ WriteResult refusedByService(const OpenResult& opened, const DriveNames& drive)
     case ServiceAnswer::Dismissed:
         return {Outcome::NotAllowed,
                 start
-                    + QStringLiteral("the password dialog was closed without a password. Start the writer again "
-                                     "and give the password when it is asked for.")
+                    + QStringLiteral("no password was given: the question for it was closed without one. Start the "
+                                     "writer again and give an administrator's password when it is asked for.")
                     + nothing};
     case ServiceAnswer::NotAccepted:
         return {Outcome::NotAllowed,
                 start
                     + QStringLiteral("the password was not accepted%1. Start the writer again and give an "
                                      "administrator's password when it is asked for.")
+                          .arg(detail)
+                    + nothing};
+    case ServiceAnswer::Unanswered:
+        return {Outcome::NotAllowed,
+                start
+                    + QStringLiteral("no password that the system accepts was given%1: either the password was "
+                                     "wrong, or the question for it was closed without one. Start the writer again "
+                                     "and give an administrator's password when it is asked for.")
                           .arg(detail)
                     + nothing};
     case ServiceAnswer::NoAgent:
@@ -389,13 +397,18 @@ QString shownTarget(const WriteRequest& request)
     return request.targetDescription.isEmpty() ? ansiToDisplay(request.targetPath) : request.targetDescription;
 }
 
-QString shownTime(const QDateTime& at)
+QString shownTime(const QDateTime& at, const QDateTime& now)
 {
     // A locale's short format may carry the seconds (the C locale's does):
     // a time a person remembers has none.
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QStringLiteral(":ss"));
-    return QLocale().toString(at.toLocalTime().time(), format);
+    const QDateTime local = at.toLocalTime();
+    const QString time = QLocale().toString(local.time(), format);
+    // Another day's time alone would read as today's.
+    if (now.isValid() && local.date() == now.toLocalTime().date())
+        return time;
+    return QStringLiteral("%1 %2").arg(QLocale().toString(local.date(), QLocale::ShortFormat), time);
 }
 
 namespace {
@@ -406,7 +419,13 @@ QString stillHoldsAndInsert(const WriteRequest& request, const DriveRecord& reco
 {
     return QStringLiteral("Drive %1 still holds %2, written at %3. Take it out, insert a blank formatted diskette "
                           "for %4 and ")
-        .arg(request.driveName, record.imageName, shownTime(record.writtenAt), request.imageName);
+        .arg(request.driveName, record.imageName, shownTime(record.writtenAt, request.recordReadAt), request.imageName);
+}
+
+// How the user gives Start: a window's button, or a terminal's Enter.
+QString startHow(AnswerWay way)
+{
+    return way == AnswerWay::Typed ? QStringLiteral("press Enter.") : QStringLiteral("click Start.");
 }
 
 } // namespace
@@ -450,16 +469,16 @@ QString waitingForHolder(const WriteRequest& request, const QByteArray& holderIm
         .arg(request.driveName, holder, request.imageName);
 }
 
-QString askingForDiskette(const WriteRequest& request)
+QString askingForDiskette(const WriteRequest& request, AnswerWay way)
 {
     return QStringLiteral("Drive %1 is free now. Take out the diskette just written, insert a blank formatted "
-                          "diskette for %2 and click Start.")
-        .arg(request.driveName, request.imageName);
+                          "diskette for %2 and %3")
+        .arg(request.driveName, request.imageName, startHow(way));
 }
 
-QString notSwapped(const WriteRequest& request, const DriveRecord& record)
+QString notSwapped(const WriteRequest& request, const DriveRecord& record, AnswerWay way)
 {
-    return stillHoldsAndInsert(request, record) + QStringLiteral("click Start.");
+    return stillHoldsAndInsert(request, record) + startHow(way);
 }
 
 QString writing(const WriteRequest& request)
@@ -546,4 +565,32 @@ WriteResult cancelledWhileWaiting(const WriteRequest& request)
 WriteResult cancelledWhenAsked(const WriteRequest& request)
 {
     return {Outcome::Cancelled, QStringLiteral("Cancelled. Nothing was written to drive %1.").arg(request.driveName)};
+}
+
+namespace keeper_messages {
+
+QString anotherDrive()
+{
+    return QStringLiteral("the drive there is not the one the password was given for");
+}
+
+QString anotherDeviceOpened()
+{
+    return QStringLiteral("the disk service opened another device");
+}
+
+WriteResult keeperLost(const WriteRequest& request, bool writingBegun)
+{
+    return {Outcome::WriteError,
+            QStringLiteral("The writer that had the password for drive %1 (%2) ended before it said how writing %3 "
+                           "ended. %4")
+                .arg(request.driveName, shownTarget(request), request.imageName, aftermathOf(writingBegun))};
+}
+
+} // namespace keeper_messages
+
+QString lockFolderPassedOver(const QByteArray& passedOver, const QByteArray& used)
+{
+    return QStringLiteral("The lock folder %1 belongs to another user, so the writer keeps its locks in %2 instead.")
+        .arg(ansiToDisplay(passedOver), ansiToDisplay(used));
 }

@@ -106,8 +106,9 @@ WriteResult imageReadFailure(const QString& name, int error, qint64 offset);
 WriteResult reserveFailure(int error, const DriveNames& drive, const QString& imageSize);
 
 // A time of day as the user reads it: hours and minutes in their own
-// time zone and their locale's way ("10:42", "10:42 AM").
-QString shownTime(const QDateTime& at);
+// time zone and their locale's way ("10:42", "10:42 AM"), after the date
+// ("31/12/2026 23:50") where it is not on the day of `now`.
+QString shownTime(const QDateTime& at, const QDateTime& now);
 
 // The drive still holds the diskette that `record` says was written for
 // another image, and there is nobody to ask: nothing was written.
@@ -116,6 +117,13 @@ WriteResult stillHoldsRecorded(const WriteRequest& request, const DriveRecord& r
 // The drive as a person knows it: the disk service's description where it
 // has one ("TEAC FD-05PUB, /dev/sdb, 1.44 MB"), else the path.
 QString shownTarget(const WriteRequest& request);
+
+// How the user answers: by clicking a window's buttons, or by typing in a
+// terminal.
+enum class AnswerWay {
+    Clicked,
+    Typed,
+};
 
 // What a run says while it works.
 namespace stage_messages {
@@ -127,9 +135,9 @@ QString authorising(const WriteRequest& request);
 QString waitingForDrive(const WriteRequest& request);
 // `holderImage` is what the other writer recorded (UTF-8; may be empty).
 QString waitingForHolder(const WriteRequest& request, const QByteArray& holderImage);
-QString askingForDiskette(const WriteRequest& request);
+QString askingForDiskette(const WriteRequest& request, AnswerWay way);
 // The drive still holds what `record` says was written for another image.
-QString notSwapped(const WriteRequest& request, const DriveRecord& record);
+QString notSwapped(const WriteRequest& request, const DriveRecord& record, AnswerWay way);
 QString writing(const WriteRequest& request);
 // A notice from the writing ("... was unmounted"), and that it goes on.
 QString writingAfter(const QString& notice, const WriteRequest& request);
@@ -148,3 +156,21 @@ WriteResult cancelledWhileFindingDrive(const WriteRequest& request);
 WriteResult cancelledWhileWaitingForDrive(const WriteRequest& request);
 WriteResult cancelledWhileWaiting(const WriteRequest& request);
 WriteResult cancelledWhenAsked(const WriteRequest& request);
+
+// What the drive's keeper (drive_keeper.h) and its later writers say.
+namespace keeper_messages {
+
+// Why the keeper does not open the drive: another disk is on its device
+// number now (in brackets after the writer's own refusal).
+QString anotherDrive();
+// The descriptor the disk service sent is not of the device asked for.
+QString anotherDeviceOpened();
+// The keeper went away before it said how the writing ended;
+// `writingBegun` tells whether the diskette may have been touched.
+WriteResult keeperLost(const WriteRequest& request, bool writingBegun);
+
+} // namespace keeper_messages
+
+// The lock folder `passedOver` belongs to another user; `used` is the one
+// only this user can make, used instead.
+QString lockFolderPassedOver(const QByteArray& passedOver, const QByteArray& used);

@@ -17,22 +17,54 @@ bool isPrivateFolder(const struct stat& info)
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == privateMode;
 }
 
-} // namespace
-
-QByteArray chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& sharedTemp)
+// Makes `path` a folder of the user's own, mode 0700, unless something is
+// there already.
+void makePrivateFolder(const QByteArray& path)
 {
-    struct stat info {};
-    if (runtimeFolder.startsWith('/') && ::lstat(runtimeFolder.constData(), &info) == 0 && isPrivateFolder(info))
-        return runtimeFolder;
-
-    const QByteArray own = joinedPath(sharedTemp, "orvwin-diskwriter-" + QByteArray::number(::geteuid()));
-    if (::mkdir(own.constData(), privateMode) == 0) {
+    if (::mkdir(path.constData(), privateMode) == 0) {
         // The umask may have taken bits away; the folder is ours, just made.
-        const FileDescriptor folder(::open(own.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.isOpen())
             (void)::fchmod(folder.get(), privateMode);
     }
-    return own;
+}
+
+// Something at `path` that another user made: a folder or file of theirs,
+// or a link (which the user would not have made there).
+bool madeByAnother(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && (S_ISLNK(info.st_mode) || info.st_uid != ::geteuid());
+}
+
+// A folder of the user's own that nobody else may write to.
+bool isOwnClosedFolder(const QByteArray& path)
+{
+    struct stat info {};
+    return path.startsWith('/') && ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+           && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
+LockFolderChoice chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& sharedTemp, const QByteArray& home)
+{
+    struct stat info {};
+    if (runtimeFolder.startsWith('/') && ::lstat(runtimeFolder.constData(), &info) == 0 && isPrivateFolder(info))
+        return {runtimeFolder, {}};
+
+    const QByteArray own = joinedPath(sharedTemp, "orvwin-diskwriter-" + QByteArray::number(::geteuid()));
+    makePrivateFolder(own);
+    if (!madeByAnother(own) || !isOwnClosedFolder(home))
+        return {own, {}};
+    // Under the home folder, nobody else can be there first.
+    const QByteArray cache = joinedPath(home, ".cache");
+    makePrivateFolder(cache);
+    if (!isOwnClosedFolder(cache))
+        return {own, {}};
+    const QByteArray instead = joinedPath(cache, "orvwin-diskwriter");
+    makePrivateFolder(instead);
+    return {instead, own};
 }
 
 QString lockFolderProblem(int folderFd, const QByteArray& path)

@@ -16,9 +16,18 @@
 
 // $XDG_RUNTIME_DIR where it is set and is a folder of the user's own;
 // otherwise `sharedTemp`/orvwin-diskwriter-UID, made with mode 0700 when it
-// is missing (sudo, su and ssh sessions often have no runtime folder). The
-// folder returned is not checked here: the lock checks the folder it opens.
-QByteArray chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& sharedTemp);
+// is missing (sudo, su and ssh sessions often have no runtime folder). In
+// a shared folder another user may have made that name first (a folder or
+// a link of theirs): it is passed over for `home`/.cache/orvwin-diskwriter,
+// which only the user can make, where `home` is a folder of the user's own
+// that no one else may write to. The folder returned is not checked here:
+// the lock checks the folder it opens.
+struct LockFolderChoice {
+    QByteArray folder;
+    QByteArray passedOver; // the shared folder's that another user made first; empty if none
+};
+LockFolderChoice chooseLockFolder(const QByteArray& runtimeFolder, const QByteArray& sharedTemp,
+                                  const QByteArray& home);
 
 // Why the open folder `folderFd`, named `path`, is not the user's own
 // ("the lock folder /tmp/x belongs to another user"); empty when it is.

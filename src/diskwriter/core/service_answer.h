@@ -8,7 +8,8 @@ enum class ServiceAnswer {
     NotAllowed,  // the system's policy refuses the user, password or not
     NoAgent,     // a password would allow it, but no authentication agent was there to ask for one
     NotAccepted, // the agent asked, and the password given was not accepted
-    Dismissed,   // the user closed the password dialog
+    Dismissed,   // the user closed the password question without giving a password
+    Unanswered,  // the agent asked, and no password that was accepted came: a wrong one, or none
     Failed,      // it tried and failed; the detail says why
     Abandoned,   // the writer stopped waiting for the answer (Cancel)
 };
@@ -17,5 +18,6 @@ enum class ServiceAnswer {
 constexpr bool isRefusal(ServiceAnswer answer)
 {
     return answer == ServiceAnswer::NotAllowed || answer == ServiceAnswer::NoAgent
-           || answer == ServiceAnswer::NotAccepted || answer == ServiceAnswer::Dismissed;
+           || answer == ServiceAnswer::NotAccepted || answer == ServiceAnswer::Dismissed
+           || answer == ServiceAnswer::Unanswered;
 }

@@ -1,14 +1,10 @@
 #include "diskwriter/service_target_io.h"
 
+#include "diskwriter/drive_keeper.h"
+#include "diskwriter/failure_messages.h"
+
 #include <cerrno>
 #include <fcntl.h>
-
-namespace {
-
-// An opener answers at once, or not at all: polkit is never asked for it.
-constexpr std::chrono::milliseconds openerTimeout(5000);
-
-} // namespace
 
 // The descriptor if it opened the device that was asked for, whoever
 // answered: a failed open otherwise, with `asked`'s error.
@@ -19,7 +15,7 @@ OpenResult ServiceTargetIo::adoptIfSame(int fd, const OpenResult& asked)
         && (adopted.info.kind != TargetKind::BlockDevice || !(adopted.info.device == asked.info.device))) {
         file_.close();
         OpenResult refused = asked;
-        refused.serviceDetail = QStringLiteral("the disk service opened another device");
+        refused.serviceDetail = keeper_messages::anotherDeviceOpened();
         return refused;
     }
     return adopted;
@@ -32,32 +28,21 @@ OpenResult ServiceTargetIo::open(const QByteArray& path, bool create)
     if (!denied || direct.info.kind != TargetKind::BlockDevice)
         return direct;
 
-    const QByteArray openerPath =
-        lockFolder_.isEmpty() ? QByteArray() : openerSocketPath(lockFolder_, direct.info.device);
-    if (!openerPath.isEmpty() && !wait_.cancelled()) {
-        const FileDescriptor handed = fetchFromOpener(openerPath, path, openerTimeout);
-        if (handed.isOpen()) {
-            const OpenResult adopted = adoptIfSame(::fcntl(handed.get(), F_DUPFD_CLOEXEC, 0), direct);
-            if (adopted.error == 0 && adopted.serviceDetail.isEmpty())
-                return adopted;
-            // Not what was asked for: the service is asked as ever.
-        }
-    }
-
     const ServiceOpen opened = service_.openForWriting(path, wait_);
     switch (opened.answer) {
     case ServiceAnswer::Done: {
         // What came back must be the device that was asked for, whoever
         // answered on the bus.
         OpenResult adopted = adoptIfSame(opened.fd, direct);
-        if (adopted.error == 0 && adopted.serviceDetail.isEmpty() && opened.asked && handoff_ && !openerPath.isEmpty())
-            handoff_->authorised({path, openerPath});
+        if (adopted.error == 0 && adopted.serviceDetail.isEmpty() && handoff_)
+            leaveForKeeper(path, direct.info.device);
         return adopted;
     }
     case ServiceAnswer::NotAllowed:
     case ServiceAnswer::NoAgent:
     case ServiceAnswer::NotAccepted:
     case ServiceAnswer::Dismissed:
+    case ServiceAnswer::Unanswered:
         direct.serviceRefusal = opened.answer;
         direct.serviceDetail = opened.detail;
         return direct;
@@ -69,4 +54,17 @@ OpenResult ServiceTargetIo::open(const QByteArray& path, bool create)
     // says which group gives access, with the service's reason beside it.
     direct.serviceDetail = opened.detail;
     return direct;
+}
+
+void ServiceTargetIo::leaveForKeeper(const QByteArray& path, DeviceNumber device)
+{
+    // Read from polkit, not guessed: a kept answer for this process is a
+    // password given and accepted, however quickly.
+    const QByteArray socketPath = lockFolder_.isEmpty() ? QByteArray() : keeperSocketPath(lockFolder_, device);
+    if (socketPath.isEmpty())
+        return;
+    const std::optional<QDateTime> kept = service_.keptAuthorisation(wait_);
+    const std::optional<QString> identity = kept ? service_.driveIdentity(path, wait_) : std::nullopt;
+    if (kept && identity)
+        handoff_->authorised({path, socketPath, *identity, *kept});
 }

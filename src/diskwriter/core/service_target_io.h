@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diskwriter/drive_opener.h"
 #include "diskwriter/drive_service.h"
+#include "diskwriter/kept_drive.h"
 #include "diskwriter/posix_target_io.h"
 
 #include <memory>
@@ -11,15 +11,14 @@
 // user may not open (EACCES, EPERM) is asked for through the service,
 // which may ask for a password. Everything after the open is the same.
 //
-// With a lock folder, a drive's opener (drive_opener.h) is asked first:
-// a writer that the service opened the drive for after asking for a
-// password may still be there, and polkit still knows its answer. One the
-// service opened after asking is left in `handoff`, for this writer to
-// become the drive's opener once its run ends.
+// A drive the service opened while polkit keeps, for this process, the
+// answer to its question for a password (a password was given) is left in
+// `handoff`, for this writer to become the drive's keeper once its run
+// ends (drive_keeper.h), with its socket in `lockFolder`.
 class ServiceTargetIo final : public TargetIo {
 public:
     explicit ServiceTargetIo(DriveService& service, QByteArray lockFolder = {},
-                             std::shared_ptr<OpenerHandoff> handoff = {})
+                             std::shared_ptr<KeeperHandoff> handoff = {})
         : service_(service), lockFolder_(std::move(lockFolder)), handoff_(std::move(handoff))
     {
     }
@@ -43,10 +42,11 @@ public:
 
 private:
     OpenResult adoptIfSame(int fd, const OpenResult& asked);
+    void leaveForKeeper(const QByteArray& path, DeviceNumber device);
 
     DriveService& service_;
     QByteArray lockFolder_;
-    std::shared_ptr<OpenerHandoff> handoff_;
+    std::shared_ptr<KeeperHandoff> handoff_;
     ServiceWait wait_;
     PosixTargetIo file_;
 };

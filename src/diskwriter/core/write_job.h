@@ -12,7 +12,9 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // One write and verification (DisketteWriter::run) on a thread of the job's
 // own, so that whoever starts it stays responsive while a slow drive works.
@@ -37,6 +39,12 @@ public:
     // `service` may be null, and must outlive the job.
     WriteJob(WriteRequest request, std::unique_ptr<TargetIo> io, MountSources mounts, DriveService* service,
              QObject* parent = nullptr);
+    // Tells the disk service's requests whether the writer's own agent's
+    // password question was closed without an answer (ServiceWait).
+    void setQuestionClosed(std::function<std::optional<bool>()> questionClosed)
+    {
+        questionClosed_ = std::move(questionClosed);
+    }
     // Cancels a run still under way and waits for it to stop.
     ~WriteJob() override;
 
@@ -52,8 +60,10 @@ signals:
     void progressed(WritePhase phase, qint64 done, qint64 total);
     // A sentence about something done on the way ("... was unmounted").
     void noticed(const QString& notice);
-    // The disk service is slow to answer a request that may ask the user
-    // for a password (true), or it answered (false).
+    // The disk service waits for the user to give a password (true), or
+    // it answered (false). The request waits until what was connected to
+    // this before start() has heard the first, so that what it says comes
+    // before the password question.
     void authorising(bool waiting);
     void finished();
 
@@ -65,6 +75,8 @@ private:
     const MountSources mounts_;
     DriveService* const service_;
     std::atomic_bool cancel_{false};
+    std::atomic_int heard_{0}; // how often authorising(true) was heard
+    std::function<std::optional<bool>()> questionClosed_;
     // Declared before the watcher: it goes last, once the run has ended.
     QThreadPool thread_;
     QFutureWatcher<WriteResult> watcher_;

@@ -1,6 +1,7 @@
 #include "diskwriter/write_session.h"
 
 #include "diskwriter/diskette_image.h"
+#include "diskwriter/drive_keeper.h"
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/drive_record.h"
 #include "diskwriter/failure_messages.h"
@@ -52,6 +53,17 @@ WriteSession::WriteSession(CommandLine commandLine, WriterEnvironment environmen
     connect(&pollTimer_, &QTimer::timeout, this, &WriteSession::pollLock);
 }
 
+WriteSession::WriteSession(PreparedWrite prepared, CommandLine options, WriterEnvironment environment, QObject* parent)
+    : QObject(parent),
+      commandLine_(std::move(options)),
+      environment_(std::move(environment)),
+      prepared_(std::move(prepared)),
+      preparedAlready_(true)
+{
+    pollTimer_.setInterval(environment_.lockPollMilliseconds);
+    connect(&pollTimer_, &QTimer::timeout, this, &WriteSession::pollLock);
+}
+
 WriteSession::~WriteSession()
 {
     // The job cancels and waits for its writing as it goes.
@@ -82,6 +94,8 @@ QList<WriteSession::Choice> WriteSession::choicesOf(Stage stage)
 
 QList<WriteSession::Choice> WriteSession::choices() const
 {
+    if (keeperWrites_)
+        return stage_ == Stage::Finished ? QList<Choice>() : keeperChoices_;
     QList<Choice> offered = choicesOf(stage_);
     if (cancelRequested_)
         offered.removeAll(Choice::Cancel);
@@ -97,6 +111,10 @@ void WriteSession::start()
 {
     if (stage_ != Stage::NotStarted)
         return;
+    if (preparedAlready_) {
+        lockAndBegin();
+        return;
+    }
     if (!environment_.driveService) {
         prepareAndLock(std::nullopt);
         return;
@@ -121,6 +139,11 @@ void WriteSession::choose(Choice choice)
 {
     if (!offers(choice))
         return;
+    if (keeperWrites_) {
+        // The keeper's session answers, and says what came of it.
+        keeper_->choose(int(choice));
+        return;
+    }
     switch (choice) {
     case Choice::Start:
         // Looks at the diskette again: it may still be the one not swapped.
@@ -152,7 +175,24 @@ void WriteSession::prepareAndLock(const DriveService::DriveList& serviceDrives)
         finish(*prepared_.refusal);
         return;
     }
-    lockFolder_ = environment_.effectiveLockFolder();
+    if (handToKeeper())
+        return;
+    lockAndBegin();
+}
+
+void WriteSession::lockAndBegin()
+{
+    if (environment_.lockFolder.isEmpty()) {
+        const LockFolderChoice chosen = DriveLock::defaultFolderChoice();
+        lockFolder_ = chosen.folder;
+        // Said at once, and with the result.
+        if (!chosen.passedOver.isEmpty()) {
+            lockNotice_ = lockFolderPassedOver(chosen.passedOver, chosen.folder);
+            setMessage(lockNotice_);
+        }
+    } else {
+        lockFolder_ = environment_.lockFolder;
+    }
     lock_ = std::make_unique<DriveLock>(lockFolder_, prepared_.lockKey);
     switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
     case DriveLock::State::Acquired:
@@ -198,7 +238,7 @@ void WriteSession::pollLock()
             beginWriting();
             return;
         }
-        setMessage(stage_messages::askingForDiskette(prepared_.request));
+        setMessage(stage_messages::askingForDiskette(prepared_.request, answerWay()));
         setStage(Stage::Asking);
         return;
     case DriveLock::State::Busy:
@@ -222,6 +262,7 @@ void WriteSession::beginWriting(bool lookFirst)
         return;
     }
     prepared_.request.unlessStillHolding.reset();
+    prepared_.request.recordReadAt = environment_.now();
     if (lookFirst && !commandLine_.overwrite && last.record && last.record->isRecentAt(environment_.now())
         && last.record->isOfAnotherImage(prepared_.request.imageName))
         prepared_.request.unlessStillHolding = last.record;
@@ -241,6 +282,7 @@ void WriteSession::beginWriting(bool lookFirst)
     connect(job_, &WriteJob::noticed, this, &WriteSession::showNotice);
     connect(job_, &WriteJob::authorising, this, &WriteSession::showAuthorising);
     connect(job_, &WriteJob::finished, this, &WriteSession::writingDone);
+    job_->setQuestionClosed(environment_.questionClosed);
     job_->start();
 }
 
@@ -303,9 +345,9 @@ void WriteSession::writingDone()
         } else if (personToAsk_) {
             // The drive stays locked while the user is asked, as after
             // waiting. Said again after a Start that found it still in.
-            setMessage(
-                withUnsaidNotice(stage_messages::notSwapped(prepared_.request, *prepared_.request.unlessStillHolding)),
-                Repeat::EvenIfSame);
+            setMessage(withUnsaidNotice(stage_messages::notSwapped(prepared_.request,
+                                                                   *prepared_.request.unlessStillHolding, answerWay())),
+                       Repeat::EvenIfSame);
             setStage(Stage::NotSwapped);
             return;
         }
@@ -337,6 +379,8 @@ void WriteSession::releaseAndFinish(const WriteResult& result)
 
 void WriteSession::cancel()
 {
+    if (keeper_ && !keeperWrites_)
+        dropKeeper(); // not yet taken: nothing of it goes on
     switch (stage_) {
     case Stage::Writing:
     case Stage::Authorising:
@@ -367,9 +411,11 @@ void WriteSession::cancel()
 void WriteSession::finish(const WriteResult& result)
 {
     result_ = result;
-    setMessage(result.message);
+    if (!lockNotice_.isEmpty())
+        result_->message = lockNotice_ + QLatin1Char(' ') + result.message;
+    setMessage(result_->message);
     setStage(Stage::Finished);
-    emit finished(result);
+    emit finished(*result_);
 }
 
 void WriteSession::setMessage(const QString& message, Repeat repeat)
@@ -385,4 +431,105 @@ void WriteSession::setStage(Stage stage)
     stage_ = stage;
     emit stageChanged(stage);
     emit choicesChanged();
+}
+
+AnswerWay WriteSession::answerWay() const
+{
+    return answersTyped_ ? AnswerWay::Typed : AnswerWay::Clicked;
+}
+
+bool WriteSession::handToKeeper()
+{
+    const QByteArray socketPath = environment_.keeperSocketOf(prepared_.request.targetPath);
+    if (socketPath.isEmpty())
+        return false;
+    std::unique_ptr<KeeperLink> link = KeeperLink::connectTo(socketPath);
+    if (!link)
+        return false;
+    // Deleted later: the link's own signals may be what ends it.
+    keeper_ = std::unique_ptr<KeeperLink, void (*)(KeeperLink*)>(link.release(),
+                                                                 [](KeeperLink* gone) { gone->deleteLater(); });
+    connect(keeper_.get(), &KeeperLink::accepted, this, [this] { keeperWrites_ = true; });
+    connect(keeper_.get(), &KeeperLink::declined, this, &WriteSession::keeperDeclined);
+    connect(keeper_.get(), &KeeperLink::stateChanged, this, &WriteSession::showKeeperState);
+    connect(keeper_.get(), &KeeperLink::progressed, this, &WriteSession::showKeeperProgress);
+    connect(keeper_.get(), &KeeperLink::finished, this, &WriteSession::keeperFinished);
+    connect(keeper_.get(), &KeeperLink::lost, this, &WriteSession::keeperLost);
+    KeeperRequest request;
+    request.devicePath = prepared_.request.targetPath;
+    request.imageName = prepared_.request.imageName;
+    request.driveName = prepared_.request.driveName;
+    request.image = prepared_.request.image;
+    request.overwrite = commandLine_.overwrite;
+    request.personToAsk = personToAsk_;
+    request.typedAnswers = answersTyped_;
+    keeper_->ask(request);
+    return true;
+}
+
+void WriteSession::dropKeeper()
+{
+    if (keeper_)
+        keeper_->disconnect(this);
+    keeper_.reset();
+}
+
+void WriteSession::keeperDeclined()
+{
+    dropKeeper();
+    if (stage_ != Stage::Finished)
+        lockAndBegin();
+}
+
+void WriteSession::showKeeperState(int stage, const QString& message, const QList<int>& choices)
+{
+    const auto all = {Choice::Start, Choice::WriteAnyway, Choice::Cancel};
+    QList<Choice> offered;
+    for (const Choice choice : all) {
+        if (choices.contains(int(choice)))
+            offered.append(choice);
+    }
+    // The keeper's end comes as its result (keeperFinished).
+    const auto shown = Stage(stage);
+    if (shown == Stage::Finished || shown == Stage::NotStarted || stage < 0 || stage > int(Stage::Finished))
+        return;
+    // A stage that says nothing new keeps what the one before said.
+    if (!message.isEmpty())
+        setMessage(message);
+    const bool choicesChange = offered != keeperChoices_;
+    keeperChoices_ = offered;
+    if (shown != stage_)
+        setStage(shown);
+    else if (choicesChange)
+        emit choicesChanged();
+}
+
+void WriteSession::showKeeperProgress(int phase, qint64 done, qint64 total)
+{
+    if (stage_ != Stage::Writing && stage_ != Stage::Authorising)
+        return;
+    progress_ =
+        Progress{phase == int(WritePhase::Verifying) ? WritePhase::Verifying : WritePhase::Writing, done, total};
+    emit progressChanged(*progress_);
+}
+
+void WriteSession::keeperFinished(int outcome, const QString& message)
+{
+    dropKeeper();
+    const auto ended = outcome >= 0 && outcome <= int(Outcome::NotAllowed) ? Outcome(outcome) : Outcome::WriteError;
+    finish({ended, message});
+}
+
+void WriteSession::keeperLost()
+{
+    const bool wrote = keeperWrites_;
+    dropKeeper();
+    if (stage_ == Stage::Finished)
+        return;
+    if (!wrote) {
+        // Gone before it took the request: the run is this session's.
+        lockAndBegin();
+        return;
+    }
+    finish(keeper_messages::keeperLost(prepared_.request, progress_.has_value()));
 }

@@ -2,6 +2,7 @@
 
 #include "diskwriter/command_line.h"
 #include "diskwriter/diskette_writer.h"
+#include "diskwriter/failure_messages.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter/write_preparation.h"
 #include "diskwriter/writer_environment.h"
@@ -15,6 +16,7 @@
 #include <optional>
 
 class DriveLock;
+class KeeperLink;
 class WriteJob;
 
 // One run of the writer, with no window: it checks, locks the drive, writes
@@ -53,6 +55,13 @@ class WriteJob;
 // begun: while the drive is opened and the diskette looked at, the message
 // stays what the stage before said, so that a refusal or the question of
 // NotSwapped never follows a "Writing" that wrote nothing.
+//
+// A block device that the user may not open, whose keeper (drive_keeper.h)
+// is there, is written by that keeper: the session hands it the checked
+// image and from then on shows the keeper's session as its own (its
+// stages, messages, choices, progress and result), and passes the user's
+// answers to it. A keeper that declines leaves the run to this session,
+// as if there were none.
 class WriteSession : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +97,10 @@ public:
     };
 
     WriteSession(CommandLine commandLine, WriterEnvironment environment, QObject* parent = nullptr);
+    // A session whose image and drive are settled already (a keeper's,
+    // for a later writer): start() locks the drive and goes on from there.
+    // Of `options`, only --overwrite counts.
+    WriteSession(PreparedWrite prepared, CommandLine options, WriterEnvironment environment, QObject* parent = nullptr);
     // Stops a writing that is still under way, and waits for it.
     ~WriteSession() override;
 
@@ -106,6 +119,9 @@ public:
     // answers unless the command line says --close-when-done. Set it
     // before start().
     void setPersonToAsk(bool personToAsk) { personToAsk_ = personToAsk; }
+    // Whether the person answers by typing (a terminal) rather than by
+    // clicking: what the questions tell them to do. Set it before start().
+    void setAnswersTyped(bool typed) { answersTyped_ = typed; }
 
     // What a stage offers, in the order a front end lists it; an empty list
     // asks nothing.
@@ -141,6 +157,15 @@ signals:
 private:
     void askForDrives();
     void prepareAndLock(const DriveService::DriveList& serviceDrives);
+    void lockAndBegin();
+    bool handToKeeper();
+    void dropKeeper();
+    void keeperDeclined();
+    void showKeeperState(int stage, const QString& message, const QList<int>& choices);
+    void showKeeperProgress(int phase, qint64 done, qint64 total);
+    void keeperFinished(int outcome, const QString& message);
+    void keeperLost();
+    AnswerWay answerWay() const;
     void lookForDrive();
     void pollLock();
     void waitFor(const QByteArray& holderImage);
@@ -169,8 +194,16 @@ private:
     WriteJob* job_ = nullptr; // while writing; a child, so that it goes with the session
     bool cancelRequested_ = false;
     bool personToAsk_ = true;
+    bool answersTyped_ = false;
+    bool preparedAlready_ = false;
+    // While a keeper is asked, and then writes: the link to it, and what
+    // its session offers now.
+    std::unique_ptr<KeeperLink, void (*)(KeeperLink*)> keeper_{nullptr, nullptr};
+    bool keeperWrites_ = false;
+    QList<Choice> keeperChoices_;
     QString writingMessage_; // what Writing says once it has begun, and again after Authorising
     QString notice_;         // what the job said before writing (a diskette unmounted)
+    QString lockNotice_;     // the lock folder passed over for another, said with the result
 
     Stage stage_ = Stage::NotStarted;
     QString message_;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "diskwriter/drive_map.h"
-#include "diskwriter/drive_opener.h"
 #include "diskwriter/drive_service.h"
+#include "diskwriter/kept_drive.h"
 #include "diskwriter/mount_table.h"
 #include "diskwriter/target_io.h"
 
@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Everything the writer takes from the system, in one place, so that tests
 // can replace each part: the settings file, the device lists, the mount
@@ -27,13 +28,25 @@ struct WriterEnvironment {
     std::shared_ptr<DriveService> driveService;
     // The time, for the record of what a drive last held (drive_record.h).
     std::function<QDateTime()> clock; // empty: the system's
-    // Where the drive that the disk service opened after asking for a
-    // password is left, for the writer to stay on as its opener
-    // (drive_opener.h); none: it is not asked for.
-    std::shared_ptr<OpenerHandoff> handoff;
+    // Where the drive that the disk service opened after polkit asked for
+    // a password is left, for the writer to stay on as its keeper
+    // (drive_keeper.h); none: it is not asked for.
+    std::shared_ptr<KeeperHandoff> handoff;
+    // Whether a drive's keeper is asked to write a diskette that this
+    // writer may not write itself; and where: the keeper's socket for a
+    // target, empty for none to ask (by default: a block device that the
+    // user may not open, and the keeper's socket for its number in the
+    // lock folder).
+    bool askKeeper = true;
+    std::function<QByteArray(const QByteArray& targetPath)> keeperSocketFor;
+    // Whether the password question of the writer's own agent was closed
+    // without an answer (ServiceWait::questionClosed); empty: the writer
+    // has no agent of its own that can tell.
+    std::function<std::optional<bool>()> questionClosed;
 
     QDateTime now() const;
 
     QByteArray effectiveLockFolder() const;
+    QByteArray keeperSocketOf(const QByteArray& targetPath) const;
     std::unique_ptr<TargetIo> createIo() const;
 };

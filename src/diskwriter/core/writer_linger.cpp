@@ -1,14 +1,17 @@
 #include "diskwriter/writer_linger.h"
 
+#include "diskwriter/drive_keeper.h"
+
+#include <QEventLoop>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -57,16 +60,32 @@ extern "C" void passOn(int signal, siginfo_t* info, void*)
 
 } // namespace
 
-std::chrono::milliseconds openerLifetime()
+std::chrono::milliseconds keeperLifetimeOf(const QByteArray& value)
 {
-    bool set = false;
-    const int seconds = qEnvironmentVariableIntValue("DISKWRITER_OPENER_SECONDS", &set);
-    return std::chrono::seconds(set ? qMax(0, seconds) : defaultLifetimeSeconds);
+    const QByteArray digits = value.trimmed();
+    const bool decimal =
+        !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!decimal)
+        return std::chrono::seconds(defaultLifetimeSeconds);
+    // Leading zeros are a decimal number's too ("010" is ten); a long
+    // number is bounded, never an overflow.
+    qint64 seconds = 0;
+    for (const char c : digits) {
+        seconds = seconds * 10 + (c - '0');
+        if (seconds > longestKeeperSeconds)
+            return std::chrono::seconds(longestKeeperSeconds);
+    }
+    return std::chrono::seconds(seconds);
 }
 
-int splitForOpener()
+std::chrono::milliseconds keeperLifetime()
 {
-    if (openerLifetime().count() == 0)
+    return keeperLifetimeOf(qgetenv("DISKWRITER_OPENER_SECONDS"));
+}
+
+int splitForKeeper()
+{
+    if (keeperLifetime().count() == 0)
         return -1;
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -93,18 +112,22 @@ int splitForOpener()
     return ends[1];
 }
 
-void endRunAndServe(int statusPipe, int exitCode, const OpenerHandoff& handoff, DriveService& service,
+void endRunAndServe(int statusPipe, int exitCode, const WriterEnvironment& environment,
                     std::chrono::milliseconds lifetime)
 {
     if (statusPipe < 0)
         return;
-    const std::optional<OpenerHandoff::Drive> drive = handoff.drive();
-    DriveOpener opener;
-    const bool serving = drive && lifetime.count() > 0 && opener.listen(drive->socketPath, drive->devicePath);
-    if (serving) {
+    const std::optional<KeptDrive> drive = environment.handoff ? environment.handoff->drive() : std::nullopt;
+    std::unique_ptr<DriveKeeper> keeper;
+    if (drive && lifetime.count() > 0 && environment.driveService) {
+        keeper = std::make_unique<DriveKeeper>(*drive, environment);
+        if (!keeper->listen())
+            keeper.reset();
+    }
+    if (keeper) {
         // Out of the terminal's session, so that its end (a hang-up once
         // the shell that ran the writer ends) or its Ctrl-C for the next
-        // command does not end the opener.
+        // command does not end the keeper.
         (void)::setsid();
         // Whoever reads the writer's output sees its end now.
         const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -113,7 +136,7 @@ void endRunAndServe(int statusPipe, int exitCode, const OpenerHandoff& handoff, 
         if (nothing > STDERR_FILENO)
             ::close(nothing);
     }
-    // The waiting process ends now; the opener outlives it.
+    // The waiting process ends now; the keeper outlives it.
     ::prctl(PR_SET_PDEATHSIG, 0);
     // A waiting process that is gone already is no reason to end.
     ::signal(SIGPIPE, SIG_IGN);
@@ -121,10 +144,10 @@ void endRunAndServe(int statusPipe, int exitCode, const OpenerHandoff& handoff, 
     while (::write(statusPipe, &status, 1) < 0 && errno == EINTR) {
     }
     ::close(statusPipe);
-    if (!serving)
+    if (!keeper)
         return;
-    // No event loop runs any more to act on a signal as the run did: the
-    // opener simply ends, and a later opener replaces its socket.
+    // The run's own handling of signals (Cancel) has nobody to tell any
+    // more: the keeper simply ends, and a later keeper replaces its socket.
     sigset_t ending;
     ::sigemptyset(&ending);
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
@@ -132,14 +155,8 @@ void endRunAndServe(int statusPipe, int exitCode, const OpenerHandoff& handoff, 
         ::sigaddset(&ending, signal);
     }
     ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
-    // The service's requests wait on a thread of their own (drive_service.h).
-    std::thread serve([&] {
-        opener.serve(lifetime, [&service](const QByteArray& devicePath) {
-            ServiceWait wait;
-            wait.interactive = false; // polkit's kept answer, or nothing
-            const ServiceOpen opened = service.openForWriting(devicePath, wait);
-            return opened.answer == ServiceAnswer::Done ? opened.fd : -1;
-        });
-    });
-    serve.join();
+    QEventLoop loop;
+    QObject::connect(keeper.get(), &DriveKeeper::ended, &loop, &QEventLoop::quit);
+    keeper->serve(lifetime);
+    loop.exec();
 }

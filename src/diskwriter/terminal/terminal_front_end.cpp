@@ -28,8 +28,10 @@ QString asLine(const QString& message)
 TerminalFrontEnd::TerminalFrontEnd(WriteSession& session, bool interactive, bool progressInPlace, QObject* parent)
     : QObject(parent), session_(session), interactive_(interactive), report_(stderr, progressInPlace)
 {
-    // Only someone at the terminal can swap a diskette.
+    // Only someone at the terminal can swap a diskette, and they answer by
+    // typing.
     session_.setPersonToAsk(interactive_);
+    session_.setAnswersTyped(true);
     connect(&session_, &WriteSession::messageChanged, this, &TerminalFrontEnd::showMessage);
     connect(&session_, &WriteSession::progressChanged, this, &TerminalFrontEnd::showProgress);
     connect(&session_, &WriteSession::stageChanged, this, &TerminalFrontEnd::stageChanged);

@@ -1,5 +1,6 @@
 #include "diskwriter/terminal/text_agent.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -63,6 +66,36 @@ TextAuthenticationAgent::TextAuthenticationAgent(bool fallback) : agent_(std::ma
     ::close(ends[0]);
     // No polkit, or it would not have the agent: it has ended.
     running_ = !agent_->waitForFinished(0);
+    pid_ = running_ ? agent_->processId() : 0;
+}
+
+namespace {
+
+// Gone, or ended and not reaped yet.
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype name = text.lastIndexOf(')');
+    return name < 0 || text.mid(name + 2, 1) == "Z";
+}
+
+} // namespace
+
+bool TextAuthenticationAgent::questionClosed() const
+{
+    if (pid_ <= 0)
+        return false;
+    // polkit hears of the agent's end when its connection closes, which
+    // may come a moment before the process has ended.
+    for (int step = 0; step < 50; ++step) {
+        if (hasEnded(pid_))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 TextAuthenticationAgent::~TextAuthenticationAgent()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <memory>
 
 class QProcess;
@@ -25,7 +27,15 @@ public:
 
     bool running() const { return running_; }
 
+    // After polkit refused, where the agent had asked for a password:
+    // whether its question was closed without an answer. The text agent
+    // ends when its question is closed (Ctrl-D, Ctrl-C at its prompt), and
+    // stays after a wrong password. Safe from any thread; it may wait a
+    // moment for an agent that is still ending.
+    bool questionClosed() const;
+
 private:
     std::unique_ptr<QProcess> agent_;
     bool running_ = false;
+    qint64 pid_ = 0;
 };

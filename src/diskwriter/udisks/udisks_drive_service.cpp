@@ -59,18 +59,33 @@ struct Waited {
     bool asked = false;                // the answer was slow: the user was asked, as a rule
 };
 
+// How a request that may ask for a password is to be told as waiting for
+// the user: polkit said beforehand that it will ask (AtOnce), that it will
+// not (Never), or did not say (ByTime: an answer slow in coming is taken as
+// the user being asked).
+enum class Asking {
+    Never,
+    AtOnce,
+    ByTime,
+};
+
 // Waits in the calling thread, which is not the connection's: the reply is
 // taken in by the connection's own thread, so that it can be looked for
 // here while Cancel is looked at too.
-Waited waitFor(const QDBusPendingCall& call, const ServiceWait& wait, bool interactive)
+Waited waitFor(const QDBusPendingCall& call, const ServiceWait& wait, Asking asking)
 {
     Waited waited;
     QElapsedTimer clock;
     clock.start();
+    if (asking == Asking::AtOnce) {
+        waited.asked = true;
+        if (wait.asking)
+            wait.asking(true);
+    }
     while (!call.isFinished()) {
         if (wait.cancelled())
             break;
-        if (interactive && !waited.asked && clock.elapsed() >= askingAfter.count()) {
+        if (asking == Asking::ByTime && !waited.asked && clock.elapsed() >= askingAfter.count()) {
             waited.asked = true;
             if (wait.asking)
                 wait.asking(true);
@@ -141,6 +156,24 @@ std::optional<bool> challengeOf(const Waited& waited)
     return challenge;
 }
 
+// Whether polkit authorises the action for this process by an answer it
+// keeps for it (a password given earlier): its result names the kept
+// authorisation.
+bool authorisedByKeptAnswer(const Waited& waited)
+{
+    if (!waited.reply || waited.reply->type() != QDBusMessage::ReplyMessage
+        || waited.reply->signature() != QLatin1String("(bba{ss})"))
+        return false;
+    const QDBusArgument result = waited.reply->arguments().constFirst().value<QDBusArgument>();
+    bool authorized = false;
+    bool challenge = false;
+    QMap<QString, QString> details;
+    result.beginStructure();
+    result >> authorized >> challenge >> details;
+    result.endStructure();
+    return authorized && !details.value(QStringLiteral("polkit.temporary_authorization_id")).isEmpty();
+}
+
 // After a plain NotAuthorized: polkit answers a password not accepted and
 // a password question closed (by the text agent) as it answers a policy
 // that allows no password. Asked whether a password would have done for
@@ -153,8 +186,8 @@ std::optional<bool> passwordWouldDo(const QDBusConnection& bus, const QStringLis
         return std::nullopt;
     std::optional<bool> would = false;
     for (const QString& action : actions) {
-        const std::optional<bool> challenge = challengeOf(
-            waitFor(bus.asyncCall(checkAuthorizationCall(action, *startTime), polkitTimeoutMilliseconds), wait, false));
+        const std::optional<bool> challenge = challengeOf(waitFor(
+            bus.asyncCall(checkAuthorizationCall(action, *startTime), polkitTimeoutMilliseconds), wait, Asking::Never));
         if (challenge == true)
             return true;
         if (!challenge)
@@ -169,7 +202,8 @@ std::optional<bool> passwordWouldDo(const QDBusConnection& bus, const QStringLis
 // password would have done (see passwordWouldDo); where it does not say,
 // only that the agent was asking first tells a password not accepted from
 // a policy that refuses.
-ServiceAnswer answerOf(const Waited& waited, const std::function<std::optional<bool>()>& passwordWouldHaveDone)
+ServiceAnswer answerOf(const Waited& waited, const ServiceWait& wait,
+                       const std::function<std::optional<bool>()>& passwordWouldHaveDone)
 {
     if (!waited.reply)
         return ServiceAnswer::Abandoned;
@@ -182,9 +216,15 @@ ServiceAnswer answerOf(const Waited& waited, const std::function<std::optional<b
     if (name == notAuthorizedPrefix + QStringLiteral("CanObtain"))
         return ServiceAnswer::NoAgent;
     if (name == notAuthorizedPrefix) {
-        if (const std::optional<bool> would = passwordWouldHaveDone())
-            return *would ? ServiceAnswer::NotAccepted : ServiceAnswer::NotAllowed;
-        return waited.asked ? ServiceAnswer::NotAccepted : ServiceAnswer::NotAllowed;
+        const std::optional<bool> would = passwordWouldHaveDone();
+        if (would == false || (!would && !waited.asked))
+            return ServiceAnswer::NotAllowed;
+        // A password would have done, and the agent asked for one: only
+        // an agent of the writer's own tells whether one was given.
+        const std::optional<bool> closed = wait.questionClosed ? wait.questionClosed() : std::nullopt;
+        if (!closed)
+            return ServiceAnswer::Unanswered;
+        return *closed ? ServiceAnswer::Dismissed : ServiceAnswer::NotAccepted;
     }
     return ServiceAnswer::Failed;
 }
@@ -208,7 +248,7 @@ std::optional<udisks::ObjectMap> managedObjects(const QDBusConnection& bus, cons
 {
     if (!bus.isConnected())
         return std::nullopt;
-    const Waited waited = waitFor(bus.asyncCall(managedObjectsCall(), listTimeoutMilliseconds), wait, false);
+    const Waited waited = waitFor(bus.asyncCall(managedObjectsCall(), listTimeoutMilliseconds), wait, Asking::Never);
     return waited.reply ? objectsOf(*waited.reply) : std::nullopt;
 }
 
@@ -220,6 +260,81 @@ DriveService::DriveList drivesOf(const std::optional<udisks::ObjectMap>& objects
     for (const udisks::FloppyBlock& block : udisks::floppyBlocks(*objects))
         drives.append({block.device, block.vendor, block.model, block.size});
     return drives;
+}
+
+// The actions udisks2 checks to open a device: the second for a device
+// of the system's own.
+QStringList openActions()
+{
+    return {QStringLiteral("org.freedesktop.udisks2.open-device"),
+            QStringLiteral("org.freedesktop.udisks2.open-device-system")};
+}
+
+// The login session this process is in, as polkit names it: logind puts
+// a session's processes in the cgroup "session-ID.scope".
+std::optional<QString> ownSessionId()
+{
+    QFile cgroup(QStringLiteral("/proc/self/cgroup"));
+    if (cgroup.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : cgroup.readAll().split('\n')) {
+            for (const QByteArray& part : line.mid(line.lastIndexOf(':') + 1).split('/')) {
+                if (part.startsWith("session-") && part.endsWith(".scope") && part.size() > 14)
+                    return QString::fromUtf8(part.mid(8, part.size() - 14));
+            }
+        }
+    }
+    const QString fromEnvironment = qEnvironmentVariable("XDG_SESSION_ID");
+    return fromEnvironment.isEmpty() ? std::nullopt : std::optional<QString>(fromEnvironment);
+}
+
+QDBusMessage temporaryAuthorizationsCall(const QString& session)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.PolicyKit1"), QStringLiteral("/org/freedesktop/PolicyKit1/Authority"),
+        QStringLiteral("org.freedesktop.PolicyKit1.Authority"), QStringLiteral("EnumerateTemporaryAuthorizations"));
+    QDBusArgument subject;
+    subject.beginStructure();
+    subject << QStringLiteral("unix-session") << QVariantMap{{QStringLiteral("session-id"), session}};
+    subject.endStructure();
+    call.setArguments({QVariant::fromValue(subject)});
+    return call;
+}
+
+// The latest end of the answers polkit keeps for this very process (its id
+// and start time) for `actions`; nothing for none, an error, or a reply of
+// any other type.
+std::optional<QDateTime> keptUntil(const QDBusMessage& reply, const QStringList& actions, quint64 startTime)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(ss(sa{sv})tt)"))
+        return std::nullopt;
+    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    std::optional<QDateTime> until;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString id;
+        QString action;
+        QString kind;
+        QVariantMap details;
+        quint64 obtained = 0;
+        quint64 expires = 0;
+        list.beginStructure();
+        list >> id >> action;
+        list.beginStructure();
+        list >> kind >> details;
+        list.endStructure();
+        list >> obtained >> expires;
+        list.endStructure();
+        const bool thisProcess = kind == QLatin1String("unix-process")
+                                 && details.value(QStringLiteral("pid")).toUInt() == quint32(::getpid())
+                                 && details.value(QStringLiteral("start-time")).toULongLong() == startTime;
+        if (!thisProcess || !actions.contains(action))
+            continue;
+        const QDateTime end = QDateTime::fromSecsSinceEpoch(qint64(expires));
+        if (!until || end > *until)
+            until = end;
+    }
+    list.endArray();
+    return until;
 }
 
 } // namespace
@@ -264,6 +379,14 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device, const S
             result.answer = ServiceAnswer::Abandoned;
         return result; // no service, or not one of its devices: nothing to add to the writer's own answer
     }
+    // Whether polkit will ask: then the writer says that it waits for the
+    // user before the question comes, so that what it says never falls
+    // into the agent's own lines.
+    Asking asking = Asking::Never;
+    if (wait.interactive) {
+        const std::optional<bool> challenge = passwordWouldDo(bus_, openActions(), wait);
+        asking = !challenge ? Asking::ByTime : *challenge ? Asking::AtOnce : Asking::Never;
+    }
     // Exclusive, like the writer's own open: it fails while the device is
     // mounted or held, and keeps others from mounting it meanwhile.
     QVariantMap options = interactiveOptions(wait.interactive);
@@ -272,14 +395,8 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device, const S
         waitFor(bus_.asyncCall(interactiveCall(*block, udisks::blockInterface, QStringLiteral("OpenDevice"),
                                                {QStringLiteral("rw"), options}, wait.interactive),
                                interactiveTimeoutMilliseconds),
-                wait, wait.interactive);
-    // udisks2 checks the second for a device of the system's own.
-    result.answer = answerOf(waited, [this, &wait] {
-        return passwordWouldDo(bus_,
-                               {QStringLiteral("org.freedesktop.udisks2.open-device"),
-                                QStringLiteral("org.freedesktop.udisks2.open-device-system")},
-                               wait);
-    });
+                wait, asking);
+    result.answer = answerOf(waited, wait, [this, &wait] { return passwordWouldDo(bus_, openActions(), wait); });
     result.asked = waited.asked;
     if (result.answer != ServiceAnswer::Done) {
         result.detail = waited.reply ? waited.reply->errorMessage() : QString();
@@ -314,9 +431,9 @@ ServiceUnmount UDisksDriveService::unmountAll(const QByteArray& device, const Se
         const Waited waited = waitFor(bus_.asyncCall(interactiveCall(filesystem.objectPath, udisks::filesystemInterface,
                                                                      QStringLiteral("Unmount"), {interactiveOptions()}),
                                                      interactiveTimeoutMilliseconds),
-                                      wait, true);
+                                      wait, Asking::ByTime);
         // A file system this user did not mount is the only one udisks2 asks about.
-        const ServiceAnswer answer = answerOf(waited, [this, &wait] {
+        const ServiceAnswer answer = answerOf(waited, wait, [this, &wait] {
             return passwordWouldDo(bus_, {QStringLiteral("org.freedesktop.udisks2.filesystem-unmount-others")}, wait);
         });
         if (answer != ServiceAnswer::Done) {
@@ -372,4 +489,38 @@ void UDisksDriveService::interfacesRemoved(const QDBusMessage& message)
         }
     }
     emit drivesChanged();
+}
+
+std::optional<QString> UDisksDriveService::driveIdentity(const QByteArray& device, const ServiceWait& wait)
+{
+    const std::optional<udisks::ObjectMap> objects = managedObjects(bus_, wait);
+    return objects ? udisks::driveIdentityOf(*objects, device) : std::nullopt;
+}
+
+std::optional<QDateTime> UDisksDriveService::keptAuthorisation(const ServiceWait& wait)
+{
+    const std::optional<quint64> startTime = ownStartTime();
+    if (!bus_.isConnected() || !startTime)
+        return std::nullopt;
+    // An agent of the whole session (a desktop's) keeps its answers in the
+    // session's list, with their end.
+    if (const std::optional<QString> session = ownSessionId()) {
+        const Waited listed = waitFor(bus_.asyncCall(temporaryAuthorizationsCall(*session), polkitTimeoutMilliseconds),
+                                      wait, Asking::Never);
+        const std::optional<QDateTime> until =
+            listed.reply ? keptUntil(*listed.reply, openActions(), *startTime) : std::nullopt;
+        if (until && *until > QDateTime::currentDateTimeUtc())
+            return until;
+    }
+    // An agent for this process alone (the text agent the writer starts)
+    // keeps them out of that list: polkit, asked without interaction,
+    // tells whether it authorises this process by a kept answer, though
+    // not until when.
+    for (const QString& action : openActions()) {
+        if (authorisedByKeptAnswer(
+                waitFor(bus_.asyncCall(checkAuthorizationCall(action, *startTime), polkitTimeoutMilliseconds), wait,
+                        Asking::Never)))
+            return QDateTime();
+    }
+    return std::nullopt;
 }

@@ -30,6 +30,13 @@ public:
     ServiceUnmount unmountAll(const QByteArray& device, const ServiceWait& wait) override;
     bool watch(const QByteArray& device, const ServiceWait& wait) override;
     bool stillAttached(const QByteArray& device, const ServiceWait& wait) override;
+    std::optional<QString> driveIdentity(const QByteArray& device, const ServiceWait& wait) override;
+    // From polkit's temporary authorizations for this process's session
+    // (EnumerateTemporaryAuthorizations), those of this very process for
+    // opening devices; else, where polkit authorises this process to open
+    // devices by an authorization it keeps for it (CheckAuthorization
+    // without interaction), one whose end is not known (an invalid time).
+    std::optional<QDateTime> keptAuthorisation(const ServiceWait& wait) override;
 
     // How long a request that may ask the user for a password may take.
     static constexpr int interactiveTimeoutMilliseconds = 5 * 60 * 1000;

@@ -72,6 +72,27 @@ std::optional<QString> blockObjectFor(const ObjectMap& objects, const QByteArray
     return std::nullopt;
 }
 
+std::optional<QString> driveIdentityOf(const ObjectMap& objects, const QByteArray& device)
+{
+    const std::optional<QString> blockPath = blockObjectFor(objects, device);
+    if (!blockPath)
+        return std::nullopt;
+    const InterfaceMap& interfaces = objects.value(QDBusObjectPath(*blockPath));
+    const QVariantMap block = interfaces.value(blockInterface);
+    const QString drivePath = objectPath(block.value(QStringLiteral("Drive")));
+    const auto driveObject = objects.constFind(QDBusObjectPath(drivePath.isEmpty() ? QStringLiteral("/") : drivePath));
+    if (driveObject == objects.cend() || !driveObject.value().contains(driveInterface))
+        return std::nullopt;
+    const QVariantMap drive = driveObject.value().value(driveInterface);
+    QStringList parts{drivePath, *blockPath, block.value(QStringLiteral("DeviceNumber")).toString()};
+    for (const char* property : {"Vendor", "Model", "Serial", "WWN", "Id", "ConnectionBus"})
+        parts.append(drive.value(QString::fromLatin1(property)).toString());
+    const auto loop = interfaces.constFind(loopInterface);
+    if (loop != interfaces.cend())
+        parts.append(QString::fromLocal8Bit(bytePath(loop->value(QStringLiteral("BackingFile")))));
+    return parts.join(QLatin1Char('\n'));
+}
+
 QList<FloppyBlock> floppyBlocks(const ObjectMap& objects)
 {
     QList<FloppyBlock> found;

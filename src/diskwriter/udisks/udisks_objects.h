@@ -17,6 +17,7 @@ inline const QString rootPath = QStringLiteral("/org/freedesktop/UDisks2");
 inline const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
 inline const QString driveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
 inline const QString partitionInterface = QStringLiteral("org.freedesktop.UDisks2.Partition");
+inline const QString loopInterface = QStringLiteral("org.freedesktop.UDisks2.Loop");
 inline const QString filesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
 inline const QString objectManagerInterface = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 
@@ -35,6 +36,13 @@ QByteArray bytePath(const QVariant& value);
 
 // The object path of the block device whose device node is `device`.
 std::optional<QString> blockObjectFor(const ObjectMap& objects, const QByteArray& device);
+
+// The drive that the block device `device` belongs to, as udisks2 knows
+// it: the drive object and its vendor, model, serial number, world-wide
+// name, id and bus, the block object and its device number, and for a loop
+// device the file behind it. Nothing when no drive object stands behind
+// the block.
+std::optional<QString> driveIdentityOf(const ObjectMap& objects, const QByteArray& device);
 
 // A whole block device (no partition) that udisks2 ties to a floppy drive:
 // one whose media compatibility names a floppy kind ("floppy",

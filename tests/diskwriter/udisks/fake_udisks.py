@@ -15,8 +15,9 @@
 #
 # A polkit Authority on the same bus answers CheckAuthorization as
 # Test.Polkit(mode) says: "challenge" (a password would do), "no-challenge"
-# (no password would), "silent" (never), "wrong-type" (another type); ""
-# (the start) answers with an error.
+# (no password would), "kept" (authorised by an answer kept after a
+# password), "allowed" (authorised by the policy), "silent" (never),
+# "wrong-type" (another type); "" (the start) answers with an error.
 
 import json
 import os
@@ -203,6 +204,12 @@ class FakeAuthority(dbus.service.Object):
         elif mode in ("challenge", "no-challenge"):
             reply(dbus.Struct((dbus.Boolean(False), dbus.Boolean(mode == "challenge"),
                                dbus.Dictionary({}, signature="ss")), signature="bba{ss}"))
+        elif mode in ("kept", "allowed"):
+            # Authorised: by an answer kept after a password ("kept"), or by
+            # the policy itself ("allowed").
+            details = {"polkit.temporary_authorization_id": "tmpauthz7"} if mode == "kept" else {}
+            reply(dbus.Struct((dbus.Boolean(True), dbus.Boolean(False),
+                               dbus.Dictionary(details, signature="ss")), signature="bba{ss}"))
         else:
             error(dbus.DBusException("no such authority here", name="org.freedesktop.PolicyKit1.Error.Failed"))
 

@@ -5,10 +5,16 @@
 # it with send-keys), an ordinary user in an active local session, and an
 # administrator (a member of the group "sudo") whose password is asked for:
 #
-#  - the right password: the writer writes and verifies the diskette;
+#  - the right password, typed as soon as it is asked for: the writer
+#    writes and verifies the diskette; in the terminal it stays as the
+#    drive's keeper, which writes the next two diskettes with nobody asked,
+#    gives a process that is no writer no descriptor, and declines another
+#    disk put on the drive's device number, for which the password is
+#    asked again;
 #  - a wrong password: the writer is not allowed, and nothing is written;
 #  - the password question ended without an answer (Ctrl-D), and Ctrl-C
-#    while the agent asks: the same, nothing written;
+#    while the agent asks: the same, nothing written, and the message
+#    never says that a password was wrong;
 #
 # each with the writer in its window (offscreen, with an agent started for
 # it, as a desktop's agent would answer for it) and in the terminal
@@ -250,9 +256,9 @@ start_writer() {
     chown "$services_user" "$writer_log"
     if [ "$front_end" = window ]; then
         command="python3 '$with_agent' '$writer_log' env QT_QPA_PLATFORM=offscreen \\
-            DISKWRITER_OPENER_SECONDS=$opener_seconds '$diskwriter' --close-when-done 'DISKS\\DISK0.DSK' A:"
+            DISKWRITER_OPENER_SECONDS=$keeper_seconds '$diskwriter' --close-when-done 'DISKS\\DISK0.DSK' A:"
     else
-        command="env DISKWRITER_OPENER_SECONDS=$opener_seconds '$diskwriter' --no-window 'DISKS\\DISK0.DSK' A: \\
+        command="env DISKWRITER_OPENER_SECONDS=$keeper_seconds '$diskwriter' --no-window 'DISKS\\DISK0.DSK' A: \\
             >'$writer_log' 2>&1"
     fi
     tmux_as_user new-session -d -x 160 -y 50 -s "$pane" -c "$cd_folder" \
@@ -313,6 +319,11 @@ floppy_holds() {
     cmp -s "$1" "$services_floppy_file"
 }
 
+# Whether the disk file FILE holds IMAGE.
+floppy_holds_on() {
+    cmp -s "$2" "$1"
+}
+
 output_has() {
     grep -qF -- "$1" <<<"$output"
 }
@@ -329,15 +340,44 @@ agent_says() {
     pane_text | grep -qF -- "$1"
 }
 
-# How long a writer that polkit asked stays as the drive's opener: none,
-# but where a case says otherwise, so that each case is asked anew.
-opener_seconds=0
+# How long a writer that polkit authorised stays as the drive's keeper:
+# none, but where a case says otherwise, so that each case is asked anew.
+keeper_seconds=0
 
-# Whether a writer stays as the drive's opener: its socket is in the
+# Whether a writer stays as the drive's keeper: its socket is in the
 # user's lock folder (the runtime folder, or the one in /tmp).
-opener_listens() {
-    compgen -G "$user_home/orvwin-diskwriter-opener-*" ||
-        compgen -G "/tmp/orvwin-diskwriter-$(id -u "$services_user")/orvwin-diskwriter-opener-*"
+keeper_listens() {
+    compgen -G "$user_home/orvwin-diskwriter-keeper-*" ||
+        compgen -G "/tmp/orvwin-diskwriter-$(id -u "$services_user")/orvwin-diskwriter-keeper-*"
+}
+
+# A client of the keeper's socket that is no writer: it asks for the drive
+# and reads all that comes back; it fails where a descriptor came with it.
+no_writer="$services_work/programs/no_writer.py"
+cat >"$no_writer" <<'EOF'
+import socket, sys
+peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+peer.settimeout(20)
+peer.connect(sys.argv[1])
+peer.sendall(b"\x00\x00\x00\x0cOPEN rw /dev")
+while True:
+    data, ancillary, flags, address = peer.recvmsg(65536, socket.CMSG_SPACE(64 * 4))
+    if ancillary:
+        sys.exit("a descriptor came: %r" % (ancillary,))
+    if not data:
+        sys.exit(0)
+EOF
+chmod 644 "$no_writer"
+
+# Whether a line of the pane holds both the agent's prompt and a notice of
+# the writer's.
+prompt_shared() {
+    pane_text | grep 'Password:' | grep -q 'diskwriter:'
+}
+
+# Whether udisks2 knows the loop device as backed by FILE now.
+udisks_backs_with() {
+    udisksctl info -b "$services_loop" 2>/dev/null | grep -q "BackingFile: *$1\$"
 }
 
 # One case: the writer starts (FRONT_END), the agent asks, TEXT (if any)
@@ -364,51 +404,93 @@ answer_case() {
 }
 
 for front_end in window terminal; do
-    say "--- in a $front_end: the right password"
+    say "--- in a $front_end: the right password, typed as soon as it is asked for"
     # In the terminal the writer's run starts its own agent. The window's
     # agent here is with_agent.py's, registered for the process started,
     # which is not the run's once the writer splits to stay as the
-    # drive's opener: the window's cases never stay (as with a desktop's
+    # drive's keeper: the window's cases never stay (as with a desktop's
     # agent, which answers for the whole session, they would).
-    [ "$front_end" = terminal ] && opener_seconds=8
-    answer_case $front_end "$admin_password" Enter
-    opener_seconds=0
+    # (The later writers need it too: 0 asks no keeper.)
+    [ "$front_end" = terminal ] && keeper_seconds=60
+    answer_case $front_end "$admin_password" Enter at-once
     check "the agent asked for the administrator's password" asked
     check "polkit took the password" agent_says "==== AUTHENTICATION COMPLETE ===="
     check "the writer wrote and verified (exit 0)" exit_is 0
     check "the floppy holds the image" floppy_holds "$image"
+    check "no notice of the writer shares the agent's prompt line" eval '! prompt_shared'
 
     if [ "$front_end" = terminal ]; then
-        check "the writer stays as the drive's opener" opener_listens
+        check "the writer stays as the drive's keeper" keeper_listens
+        # A process of the user that is no writer, asking the keeper for
+        # the drive as one asked the drive's opener of old: it gets no
+        # descriptor, and nothing is written.
+        say "--- in a $front_end: a process that is no writer asks the keeper"
+        check "it gets nothing it could write with" in_session python3 "$no_writer" "$(keeper_listens | head -n 1)"
+        check "the floppy still holds the image" floppy_holds "$image"
+        check "the keeper still listens" keeper_listens
         # polkit keeps the answer only for the process that asked: the next
-        # writer gets the drive from the one that stays, and nobody is asked.
-        say "--- in a $front_end: the next writer, within the opener's time"
-        reset_floppy
-        start_writer "$front_end" && finish_writer
-        check "the next writer wrote and verified (exit 0)" exit_is 0
-        check "the agent did not ask" eval '! agent_says "==== AUTHENTICATING FOR"'
-        check "the floppy holds the image" floppy_holds "$image"
-        check "the opener ends after its time, and its socket with it" wait_for 20 eval '! opener_listens'
+        # writers hand their diskettes to the one that stays, which writes
+        # them, and nobody is asked, however fast the password came.
+        for next in second third; do
+            say "--- in a $front_end: the $next diskette, within the keeper's time"
+            reset_floppy
+            start_writer "$front_end" && finish_writer
+            check "the $next writer wrote and verified (exit 0)" exit_is 0
+            check "the agent did not ask" eval '! agent_says "==== AUTHENTICATING FOR"'
+            check "the floppy holds the image" floppy_holds "$image"
+        done
+
+        # Another 1.44 MB disk on the same device number: the keeper's
+        # answer was given for the other, and the writer asks again.
+        say "--- in a $front_end: another disk on the drive's device number"
+        other_disk="$services_work/other-disk.img"
+        head -c 1474560 /dev/urandom >"$other_disk"
+        losetup -d "$services_loop" && wait_for 20 eval '! losetup "$services_loop" >/dev/null 2>&1' &&
+            losetup "$services_loop" "$other_disk" && udevadm trigger --action=change --settle "$services_loop"
+        check "udisks2 knows the other disk" wait_for 30 udisks_backs_with "$other_disk"
+        answer_case $front_end "" C-d at-once
+        check "the agent asked again" asked
+        check "the writer was not allowed (exit 13)" exit_is 13
+        # (What the case put on it before the writer started.)
+        check "the other disk is untouched" floppy_holds_on "$other_disk" "$before"
+        check "the keeper has ended, and its socket with it" wait_for 20 eval '! keeper_listens'
+        losetup -d "$services_loop" && wait_for 20 eval '! losetup "$services_loop" >/dev/null 2>&1' &&
+            losetup "$services_loop" "$services_floppy_file" && udevadm trigger --action=change --settle "$services_loop"
+        check "udisks2 knows the floppy again" wait_for 30 udisks_backs_with "$services_floppy_file"
     fi
+    keeper_seconds=0
 
     say "--- in a $front_end: a wrong password"
     answer_case $front_end "not-$admin_password" Enter
     check "the agent asked for the administrator's password" asked
     check "polkit refused the password" agent_says "==== AUTHENTICATION FAILED ===="
     check "the writer was not allowed (exit 13)" exit_is 13
-    check "the message says that the password was not accepted" output_has "the password was not accepted"
+    if [ "$front_end" = terminal ]; then
+        # Its own agent is still there: a password was given.
+        check "the message says that the password was not accepted" output_has "the password was not accepted"
+    else
+        # Another's agent asked: the writer cannot tell, and claims nothing.
+        check "the message says that no password was accepted" output_has "no password that the system accepts"
+    fi
     check "the message asks for a new try" output_has "Start the writer again"
     check "the floppy is untouched" floppy_holds "$before"
 
     # The text agent ends on Ctrl-D (and on Ctrl-C) without answering
-    # polkit, which then refuses as for a wrong password: the writer cannot
-    # tell a question left unanswered from a wrong answer, but it must not
-    # blame the policy, even when the question is ended at once.
+    # polkit, which then refuses as for a wrong password. The writer's own
+    # agent tells it that no password was given; for another's it cannot
+    # tell, and claims neither. It never blames the policy, even when the
+    # question is ended at once.
     say "--- in a $front_end: the password question ended at once without an answer (Ctrl-D)"
     answer_case $front_end "" C-d at-once
     check "the agent asked for the administrator's password" asked
     check "the writer was not allowed (exit 13)" exit_is 13
-    check "the message says that the password was not accepted" output_has "the password was not accepted"
+    if [ "$front_end" = terminal ]; then
+        check "the message says that no password was given" output_has "no password was given"
+    else
+        check "the message says that no password was accepted" output_has "no password that the system accepts"
+    fi
+    check "the message does not say a password was wrong" eval '! output_has "the password was not accepted"'
+    check "no notice of the writer shares the agent's prompt line" eval '! prompt_shared'
     check "the message asks for a new try" output_has "Start the writer again"
     check "the message does not blame the policy" eval '! output_has "even with a password"'
     check "the floppy is untouched" floppy_holds "$before"

@@ -8,7 +8,6 @@
 // neither a write session nor a waiting request from Cancel.
 
 #include "diskwriter/drive_map.h"
-#include "diskwriter/drive_opener.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter/write_session.h"
 #include "diskwriter_fixture.h"
@@ -43,7 +42,9 @@ private slots:
     void listsFloppyDrivesOnly();
     void answersNothingWithoutABus();
     void opensForWritingExclusivelyAndMayAsk();
-    void aDriveOpenedAfterAskingIsHandedOnWithoutAsking();
+    void knowsADriveByMoreThanItsDevice();
+    void readsAKeptAnswerFromPolkit_data();
+    void readsAKeptAnswerFromPolkit();
     void tellsRefusalsFromFailures_data();
     void tellsRefusalsFromFailures();
     void unmountsOnlyTheTargetAndItsPartitions();
@@ -179,48 +180,55 @@ void UDisksDriveServiceTest::opensForWritingExclusivelyAndMayAsk()
     QCOMPARE(options.value(QStringLiteral("auth.no_user_interaction")), QJsonValue(false));
 }
 
-void UDisksDriveServiceTest::aDriveOpenedAfterAskingIsHandedOnWithoutAsking()
+void UDisksDriveServiceTest::knowsADriveByMoreThanItsDevice()
 {
-    // A slow answer is polkit asking, as a rule: the writer's cue to stay
-    // as the drive's opener. A quick one asked nobody.
-    const ServiceOpen slow = service_->openForWriting("/dev/sdo", {});
-    QCOMPARE(slow.answer, ServiceAnswer::Done);
-    QVERIFY(slow.asked);
-    ::close(slow.fd);
-    const ServiceOpen quick = service_->openForWriting("/dev/sdb", {});
-    QCOMPARE(quick.answer, ServiceAnswer::Done);
-    QVERIFY(!quick.asked);
-    ::close(quick.fd);
+    // What udisks2 knows of the drive behind a block device: another drive
+    // (or none) is another identity, and the same one stays the same.
+    const std::optional<QString> floppy = service_->driveIdentity("/dev/sdb", {});
+    QVERIFY(floppy);
+    QVERIFY2(floppy->contains(QStringLiteral("FD-05PUB")), qPrintable(*floppy));
+    QCOMPARE(service_->driveIdentity("/dev/sdb", {}), floppy);
+    const std::optional<QString> empty = service_->driveIdentity("/dev/sdd", {});
+    QVERIFY(empty);
+    QVERIFY(*empty != *floppy);
+    // A block device that no drive stands behind, and one unknown.
+    QCOMPARE(service_->driveIdentity("/dev/sde", {}), std::nullopt);
+    QCOMPARE(service_->driveIdentity("/dev/sdz", {}), std::nullopt);
+}
 
-    // The opener asks the service again for a later writer, without
-    // letting polkit ask anyone; the later writer asks the service nothing.
-    const QByteArray socketPath = openerSocketPath(QFile::encodeName(folder_.path()), {8, 16});
-    DriveOpener opener;
-    QVERIFY(opener.listen(socketPath, "/dev/sdb"));
+void UDisksDriveServiceTest::readsAKeptAnswerFromPolkit_data()
+{
+    QTest::addColumn<QString>("polkit");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("authorised by a kept answer") << QStringLiteral("kept") << true;
+    // No password was given for it: nothing to keep a drive for.
+    QTest::newRow("allowed by the policy") << QStringLiteral("allowed") << false;
+    QTest::newRow("a password would do") << QStringLiteral("challenge") << false;
+    QTest::newRow("an error") << QString() << false;
+    QTest::newRow("another type") << QStringLiteral("wrong-type") << false;
+}
+
+void UDisksDriveServiceTest::readsAKeptAnswerFromPolkit()
+{
+    QFETCH(QString, polkit);
+    QFETCH(bool, kept);
+    QVERIFY(answerAsPolkit(polkit));
+    const auto answerAsBefore = qScopeGuard([this] { answerAsPolkit(QString()); });
     const qsizetype before = requests().size();
-    std::thread serving([&] {
-        opener.serve(std::chrono::milliseconds(1000), [this](const QByteArray& device) {
-            ServiceWait wait;
-            wait.interactive = false;
-            const ServiceOpen opened = service_->openForWriting(device, wait);
-            return opened.answer == ServiceAnswer::Done ? opened.fd : -1;
-        });
-    });
-    const auto joined = qScopeGuard([&serving] { serving.join(); });
-    const FileDescriptor handed = fetchFromOpener(socketPath, "/dev/sdb", std::chrono::milliseconds(5000));
-    QVERIFY(handed.isOpen());
-    struct stat got {};
-    struct stat expected {};
-    QCOMPARE(::fstat(handed.get(), &got), 0);
-    QCOMPARE(::stat(QFile::encodeName(folder_.filePath(QStringLiteral("target.img"))).constData(), &expected), 0);
-    QCOMPARE(got.st_ino, expected.st_ino);
 
-    const QList<QJsonObject> made = requests().mid(before);
-    QCOMPARE(made.size(), 1);
-    QCOMPARE(made.constFirst().value(QStringLiteral("method")).toString(), QStringLiteral("OpenDevice"));
-    QCOMPARE(made.constFirst().value(QStringLiteral("object")).toString(), QStringLiteral("block_devices/sdb"));
-    const QJsonObject options = made.constFirst().value(QStringLiteral("options")).toObject();
-    QCOMPARE(options.value(QStringLiteral("auth.no_user_interaction")), QJsonValue(true));
+    QCOMPARE(service_->keptAuthorisation({}).has_value(), kept);
+    // Asked about this process, never letting polkit ask anyone.
+    bool asked = false;
+    for (const QJsonObject& request : requests().mid(before)) {
+        if (request.value(QStringLiteral("method")).toString() != QLatin1String("CheckAuthorization"))
+            continue;
+        asked = true;
+        const QJsonObject facts = request.value(QStringLiteral("options")).toObject();
+        QCOMPARE(facts.value(QStringLiteral("pid")).toInt(), int(::getpid()));
+        QCOMPARE(facts.value(QStringLiteral("flags")).toInt(), 0);
+    }
+    QVERIFY(asked);
 }
 
 void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
@@ -229,42 +237,56 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures_data()
     QTest::addColumn<QString>("polkit"); // how the fake polkit answers whether a password would do
     QTest::addColumn<ServiceAnswer>("answer");
     QTest::addColumn<QString>("detail");
-    QTest::addColumn<bool>("asked"); // the answer was slow: the user was being asked
+    QTest::addColumn<bool>("asked"); // the user was being asked: polkit said it would, or the answer was slow
+    // What the writer's own agent says of its question: closed without an
+    // answer ("closed"), answered ("answered"), or nothing (no such agent).
+    QTest::addColumn<QString>("agent");
 
     const QString none; // polkit answers with an error: the timing decides
-    QTest::newRow("no agent to ask") << QByteArray("/dev/sde") << none << ServiceAnswer::NoAgent
-                                     << QStringLiteral("Not authorized") << false;
+    const QString closed = QStringLiteral("closed");
+    const QString answered = QStringLiteral("answered");
+    const QString denied = QStringLiteral("Not authorized");
+    QTest::newRow("no agent to ask") << QByteArray("/dev/sde") << none << ServiceAnswer::NoAgent << denied << false
+                                     << none;
     QTest::newRow("refused by the policy")
-        << QByteArray("/dev/sdg") << none << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false;
-    // polkit's answer after its agent asked and the password was wrong.
+        << QByteArray("/dev/sdg") << none << ServiceAnswer::NotAllowed << denied << false << none;
+    // polkit's answer after its agent asked: a wrong password and a
+    // question closed look the same to polkit, and only the writer's own
+    // agent tells them apart.
     QTest::newRow("password not accepted")
-        << QByteArray("/dev/sdl") << none << ServiceAnswer::NotAccepted << QStringLiteral("Not authorized") << true;
+        << QByteArray("/dev/sdl") << none << ServiceAnswer::NotAccepted << denied << true << answered;
+    QTest::newRow("question closed without a password")
+        << QByteArray("/dev/sdl") << none << ServiceAnswer::Dismissed << denied << true << closed;
+    QTest::newRow("refused after asking, no agent of the writer's")
+        << QByteArray("/dev/sdl") << none << ServiceAnswer::Unanswered << denied << true << none;
     QTest::newRow("password dialog dismissed")
-        << QByteArray("/dev/sdh") << none << ServiceAnswer::Dismissed << QStringLiteral("dismissed") << false;
-    QTest::newRow("busy") << QByteArray("/dev/sdi") << none << ServiceAnswer::Failed << QStringLiteral("busy") << false;
-    QTest::newRow("unknown device") << QByteArray("/dev/sdz") << none << ServiceAnswer::Failed << QString() << false;
+        << QByteArray("/dev/sdh") << none << ServiceAnswer::Dismissed << QStringLiteral("dismissed") << false << none;
+    QTest::newRow("busy") << QByteArray("/dev/sdi") << none << ServiceAnswer::Failed << QStringLiteral("busy") << false
+                          << none;
+    QTest::newRow("unknown device") << QByteArray("/dev/sdz") << none << ServiceAnswer::Failed << QString() << false
+                                    << none;
 
-    // A quick NotAuthorized is also how the text agent's question closed at
-    // once ends: polkit says whether a password would have done.
-    QTest::newRow("quick, a password would do")
-        << QByteArray("/dev/sdg") << QStringLiteral("challenge") << ServiceAnswer::NotAccepted
-        << QStringLiteral("Not authorized") << false;
-    QTest::newRow("quick, no password would do")
-        << QByteArray("/dev/sdg") << QStringLiteral("no-challenge") << ServiceAnswer::NotAllowed
-        << QStringLiteral("Not authorized") << false;
-    QTest::newRow("slow, no password would do")
-        << QByteArray("/dev/sdl") << QStringLiteral("no-challenge") << ServiceAnswer::NotAllowed
-        << QStringLiteral("Not authorized") << true;
-    QTest::newRow("quick, polkit silent") << QByteArray("/dev/sdg") << QStringLiteral("silent")
-                                          << ServiceAnswer::NotAllowed << QStringLiteral("Not authorized") << false;
+    // Where polkit says beforehand that a password would do, the writer
+    // hears at once that the user is asked, however quickly the answer
+    // comes: the text agent's question closed at once ends so.
+    QTest::newRow("quick, a password would do, question closed")
+        << QByteArray("/dev/sdg") << QStringLiteral("challenge") << ServiceAnswer::Dismissed << denied << true
+        << closed;
+    QTest::newRow("quick, a password would do, wrong password")
+        << QByteArray("/dev/sdg") << QStringLiteral("challenge") << ServiceAnswer::NotAccepted << denied << true
+        << answered;
+    QTest::newRow("no password would do") << QByteArray("/dev/sdl") << QStringLiteral("no-challenge")
+                                          << ServiceAnswer::NotAllowed << denied << false << closed;
+    QTest::newRow("quick, polkit silent")
+        << QByteArray("/dev/sdg") << QStringLiteral("silent") << ServiceAnswer::NotAllowed << denied << false << none;
     QTest::newRow("slow, polkit silent") << QByteArray("/dev/sdl") << QStringLiteral("silent")
-                                         << ServiceAnswer::NotAccepted << QStringLiteral("Not authorized") << true;
-    QTest::newRow("quick, polkit answers another type")
-        << QByteArray("/dev/sdg") << QStringLiteral("wrong-type") << ServiceAnswer::NotAllowed
-        << QStringLiteral("Not authorized") << false;
+                                         << ServiceAnswer::Unanswered << denied << true << none;
+    QTest::newRow("quick, polkit answers another type") << QByteArray("/dev/sdg") << QStringLiteral("wrong-type")
+                                                        << ServiceAnswer::NotAllowed << denied << false << none;
     // Only a plain NotAuthorized makes the writer ask.
-    QTest::newRow("dismissed, a password would do") << QByteArray("/dev/sdh") << QStringLiteral("challenge")
-                                                    << ServiceAnswer::Dismissed << QStringLiteral("dismissed") << false;
+    QTest::newRow("dismissed, a password would do")
+        << QByteArray("/dev/sdh") << QStringLiteral("challenge") << ServiceAnswer::Dismissed
+        << QStringLiteral("dismissed") << true << answered;
 }
 
 void UDisksDriveServiceTest::tellsRefusalsFromFailures()
@@ -274,12 +296,16 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures()
     QFETCH(ServiceAnswer, answer);
     QFETCH(QString, detail);
     QFETCH(bool, asked);
+    QFETCH(QString, agent);
     QVERIFY(answerAsPolkit(polkit));
     const auto answerAsBefore = qScopeGuard([this] { answerAsPolkit(QString()); });
     const qsizetype before = requests().size();
     QList<bool> heard;
-    const ServiceOpen opened =
-        service_->openForWriting(device, {nullptr, [&heard](bool waiting) { heard.append(waiting); }});
+    ServiceWait wait;
+    wait.asking = [&heard](bool waiting) { heard.append(waiting); };
+    if (!agent.isEmpty())
+        wait.questionClosed = [agent]() -> std::optional<bool> { return agent == QLatin1String("closed"); };
+    const ServiceOpen opened = service_->openForWriting(device, wait);
     QCOMPARE(opened.answer, answer);
     QCOMPARE(heard, (asked ? QList<bool>{true, false} : QList<bool>{}));
     QCOMPARE(opened.fd, -1);
@@ -301,8 +327,11 @@ void UDisksDriveServiceTest::tellsRefusalsFromFailures()
             QVERIFY(facts.value(QStringLiteral("start-time")).toString().toULongLong() > 0);
             QCOMPARE(facts.value(QStringLiteral("flags")).toInt(), 0);
         }
-        QCOMPARE(actions, (QStringList{QStringLiteral("org.freedesktop.udisks2.open-device"),
-                                       QStringLiteral("org.freedesktop.udisks2.open-device-system")}));
+        // Before the request (will it ask?), and after its refusal (would
+        // a password have done?).
+        const QStringList both{QStringLiteral("org.freedesktop.udisks2.open-device"),
+                               QStringLiteral("org.freedesktop.udisks2.open-device-system")};
+        QCOMPARE(actions, both + both);
     }
 }
 
@@ -438,7 +467,9 @@ void UDisksDriveServiceTest::aRequestNotAnsweredIsGivenUpOnCancel()
     std::atomic_bool cancel{false};
     std::atomic_int waits{0};        // heard that it waits
     std::atomic_bool stopped{false}; // and that it stopped waiting
-    const ServiceWait wait{&cancel, [&waits, &stopped](bool now) { now ? void(++waits) : stopped.store(true); }};
+    ServiceWait wait;
+    wait.cancel = &cancel;
+    wait.asking = [&waits, &stopped](bool now) { now ? void(++waits) : stopped.store(true); };
     QFuture<ServiceOpen> opening =
         QtConcurrent::run([this, &wait] { return service_->openForWriting("/dev/sdm", wait); });
     QTRY_COMPARE_WITH_TIMEOUT(waits.load(), 1, 10000);
