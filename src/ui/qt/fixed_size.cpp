@@ -2,16 +2,13 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
-// How long a compositor may take to answer a maximize request before the
-// window takes its fixed size again.
-constexpr int AnswerTimeoutMs = 2000;
+constexpr Qt::WindowStates sizedByTheCompositor = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 bool onWayland()
 {
@@ -20,39 +17,24 @@ bool onWayland()
 
 class FixedSizeKeeper final : public QObject {
 public:
-    FixedSizeKeeper(QWidget* window, QLayout* layout) : QObject(window), window_(window), layout_(layout)
+    explicit FixedSizeKeeper(QWidget* window) : QObject(window), window_(window)
     {
         window_->installEventFilter(this);
-        timeout_.setSingleShot(true);
-        timeout_.setInterval(AnswerTimeoutMs);
-        QObject::connect(&timeout_, &QTimer::timeout, this, [this] { fixAgain(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != window_)
-            return false;
-        switch (event->type()) {
-        case QEvent::WinIdChange:
-        case QEvent::Show:
-            watchHandle();
-            break;
-        case QEvent::WindowStateChange:
-            if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-                // Granted: ask to be normal again. The fixed size returns
-                // when the window is back at it.
-                timeout_.stop();
+        if (watched == window_) {
+            if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+                watchHandle();
+            else if (event->type() == QEvent::WindowStateChange && (window_->windowState() & sizedByTheCompositor))
                 QTimer::singleShot(0, this, [this] { askNormal(); });
-            }
-            break;
-        case QEvent::Resize:
-            if (lifted_ && window_->size() == fixedSize_
-                && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-                fixAgain();
-            break;
-        default:
-            break;
+        } else if (watched == watched_ && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            // The platform's own word: on Wayland, the state of the
+            // configure that Qt has just acknowledged, before anything is
+            // drawn for it.
+            configured(watched_->windowStates());
         }
         return false;
     }
@@ -63,68 +45,69 @@ private:
         QWindow* handle = window_->windowHandle();
         if (!handle || handle == watched_)
             return;
+        if (watched_)
+            watched_->removeEventFilter(this);
         watched_ = handle;
-        QObject::connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-            if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen)
-                requested();
-        });
+        watched_->installEventFilter(this);
     }
 
-    // A maximize has been asked of the window system (QWindow's state
-    // changes as soon as it is asked; the widget's once it is granted).
-    void requested()
+    // A configure in the maximized or full-screen state must be answered
+    // by a surface of exactly the configured size, or the compositor ends
+    // the connection with a protocol error. Qt has acknowledged it already
+    // but keeps the window at its fixed size (its minimum and maximum,
+    // which the compositor was told and has ignored), and a compositor
+    // that has not seen that surface yet may never configure it normal
+    // again. So nothing is drawn, and so nothing committed, for that
+    // state: the window takes a new surface in the normal state, where it
+    // was, and the old one goes with the state it cannot take.
+    void configured(Qt::WindowStates states)
     {
-        if (!onWayland() || lifted_)
+        if (!onWayland() || !(states & sizedByTheCompositor) || renewing_)
             return;
-        // The compositor's answer, if it grants the request, must be
-        // obeyed: the window may take any size until it is normal again.
-        fixedSize_ = window_->size();
-        lifted_ = true;
-        layout_->setSizeConstraint(QLayout::SetNoConstraint);
-        window_->setMinimumSize(0, 0);
-        window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        timeout_.start();
+        renewing_ = true;
+        window_->setUpdatesEnabled(false);
+        // Not from inside Qt's handling of the configure, which the
+        // window's surface is still part of.
+        QTimer::singleShot(0, this, [this] { renewSurface(); });
+    }
+
+    void renewSurface()
+    {
+        const bool active = window_->isActiveWindow();
+        const QPoint position = window_->pos();
+        window_->hide();
+        window_->setWindowState(window_->windowState() & ~sizedByTheCompositor);
+        if (QWindow* handle = window_->windowHandle())
+            handle->setWindowStates(handle->windowStates() & ~sizedByTheCompositor);
+        window_->move(position);
+        window_->setUpdatesEnabled(true);
+        renewing_ = false;
+        window_->show();
+        if (active)
+            window_->activateWindow();
     }
 
     void askNormal()
     {
         const Qt::WindowStates states = window_->windowState();
-        if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
-            window_->setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        if (lifted_)
-            timeout_.start();
-    }
-
-    void fixAgain()
-    {
-        timeout_.stop();
-        if (!lifted_)
-            return;
-        if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            askNormal(); // still maximized: ask again, keep obeying meanwhile
-            return;
-        }
-        lifted_ = false;
-        // The request was refused or has been undone: QWindow may still
-        // believe it asked for maximized.
+        if (states & sizedByTheCompositor)
+            window_->setWindowState(states & ~sizedByTheCompositor);
+        // QWindow's state is what was last asked for; once the widget is
+        // normal again it may still hold the maximize (a request from Qt's
+        // own title bar).
         if (QWindow* handle = window_->windowHandle())
-            if (handle->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-                handle->setWindowStates(handle->windowStates() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        layout_->setSizeConstraint(QLayout::SetFixedSize);
-        layout_->activate();
+            if (handle->windowStates() & sizedByTheCompositor)
+                handle->setWindowStates(handle->windowStates() & ~sizedByTheCompositor);
     }
 
     QWidget* window_;
-    QLayout* layout_;
     QWindow* watched_ = nullptr;
-    QTimer timeout_;
-    QSize fixedSize_;
-    bool lifted_ = false;
+    bool renewing_ = false;
 };
 
 } // namespace
 
-void keepFixedSize(QWidget* window, QLayout* layout)
+void keepFixedSize(QWidget* window)
 {
-    new FixedSizeKeeper(window, layout);
+    new FixedSizeKeeper(window);
 }

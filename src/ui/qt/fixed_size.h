@@ -1,19 +1,17 @@
 #pragma once
 
-class QLayout;
 class QWidget;
 
-// Keeps a fixed-size toplevel window out of the maximized state, whoever
-// asks for it: a window manager that ignores the window's fixed size, or
-// the title bar that Qt draws itself where the compositor draws none (on
-// Wayland, with a Maximize button on every window). The window goes back
-// to its normal state at once.
+// Keeps a fixed-size toplevel window out of the maximized and full-screen
+// states, whoever asks for them: a window manager or compositor that
+// ignores the window's fixed size (weston's own key binding, say), or the
+// title bar that Qt draws itself where the compositor draws none. The
+// window asks to go back to its normal state at once.
 //
-// On Wayland a compositor that grants the request configures the window
-// maximized, and the client must then commit a surface of exactly that
-// size or be disconnected with a protocol error. So while a maximize is
-// pending the window's fixed size is lifted; once the window is back in
-// its normal state, or the compositor has not answered in time, the fixed
-// size returns. `layout` is the window's top layout, whose size
-// constraint fixes the window's size.
-void keepFixedSize(QWidget* window, QLayout* layout);
+// The window's fixed size is its minimum and maximum size, which the
+// window system is told, so that it offers no maximize at all where it
+// heeds them. On Wayland a compositor that configures the window maximized
+// all the same expects a surface of exactly the configured size, which the
+// window cannot take; it draws nothing, and so commits nothing the
+// compositor could refuse, until it has been configured normal again.
+void keepFixedSize(QWidget* window);

@@ -141,7 +141,7 @@ void QtWindowHost::placeWindow()
     if (settings.borderStyle == BorderStyle::FixedDialog) {
         client_->setFixedSize(width, height);
         layout->setSizeConstraint(QLayout::SetFixedSize);
-        keepFixedSize(window_, layout);
+        keepFixedSize(window_);
     } else {
         client_->setMinimumSize(0, 0);
     }
