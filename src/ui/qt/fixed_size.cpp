@@ -1,14 +1,17 @@
 #include "ui/qt/fixed_size.h"
 
+#include "ui/qt/wayland_size_hints.h"
+
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
-constexpr Qt::WindowStates sizedByTheCompositor = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr Qt::WindowStates sizedByTheWindowSystem = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 bool onWayland()
 {
@@ -17,8 +20,11 @@ bool onWayland()
 
 class FixedSizeKeeper final : public QObject {
 public:
-    explicit FixedSizeKeeper(QWidget* window) : QObject(window), window_(window)
+    FixedSizeKeeper(QWidget* window, QLayout* layout) : QObject(window), window_(window), wayland_(onWayland())
     {
+        // Elsewhere the window system's answer is bounded by the size Qt
+        // keeps the window at; on Wayland it must be obeyed as it comes.
+        layout->setSizeConstraint(wayland_ ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
         window_->installEventFilter(this);
     }
 
@@ -28,13 +34,13 @@ protected:
         if (watched == window_) {
             if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
                 watchHandle();
-            else if (event->type() == QEvent::WindowStateChange && (window_->windowState() & sizedByTheCompositor))
+            else if (event->type() == QEvent::WindowStateChange
+                     && (window_->windowState() & sizedByTheWindowSystem))
                 QTimer::singleShot(0, this, [this] { askNormal(); });
-        } else if (watched == watched_ && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
-            // The platform's own word: on Wayland, the state of the
-            // configure that Qt has just acknowledged, before anything is
-            // drawn for it.
-            configured(watched_->windowStates());
+        } else if (watched == watched_ && event->type() == QEvent::Expose) {
+            // Once the compositor knows the window (its toplevel), and
+            // after Qt has told it the window's minimum and no maximum.
+            tell();
         }
         return false;
     }
@@ -43,71 +49,42 @@ private:
     void watchHandle()
     {
         QWindow* handle = window_->windowHandle();
-        if (!handle || handle == watched_)
+        if (!wayland_ || !handle || handle == watched_)
             return;
-        if (watched_)
-            watched_->removeEventFilter(this);
         watched_ = handle;
         watched_->installEventFilter(this);
+        // Qt tells its hints anew whenever the minimum changes.
+        QObject::connect(handle, &QWindow::minimumWidthChanged, this, [this] { tell(); });
+        QObject::connect(handle, &QWindow::minimumHeightChanged, this, [this] { tell(); });
     }
 
-    // A configure in the maximized or full-screen state must be answered
-    // by a surface of exactly the configured size, or the compositor ends
-    // the connection with a protocol error. Qt has acknowledged it already
-    // but keeps the window at its fixed size (its minimum and maximum,
-    // which the compositor was told and has ignored), and a compositor
-    // that has not seen that surface yet may never configure it normal
-    // again. So nothing is drawn, and so nothing committed, for that
-    // state: the window takes a new surface in the normal state, where it
-    // was, and the old one goes with the state it cannot take.
-    void configured(Qt::WindowStates states)
+    void tell()
     {
-        if (!onWayland() || !(states & sizedByTheCompositor) || renewing_)
-            return;
-        renewing_ = true;
-        window_->setUpdatesEnabled(false);
-        // Not from inside Qt's handling of the configure, which the
-        // window's surface is still part of.
-        QTimer::singleShot(0, this, [this] { renewSurface(); });
-    }
-
-    void renewSurface()
-    {
-        const bool active = window_->isActiveWindow();
-        const QPoint position = window_->pos();
-        window_->hide();
-        window_->setWindowState(window_->windowState() & ~sizedByTheCompositor);
-        if (QWindow* handle = window_->windowHandle())
-            handle->setWindowStates(handle->windowStates() & ~sizedByTheCompositor);
-        window_->move(position);
-        window_->setUpdatesEnabled(true);
-        renewing_ = false;
-        window_->show();
-        if (active)
-            window_->activateWindow();
+        if (watched_)
+            tellFixedSize(watched_, window_->minimumSize());
     }
 
     void askNormal()
     {
         const Qt::WindowStates states = window_->windowState();
-        if (states & sizedByTheCompositor)
-            window_->setWindowState(states & ~sizedByTheCompositor);
+        if (states & sizedByTheWindowSystem)
+            window_->setWindowState(states & ~sizedByTheWindowSystem);
         // QWindow's state is what was last asked for; once the widget is
         // normal again it may still hold the maximize (a request from Qt's
         // own title bar).
         if (QWindow* handle = window_->windowHandle())
-            if (handle->windowStates() & sizedByTheCompositor)
-                handle->setWindowStates(handle->windowStates() & ~sizedByTheCompositor);
+            if (handle->windowStates() & sizedByTheWindowSystem)
+                handle->setWindowStates(handle->windowStates() & ~sizedByTheWindowSystem);
     }
 
     QWidget* window_;
     QWindow* watched_ = nullptr;
-    bool renewing_ = false;
+    bool wayland_;
 };
 
 } // namespace
 
-void keepFixedSize(QWidget* window)
+void keepFixedSize(QWidget* window, QLayout* layout)
 {
-    new FixedSizeKeeper(window);
+    new FixedSizeKeeper(window, layout);
 }

@@ -1,17 +1,19 @@
 #pragma once
 
+class QLayout;
 class QWidget;
 
-// Keeps a fixed-size toplevel window out of the maximized and full-screen
-// states, whoever asks for them: a window manager or compositor that
-// ignores the window's fixed size (weston's own key binding, say), or the
-// title bar that Qt draws itself where the compositor draws none. The
-// window asks to go back to its normal state at once.
+// Keeps a toplevel window at the size of its top layout's contents, and
+// out of the maximized and full-screen states, whoever asks for them: a
+// window manager or compositor that ignores the window's fixed size
+// (weston's own key binding, say), or the title bar that Qt draws itself
+// where the compositor draws none. The window asks to go back to its normal
+// state at once.
 //
-// The window's fixed size is its minimum and maximum size, which the
-// window system is told, so that it offers no maximize at all where it
-// heeds them. On Wayland a compositor that configures the window maximized
-// all the same expects a surface of exactly the configured size, which the
-// window cannot take; it draws nothing, and so commits nothing the
-// compositor could refuse, until it has been configured normal again.
-void keepFixedSize(QWidget* window);
+// The window system is told the fixed size as the window's minimum and
+// maximum, so that it offers no maximize or resize where it heeds them. On
+// Wayland a compositor that configures the window maximized all the same
+// must be answered by a surface of exactly the configured size: there the
+// window takes any size the compositor gives it (its contents stay at
+// their size) until it is normal again (see wayland_size_hints.h).
+void keepFixedSize(QWidget* window, QLayout* layout);
