@@ -50,17 +50,17 @@ private slots:
         QTest::addColumn<int>("requests");
         QTest::addColumn<ServiceAnswer>("answer");
         const QList<ServiceAnswer> noAgentThenDone{ServiceAnswer::NoAgent, ServiceAnswer::Done};
-        QTest::newRow("the desktop's agent asked") << false << QList{ServiceAnswer::Done} << true << 0 << 1
-                                                   << ServiceAnswer::Done;
-        QTest::newRow("refused by the policy") << false << QList{ServiceAnswer::NotAllowed} << true << 0 << 1
-                                               << ServiceAnswer::NotAllowed;
-        QTest::newRow("password not accepted") << false << QList{ServiceAnswer::NotAccepted} << true << 0 << 1
-                                               << ServiceAnswer::NotAccepted;
+        QTest::newRow("the desktop's agent asked")
+            << false << QList{ServiceAnswer::Done} << true << 0 << 1 << ServiceAnswer::Done;
+        QTest::newRow("refused by the policy")
+            << false << QList{ServiceAnswer::NotAllowed} << true << 0 << 1 << ServiceAnswer::NotAllowed;
+        QTest::newRow("password not accepted")
+            << false << QList{ServiceAnswer::NotAccepted} << true << 0 << 1 << ServiceAnswer::NotAccepted;
         QTest::newRow("no agent: ours asks") << false << noAgentThenDone << true << 1 << 2 << ServiceAnswer::Done;
         QTest::newRow("no agent, ours does not start")
             << false << noAgentThenDone << false << 1 << 1 << ServiceAnswer::NoAgent;
-        QTest::newRow("unmount, no agent: ours asks") << true << noAgentThenDone << true << 1 << 2
-                                                      << ServiceAnswer::Done;
+        QTest::newRow("unmount, no agent: ours asks")
+            << true << noAgentThenDone << true << 1 << 2 << ServiceAnswer::Done;
         QTest::newRow("unmount, the desktop's agent asked")
             << true << QList{ServiceAnswer::Done} << true << 0 << 1 << ServiceAnswer::Done;
     }
@@ -78,8 +78,8 @@ private slots:
             ++started;
             return agentRuns;
         });
-        const ServiceAnswer got = unmount ? service.unmountAll(device, {}).answer
-                                          : service.openForWriting(device, {}).answer;
+        const ServiceAnswer got =
+            unmount ? service.unmountAll(device, {}).answer : service.openForWriting(device, {}).answer;
         QCOMPARE(got, answer);
         QCOMPARE(started, starts);
         QCOMPARE(asked.load(), requests);

@@ -191,9 +191,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(activeOnScreen(window), Patience);
         const QSize before = window->size();
         QVERIFY(press("super+shift+m"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized() && window->width() > before.width()
-                                     && window->height() > before.height(),
-                                 Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window->isMaximized() && window->width() > before.width() && window->height() > before.height(), Patience);
         QString failure = drawnAndStillConnected(window);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(press("super+shift+m"));

@@ -34,8 +34,7 @@ protected:
         if (watched == window_) {
             if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
                 watchHandle();
-            else if (event->type() == QEvent::WindowStateChange
-                     && (window_->windowState() & sizedByTheWindowSystem))
+            else if (event->type() == QEvent::WindowStateChange && (window_->windowState() & sizedByTheWindowSystem))
                 QTimer::singleShot(0, this, [this] { askNormal(); });
         } else if (watched == watched_ && event->type() == QEvent::Expose) {
             // Once the compositor knows the window (its toplevel), and
