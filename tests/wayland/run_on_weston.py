@@ -139,6 +139,8 @@ def check_log(log):
     problems += compositor_errors(log)
     if "set_maximized" not in log:
         problems.append("no maximize was asked for")
+    if "set_fullscreen" not in log:
+        problems.append("no full screen was asked for")
     return problems
 
 
