@@ -148,7 +148,11 @@ def start_x_server(folder, env):
     """Xvfb on a display it picks itself (-displayfd), with a cookie of
     this run's own; sets DISPLAY and XAUTHORITY in env."""
     auth = os.path.join(folder, "xauthority")
+    cookie = secrets.token_hex(16)
+    # The server takes every cookie in its file, whatever the display;
+    # the clients find it under the display the server picked.
     open(auth, "wb").close()
+    subprocess.run(["xauth", "-q", "-f", auth, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie], env=env, check=True)
     env["XAUTHORITY"] = auth
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-auth", auth, "-nolisten", "tcp",
@@ -167,8 +171,7 @@ def start_x_server(folder, env):
     if not number.endswith(b"\n"):
         return server, False
     display = ":" + number.decode().strip()
-    subprocess.run(["xauth", "-q", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", secrets.token_hex(16)],
-                   env=env, check=True)
+    subprocess.run(["xauth", "-q", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie], env=env, check=True)
     env["DISPLAY"] = display
     return server, True
 
