@@ -53,6 +53,8 @@ python3-dbus
 python3-gi
 weston
 qt6-wayland
+qt6-base-private-dev
+libwayland-dev
 python3-fuse
 tmux
 "

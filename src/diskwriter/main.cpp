@@ -4,6 +4,7 @@
 // write_outcome.h).
 
 #include "cd/terminal_text.h"
+#include "diskwriter/agent_on_demand_service.h"
 #include "diskwriter/command_line.h"
 #include "diskwriter/terminal/interrupt_watch.h"
 #include "diskwriter/terminal/terminal_front_end.h"
@@ -61,13 +62,37 @@ int endRun(int exitCode, const WriterEnvironment& environment)
 }
 
 // Where standard input is a terminal, polkit can ask there for a password
-// that the disk service needs: in the terminal's run always, for a window
-// only where the desktop's own agent does not ask (`fallback`).
-std::unique_ptr<TextAuthenticationAgent> textAgentWhereATerminalIs(bool fallback)
+// that the disk service needs.
+std::unique_ptr<TextAuthenticationAgent> textAgentWhereATerminalIs()
 {
     if (!::isatty(STDIN_FILENO))
         return nullptr;
-    return std::make_unique<TextAuthenticationAgent>(fallback);
+    return std::make_unique<TextAuthenticationAgent>(false);
+}
+
+// A window's disk service: the desktop's agent asks for a password. A
+// window started from a terminal starts polkit's text agent only where the
+// service finds no agent to ask (agent_on_demand_service.h), kept in
+// `agent` until the run ends.
+WriterEnvironment windowEnvironment(std::unique_ptr<TextAuthenticationAgent>& agent)
+{
+    // Until the service finds no agent to ask, the desktop's may be the one
+    // asking, and nothing tells whether its question was closed.
+    WriterEnvironment environment = systemEnvironment(nullptr);
+    if (::isatty(STDIN_FILENO)) {
+        environment.driveService = std::make_shared<AgentOnDemandService>(environment.driveService, [&agent] {
+            agent = textAgentWhereATerminalIs();
+            return agent && agent->running();
+        });
+        // Started only where no other agent was there, the text agent is
+        // then the one that asks, and it tells.
+        environment.questionClosed = [&agent]() -> std::optional<bool> {
+            if (agent && agent->running())
+                return agent->questionClosed();
+            return std::nullopt;
+        };
+    }
+    return environment;
 }
 
 // The run in the terminal, with Qt Core only: no platform plugin is loaded,
@@ -80,7 +105,7 @@ int runInTerminal(char* program, const CommandLine& commandLine)
     // A reader that went away (`diskwriter ... | head`) must not end the
     // writing half-way: what is left to print is simply lost.
     ::signal(SIGPIPE, SIG_IGN);
-    std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(false);
+    std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs();
 
     const WriterEnvironment environment = systemEnvironment(agent.get());
     WriteSession session(commandLine, environment);
@@ -104,10 +129,9 @@ int runInWindow(char* program, const CommandLine& commandLine)
     // The companion's tests run the writer on the offscreen platform.
     dropOffscreenNotices();
     installWriterWindowAccessibility();
-    std::unique_ptr<TextAuthenticationAgent> agent = textAgentWhereATerminalIs(true);
+    std::unique_ptr<TextAuthenticationAgent> agent;
 
-    // A fallback agent cannot tell: the desktop's may be the one asking.
-    const WriterEnvironment environment = systemEnvironment(nullptr);
+    const WriterEnvironment environment = windowEnvironment(agent);
     WriterWindow window(commandLine, environment);
     WriteSession& writing = window.session();
     QObject::connect(&writing, &WriteSession::finished, [](const WriteResult& result) {

@@ -27,6 +27,14 @@ TOOLS = ["Xvfb", "xauth", "openbox", "xdotool", "wmctrl", "xprop", "xrdb", "xwin
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
+# How long any wait of these tests may last before it counts as a failure.
+# Each wait polls for what it needs and ends as soon as that is there, so
+# on an idle machine this bound is never felt; it is generous because
+# several sessions and builds may share a loaded machine, where starting a
+# program or a window can take many times as long as it does alone.
+PATIENCE = 120.0
+
+
 class Failure(Exception):
     pass
 
@@ -43,15 +51,16 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_for(what, probe, timeout=20.0, interval=0.05):
-    """Polls probe until it returns something true, and returns that."""
-    deadline = time.monotonic() + timeout
+def wait_for(what, probe, interval=0.05):
+    """Polls probe until it returns something true, and returns that; fails
+    once PATIENCE has passed without it."""
+    deadline = time.monotonic() + PATIENCE
     while True:
         result = probe()
         if result:
             return result
         if time.monotonic() > deadline:
-            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+            raise Failure("timed out after %.0f s waiting for %s" % (PATIENCE, what))
         time.sleep(interval)
 
 
@@ -147,7 +156,7 @@ class Desktop:
                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + PATIENCE
         while not number.endswith(b"\n"):
             check(time.monotonic() < deadline, "Xvfb reported no display")
             chunk = os.read(read_end, 16)
@@ -302,18 +311,18 @@ class Desktop:
             found.append(Window(parts[0], pid, title))
         return found
 
-    def window_of_another(self, pid, timeout=30.0):
+    def window_of_another(self, pid):
         """The first window of a program other than process pid."""
         return wait_for("a window of another program", lambda: next(
-            (w for w in self.windows() if w.pid and w.pid != pid), None), timeout)
+            (w for w in self.windows() if w.pid and w.pid != pid), None))
 
-    def window_titled(self, title, timeout=20.0):
+    def window_titled(self, title):
         return wait_for("a window titled %r (have %r)" % (title, [w.title for w in self.windows()]),
-                        lambda: next((w for w in self.windows() if w.title == title), None), timeout)
+                        lambda: next((w for w in self.windows() if w.title == title), None))
 
-    def wait_window_gone(self, title, timeout=20.0):
+    def wait_window_gone(self, title):
         wait_for("the window %r to close" % title,
-                 lambda: all(w.title != title for w in self.windows()), timeout)
+                 lambda: all(w.title != title for w in self.windows()))
 
     def title_bar(self, window):
         """The title as the window manager shows it: _NET_WM_NAME."""
@@ -359,28 +368,28 @@ class Desktop:
                 return
             before = focus_path(app)
             self.keys("Tab")
-            wait_for("the focus to move on from %r" % focus_name(app), lambda: focus_path(app) != before, 5)
+            wait_for("the focus to move on from %r" % focus_name(app), lambda: focus_path(app) != before)
         check(focus_name(app) == name, "Tab never reached %r" % name)
 
     # --- the companion's windows, reached from the keyboard ---
 
-    def open_viewer(self, app, main, timeout=20.0):
+    def open_viewer(self, app, main):
         """Opens the document viewer on the Readme from the main window's
         Help menu; gives the viewer's window and its text box."""
         self.activate(main)
         self.keys("alt+h", "e")
-        viewer = self.window_titled("Orvanta - ReadME.TXT", timeout=timeout)
-        window = wait_top_level(app, "Orvanta - ReadME.TXT", timeout=timeout)
-        box = wait_for("the viewer's text box", lambda: find_accessible(window, "ReadME.TXT", "text"), timeout)
+        viewer = self.window_titled("Orvanta - ReadME.TXT")
+        window = wait_top_level(app, "Orvanta - ReadME.TXT")
+        box = wait_for("the viewer's text box", lambda: find_accessible(window, "ReadME.TXT", "text"))
         return viewer, box
 
-    def show_install_section(self, app, timeout=20.0):
+    def show_install_section(self, app):
         """Tabs to the Install navigation button of the active main window
         and presses it, until its Create Diskettes button shows."""
         self.tab_to(app, "Install Orvanta")
         self.keys("Return")
         button = find_accessible(app, "Create Diskettes", "push button")
-        wait_for("the Install section", lambda: showing(button), timeout)
+        wait_for("the Install section", lambda: showing(button))
 
     def minimise(self, window):
         self.run("xdotool", "windowminimize", "--sync", window.wid)
@@ -393,7 +402,7 @@ class Desktop:
 
 # --- the accessibility tree ----------------------------------------------
 
-def accessible_app(pid, timeout=20.0):
+def accessible_app(pid):
     import pyatspi
 
     def find():
@@ -406,7 +415,7 @@ def accessible_app(pid, timeout=20.0):
             except Exception:
                 continue
         return None
-    return wait_for("process %d on the accessibility bus" % pid, find, timeout)
+    return wait_for("process %d on the accessibility bus" % pid, find)
 
 
 def walk(node, depth=0):
@@ -436,8 +445,8 @@ def top_level(app, title):
     return None
 
 
-def wait_top_level(app, title, timeout=20.0):
-    return wait_for("the accessible window %r" % title, lambda: top_level(app, title), timeout)
+def wait_top_level(app, title):
+    return wait_for("the accessible window %r" % title, lambda: top_level(app, title))
 
 
 def find_accessible(root, name, role=None):

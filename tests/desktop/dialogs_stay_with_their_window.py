@@ -45,7 +45,7 @@ def expect_not_maximized(session, window):
     session.run("wmctrl", "-i", "-r", window.wid, "-b", "add,maximized_vert,maximized_horz")
     d.wait_for("%r back in its normal state" % window.title,
                lambda: not {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
-               & session.net_wm_state(window) and geometry(session, window) == size, 10)
+               & session.net_wm_state(window) and geometry(session, window) == size)
 
 
 def test(build_dir, source_dir):

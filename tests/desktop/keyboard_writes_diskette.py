@@ -19,7 +19,7 @@ def test(build_dir, source_dir):
         main = session.window_titled("Orvanta")
         session.activate(main)
 
-        session.show_install_section(app, timeout=5)
+        session.show_install_section(app)
 
         session.keys("alt+d")
         session.window_titled("Orvanta - Create installation diskettes")
@@ -38,7 +38,7 @@ def test(build_dir, source_dir):
                               lambda: next((n for n in d.walk(writer) if n.getRoleName() == "progress bar"), None))
         d.check(progress.name == "Progress", "the writer's progress bar is named %r" % progress.name)
         d.wait_for("the writer to finish", lambda: any(
-            n.name == "Close" and d.showing(n) for n in d.walk(writer)), 60)
+            n.name == "Close" and d.showing(n) for n in d.walk(writer)))
         drive_a = os.path.join(cd, "scratch", "DRIVEA.IMG")
         d.check(os.path.exists(drive_a), "nothing was written to drive A:")
         d.check(filecmp.cmp(drive_a, os.path.join(cd, "DISKS", "DISK0.DSK"), shallow=False),

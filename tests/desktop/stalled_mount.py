@@ -119,10 +119,11 @@ class StalledMount:
             _libc.umount2(os.fsencode(self.folder), MNT_DETACH)
         else:
             os.close(self.watch)
-            for _ in range(100):
-                if not _is_mount_point(self.folder):
-                    break
+            # fusermount3 unmounts once it is scheduled: on a loaded
+            # machine that may take a while.
+            deadline = time.monotonic() + 120
+            while _is_mount_point(self.folder):
+                if time.monotonic() > deadline:
+                    raise OSError("the stalled file system at %s was not unmounted" % self.folder)
                 time.sleep(0.1)
-            else:
-                raise OSError("the stalled file system at %s was not unmounted" % self.folder)
         return False

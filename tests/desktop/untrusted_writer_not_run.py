@@ -32,7 +32,7 @@ def continue_refused(session, companion, cd):
     app = d.accessible_app(companion.pid)
     main = session.window_titled("Orvanta")
     session.activate(main)
-    session.show_install_section(app, timeout=5)
+    session.show_install_section(app)
     session.keys("alt+d")
     session.window_titled("Orvanta - Create installation diskettes")
     d.wait_for("the focus on Disk #0", lambda: d.focus_name(app) == "Disk #0")

@@ -47,8 +47,8 @@ class Listener:
                 pass
             time.sleep(0.02)
 
-    def wait(self, what, probe, timeout=10.0):
-        deadline = time.monotonic() + timeout
+    def wait(self, what, probe):
+        deadline = time.monotonic() + d.PATIENCE
         while True:
             self.pump(0.05)
             found = [event for event in self.events if probe(event)]

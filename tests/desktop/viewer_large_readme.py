@@ -75,7 +75,7 @@ def whole_text(session, companion, app):
     data = write_readme(session.cd, LIMIT)
     _, box = session.open_viewer(app, session.window_titled("Orvanta"))
     text = box.queryText()
-    d.wait_for("the document in the box", lambda: text.characterCount == LIMIT, 60)
+    d.wait_for("the document in the box", lambda: text.characterCount == LIMIT)
     whole = text.getText(0, -1)
     d.check(len(whole) == HANDED_OUT, "the whole-text request gave %d characters" % len(whole))
     d.check(whole == data[:HANDED_OUT].decode("cp1252"), "the whole-text request gave other text")

@@ -31,29 +31,29 @@ def test(build_dir, source_dir):
             companion = session.start_companion(cd)
             app = d.accessible_app(companion.pid)
             main = session.window_titled("Orvanta")
-            viewer, box = session.open_viewer(app, main, timeout=10)
+            viewer, box = session.open_viewer(app, main)
             d.check(box.queryText().characterCount == 0, "the box shows something while the read waits")
 
             # The program answers meanwhile: another window opens and closes.
             session.activate(main)
             session.keys("alt+h", "p")
-            session.window_titled("Orvanta - Product Information", timeout=10)
+            session.window_titled("Orvanta - Product Information")
             session.keys("alt+o")
-            session.wait_window_gone("Orvanta - Product Information", timeout=10)
+            session.wait_window_gone("Orvanta - Product Information")
 
             # And the viewer closes, though its read still waits.
             session.activate(viewer)
             session.keys("alt+F4")
-            session.wait_window_gone("Orvanta - ReadME.TXT", timeout=10)
+            session.wait_window_gone("Orvanta - ReadME.TXT")
             d.check(companion.poll() is None, "the program ended with the viewer")
 
             mount.release()
             session.activate(main)
             session.keys("alt+h", "e")
-            window = d.wait_top_level(app, "Orvanta - ReadME.TXT", timeout=10)
-            box = d.wait_for("the viewer's text box", lambda: d.find_accessible(window, "ReadME.TXT", "text"), 10)
+            window = d.wait_top_level(app, "Orvanta - ReadME.TXT")
+            box = d.wait_for("the viewer's text box", lambda: d.find_accessible(window, "ReadME.TXT", "text"))
             text = box.queryText()
-            d.wait_for("File not found !!", lambda: text.getText(0, -1) == "File not found !!", 10)
+            d.wait_for("File not found !!", lambda: text.getText(0, -1) == "File not found !!")
             d.check(companion.poll() is None, "the program ended")
 
 

@@ -14,7 +14,7 @@ def expect_on_screen(session, title):
         return left >= 0 and top >= 0 and right <= d.SCREEN_WIDTH and bottom <= d.SCREEN_HEIGHT
     # The window may move once the window manager has framed it.
     try:
-        d.wait_for("%r inside the screen" % title, inside, 10)
+        d.wait_for("%r inside the screen" % title, inside)
     except d.Failure:
         raise d.Failure("%r lies at %r, off the %dx%d screen" % (title, session.frame_rect(window),
                                                                 d.SCREEN_WIDTH, d.SCREEN_HEIGHT))

@@ -30,10 +30,10 @@ class Listener:
         except Exception:
             pass
 
-    def pump_until(self, what, probe, timeout=20.0):
+    def pump_until(self, what, probe):
         from gi.repository import GLib
         context = GLib.MainContext.default()
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + d.PATIENCE
         while True:
             while context.iteration(False):
                 pass
@@ -89,7 +89,7 @@ def test(build_dir, source_dir):
         session.activate(session.window_titled(TITLE))
         session.keys("alt+s")
         result = listener.pump_until("the result announced",
-                                     lambda: listener.announced(TITLE, "DISK0.DSK was written to drive A:"), 60)
+                                     lambda: listener.announced(TITLE, "DISK0.DSK was written to drive A:"))
         d.check(result[-1].endswith("You can take the diskette out."), "the result heard is %r" % result[-1])
         d.check(window.getRoleName() == "dialog", "the written window reads as %r" % window.getRoleName())
         close = d.wait_for("the focus on Close", lambda: d.focus_name(app) == "Close" and d.focused(app))

@@ -157,6 +157,8 @@ private slots:
     void waylandWithoutQtsPluginWritesInTheTerminal();
     void agentEndsWithTheWriter_data();
     void agentEndsWithTheWriter();
+    void agentOnlyInTheTerminal_data();
+    void agentOnlyInTheTerminal();
 
 private:
     // The writer with `arguments` in the sandbox, with no display; through
@@ -582,6 +584,52 @@ void WriterInTerminalTest::agentEndsWithTheWriter()
     QTRY_VERIFY_WITH_TIMEOUT(!runs(run), timeout);
     QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(timeout));
     QVERIFY(fileBytes(target) == old_);
+}
+
+void WriterInTerminalTest::agentOnlyInTheTerminal_data()
+{
+    QTest::addColumn<bool>("window"); // on the offscreen platform, else --no-window
+    QTest::addColumn<bool>("agent");  // whether the writer starts polkit's text agent
+
+    QTest::newRow("in the terminal") << false << true;
+    // The desktop's agent asks for a window, even one started from a
+    // terminal; the text agent would take the question to the terminal.
+    QTest::newRow("in a window started from a terminal") << true << false;
+}
+
+// Standard input a terminal: the run in the terminal starts its agent at
+// once, the window none where no password is needed.
+void WriterInTerminalTest::agentOnlyInTheTerminal()
+{
+    QFETCH(bool, window);
+    QFETCH(bool, agent);
+
+    const QString bin = box_->path(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(writeFile(bin + QStringLiteral("/pkttyagent"), fakeAgent));
+    QVERIFY(QFile::setPermissions(bin + QStringLiteral("/pkttyagent"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString pidFile = box_->path(QStringLiteral("agent.pid"));
+    environment_ = {QStringLiteral("PATH=") + bin + QLatin1Char(':') + qEnvironmentVariable("PATH"),
+                    QStringLiteral("FAKE_AGENT_PID_FILE=") + pidFile, QStringLiteral("DISKWRITER_OPENER_SECONDS=0")};
+    QProcess process;
+    start(process, Stream::Terminal,
+          {window ? QStringLiteral("--close-when-done") : QStringLiteral("--no-window"),
+           QStringLiteral("DISKS\\DISK0.DSK"), QStringLiteral("A:")},
+          {}, window);
+    KilledAtTheEnd cleanUp;
+    cleanUp.pids.append(process.processId());
+    QVERIFY(process.waitForFinished(timeout));
+    const QByteArray output = process.readAll();
+    QVERIFY2(process.exitCode() == 0, output.constData());
+    QVERIFY2(fileBytes(box_->path(QStringLiteral("scratch/DRIVEA.IMG"))) == image_, output.constData());
+    QCOMPARE(QFileInfo::exists(pidFile), agent);
+    if (agent) {
+        const qint64 started = fileBytes(pidFile).trimmed().toLongLong();
+        cleanUp.pids.append(started);
+        // Ended with the run.
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(started), timeout);
+    }
 }
 
 QTEST_GUILESS_MAIN(WriterInTerminalTest)

@@ -2,8 +2,8 @@
 // window starts, carries its title, a dialog is tied to the window that
 // opened it, the modal write dialog keeps the others from taking input,
 // and a request to maximize any of the fixed-size windows, as the title
-// bar Qt draws itself makes it, leaves the window as it was and the
-// connection alive.
+// bar Qt draws itself makes it, or to show it full screen, leaves the
+// window as it was and the connection alive.
 #include "clicks.h"
 #include "state/shared_state.h"
 #include "test_support.h"
@@ -27,10 +27,11 @@ QWindow* handleOf(const char* form)
     return window ? window->windowHandle() : nullptr;
 }
 
-// Asks for maximized as Qt's own title bar does, then gives the compositor
-// time to answer and a fixed-size window time to go back; the sizable
-// viewer may stay maximized.
-void requestMaximized(const char* form, QString& failure, bool fixedSize = true)
+// Asks for maximized (or `state`) as Qt's own title bar does, then gives
+// the compositor time to answer and a fixed-size window time to go back;
+// the sizable viewer may stay maximized.
+void requestMaximized(const char* form, QString& failure, bool fixedSize = true,
+                      Qt::WindowState state = Qt::WindowMaximized)
 {
     QWidget* window = testing::windowOf(form);
     if (!window || !QTest::qWaitForWindowExposed(window)) {
@@ -38,14 +39,13 @@ void requestMaximized(const char* form, QString& failure, bool fixedSize = true)
         return;
     }
     const QSize before = window->size();
-    window->windowHandle()->setWindowStates(window->windowHandle()->windowStates() | Qt::WindowMaximized);
+    window->windowHandle()->setWindowStates(window->windowHandle()->windowStates() | state);
     QTest::qWait(500);
     const bool normal = !fixedSize
                         || QTest::qWaitFor(
                             [&] {
-                                return !(window->windowState() & Qt::WindowMaximized)
-                                       && !(window->windowHandle()->windowStates() & Qt::WindowMaximized)
-                                       && window->size() == before;
+                                return !(window->windowState() & state)
+                                       && !(window->windowHandle()->windowStates() & state) && window->size() == before;
                             },
                             5000);
     if (!normal)
@@ -110,6 +110,10 @@ private slots:
         QString failure;
         requestMaximized(name.constData(), failure, form != u"frmText");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (form != u"frmText") {
+            requestMaximized(name.constData(), failure, true, Qt::WindowFullScreen);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
         if (form != u"frmMain")
             Form::loadedForms().back()->unload();
     }

@@ -1,5 +1,7 @@
 #include "ui/qt/fixed_size.h"
 
+#include "ui/qt/wayland_size_hints.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -9,9 +11,7 @@
 
 namespace {
 
-// How long a compositor may take to answer a maximize request before the
-// window takes its fixed size again.
-constexpr int AnswerTimeoutMs = 2000;
+constexpr Qt::WindowStates sizedByTheWindowSystem = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 bool onWayland()
 {
@@ -20,39 +20,26 @@ bool onWayland()
 
 class FixedSizeKeeper final : public QObject {
 public:
-    FixedSizeKeeper(QWidget* window, QLayout* layout) : QObject(window), window_(window), layout_(layout)
+    FixedSizeKeeper(QWidget* window, QLayout* layout) : QObject(window), window_(window), wayland_(onWayland())
     {
+        // Elsewhere the window system's answer is bounded by the size Qt
+        // keeps the window at; on Wayland it must be obeyed as it comes.
+        layout->setSizeConstraint(wayland_ ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
         window_->installEventFilter(this);
-        timeout_.setSingleShot(true);
-        timeout_.setInterval(AnswerTimeoutMs);
-        QObject::connect(&timeout_, &QTimer::timeout, this, [this] { fixAgain(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != window_)
-            return false;
-        switch (event->type()) {
-        case QEvent::WinIdChange:
-        case QEvent::Show:
-            watchHandle();
-            break;
-        case QEvent::WindowStateChange:
-            if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-                // Granted: ask to be normal again. The fixed size returns
-                // when the window is back at it.
-                timeout_.stop();
+        if (watched == window_) {
+            if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+                watchHandle();
+            else if (event->type() == QEvent::WindowStateChange && (window_->windowState() & sizedByTheWindowSystem))
                 QTimer::singleShot(0, this, [this] { askNormal(); });
-            }
-            break;
-        case QEvent::Resize:
-            if (lifted_ && window_->size() == fixedSize_
-                && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-                fixAgain();
-            break;
-        default:
-            break;
+        } else if (watched == watched_ && event->type() == QEvent::Expose) {
+            // Once the compositor knows the window (its toplevel), and
+            // after Qt has told it the window's minimum and no maximum.
+            tell();
         }
         return false;
     }
@@ -61,65 +48,37 @@ private:
     void watchHandle()
     {
         QWindow* handle = window_->windowHandle();
-        if (!handle || handle == watched_)
+        if (!wayland_ || !handle || handle == watched_)
             return;
         watched_ = handle;
-        QObject::connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-            if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen)
-                requested();
-        });
+        watched_->installEventFilter(this);
+        // Qt tells its hints anew whenever the minimum changes.
+        QObject::connect(handle, &QWindow::minimumWidthChanged, this, [this] { tell(); });
+        QObject::connect(handle, &QWindow::minimumHeightChanged, this, [this] { tell(); });
     }
 
-    // A maximize has been asked of the window system (QWindow's state
-    // changes as soon as it is asked; the widget's once it is granted).
-    void requested()
+    void tell()
     {
-        if (!onWayland() || lifted_)
-            return;
-        // The compositor's answer, if it grants the request, must be
-        // obeyed: the window may take any size until it is normal again.
-        fixedSize_ = window_->size();
-        lifted_ = true;
-        layout_->setSizeConstraint(QLayout::SetNoConstraint);
-        window_->setMinimumSize(0, 0);
-        window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        timeout_.start();
+        if (watched_)
+            tellFixedSize(watched_, window_->minimumSize());
     }
 
     void askNormal()
     {
         const Qt::WindowStates states = window_->windowState();
-        if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
-            window_->setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        if (lifted_)
-            timeout_.start();
-    }
-
-    void fixAgain()
-    {
-        timeout_.stop();
-        if (!lifted_)
-            return;
-        if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            askNormal(); // still maximized: ask again, keep obeying meanwhile
-            return;
-        }
-        lifted_ = false;
-        // The request was refused or has been undone: QWindow may still
-        // believe it asked for maximized.
+        if (states & sizedByTheWindowSystem)
+            window_->setWindowState(states & ~sizedByTheWindowSystem);
+        // QWindow's state is what was last asked for; once the widget is
+        // normal again it may still hold the maximize (a request from Qt's
+        // own title bar).
         if (QWindow* handle = window_->windowHandle())
-            if (handle->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-                handle->setWindowStates(handle->windowStates() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        layout_->setSizeConstraint(QLayout::SetFixedSize);
-        layout_->activate();
+            if (handle->windowStates() & sizedByTheWindowSystem)
+                handle->setWindowStates(handle->windowStates() & ~sizedByTheWindowSystem);
     }
 
     QWidget* window_;
-    QLayout* layout_;
     QWindow* watched_ = nullptr;
-    QTimer timeout_;
-    QSize fixedSize_;
-    bool lifted_ = false;
+    bool wayland_;
 };
 
 } // namespace

@@ -3,17 +3,17 @@
 class QLayout;
 class QWidget;
 
-// Keeps a fixed-size toplevel window out of the maximized state, whoever
-// asks for it: a window manager that ignores the window's fixed size, or
-// the title bar that Qt draws itself where the compositor draws none (on
-// Wayland, with a Maximize button on every window). The window goes back
-// to its normal state at once.
+// Keeps a toplevel window at the size of its top layout's contents, and
+// out of the maximized and full-screen states, whoever asks for them: a
+// window manager or compositor that ignores the window's fixed size
+// (weston's own key binding, say), or the title bar that Qt draws itself
+// where the compositor draws none. The window asks to go back to its normal
+// state at once.
 //
-// On Wayland a compositor that grants the request configures the window
-// maximized, and the client must then commit a surface of exactly that
-// size or be disconnected with a protocol error. So while a maximize is
-// pending the window's fixed size is lifted; once the window is back in
-// its normal state, or the compositor has not answered in time, the fixed
-// size returns. `layout` is the window's top layout, whose size
-// constraint fixes the window's size.
+// The window system is told the fixed size as the window's minimum and
+// maximum, so that it offers no maximize or resize where it heeds them. On
+// Wayland a compositor that configures the window maximized all the same
+// must be answered by a surface of exactly the configured size: there the
+// window takes any size the compositor gives it (its contents stay at
+// their size) until it is normal again (see wayland_size_hints.h).
 void keepFixedSize(QWidget* window, QLayout* layout);

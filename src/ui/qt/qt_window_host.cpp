@@ -153,7 +153,6 @@ void QtWindowHost::placeWindow()
     auto* layout = window_->layout();
     if (settings.borderStyle == BorderStyle::FixedDialog) {
         client_->setFixedSize(width, height);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
         keepFixedSize(window_, layout);
     } else {
         client_->setMinimumSize(0, 0);
