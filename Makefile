@@ -26,14 +26,14 @@ build: configure
 	cmake --build $(BUILD_DIR)
 
 # Without a display the program says so and ends with status 2 (see
-# packaging/orvwin.1); make then says how to run it all the same.
+# packaging/orvwin.1); make then says how to run it all the same, and ends
+# with that status too, so that a script calling make run sees no success.
 run: build
 	@cd demo && status=0 && ../$(BUILD_DIR)/orvwin || status=$$?; \
 	if [ "$$status" -eq 2 ]; then \
 	    echo "make run: the program needs a desktop. Run make run in a terminal of a desktop session, over"; \
 	    echo "  ssh -X, or on a virtual display that a VNC viewer shows (port 5900 of this machine):"; \
 	    echo "  QT_QPA_PLATFORM=vnc make run"; \
-	    exit 0; \
 	fi; \
 	exit "$$status"
 

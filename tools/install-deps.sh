@@ -93,12 +93,65 @@ else
     cannot_install "sudo does not let this user run commands as root"
 fi
 
-echo "Installing missing packages:$missing"
 export DEBIAN_FRONTEND=noninteractive
 # Another installation may be running on the same machine: wait for its
 # lock rather than failing.
 lock_wait="-o DPkg::Lock::Timeout=600"
+log=$(mktemp /tmp/orvwin-install-deps.XXXXXXXX.log)
+status=$(mktemp /tmp/orvwin-install-deps.XXXXXXXX.status)
+trap 'rm -f "$status" "$log"' EXIT
+
+# apt's and dpkg's own lines go to the log, which is shown only when a step
+# fails; here each stage is one line with its count.
+say() { printf 'install-deps: %s\n' "$*"; }
+# fail WHAT STATUS: shows the log and ends with apt-get's status.
+fail() {
+    say "$1 failed; what apt-get said:" >&2
+    cat "$log" >&2
+    exit "$2"
+}
+
+say "updating the package lists..."
 # shellcheck disable=SC2086
-$sudo apt-get $lock_wait update -qq
+$sudo apt-get $lock_wait update -q >"$log" 2>&1 || fail "updating the package lists" $?
+# A simulation, which needs no root, counts them with what they need.
 # shellcheck disable=SC2086
-$sudo apt-get $lock_wait install -y -qq --no-install-recommends $missing
+count=$(apt-get -s install --no-install-recommends $missing 2>>"$log" | grep -c '^Inst ') ||
+    fail "planning the installation" 1
+say "installing $count Debian packages (those named in this script and what they need; the first" \
+    "time about 555, 1.4 GB, a few minutes)"
+
+# apt-get reports how far it is on the file descriptor APT::Status-Fd names
+# ("dlstatus:..." while it downloads, "pmstatus:PACKAGE:PERCENT:..." while
+# dpkg unpacks and sets up): shown as one line a stage, updated in place on
+# a terminal.
+progress() {
+    stage=""
+    last=""
+    while IFS=: read -r kind _ percent _; do
+        case $kind in
+        dlstatus) now="downloading" ;;
+        pmstatus) now="unpacking and setting up" ;;
+        *) continue ;;
+        esac
+        percent=${percent%%.*}
+        if [ "$now" != "$stage" ]; then
+            [ -n "$stage" ] && [ -t 1 ] && printf '\n'
+            stage=$now
+            [ -t 1 ] || say "$stage $count packages..."
+        fi
+        if [ -t 1 ] && [ "$percent" != "$last" ]; then
+            printf '\rinstall-deps: %s %s packages: %s%%' "$stage" "$count" "$percent"
+            last=$percent
+        fi
+    done
+    [ -n "$stage" ] && [ -t 1 ] && printf '\n'
+    return 0
+}
+# shellcheck disable=SC2086
+{
+    $sudo apt-get $lock_wait -o APT::Status-Fd=3 install -y -q --no-install-recommends $missing \
+        3>&1 >>"$log" 2>&1 && echo 0 >"$status" || echo $? >"$status"
+} | progress
+[ "$(cat "$status")" = 0 ] || fail "installing the packages" "$(cat "$status")"
+say "installed $count packages"

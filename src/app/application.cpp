@@ -2,6 +2,7 @@
 
 #include "app/start_folder.h"
 #include "cd/ansi_text.h"
+#include "cd/terminal_text.h"
 #include "state/start_place.h"
 
 #include "ui/main/all_windows.h"
@@ -16,10 +17,14 @@
 
 int runApplication(int argc, char** argv)
 {
+    // Names from outside (a folder, a display's name) reach the terminal
+    // in the program's messages and in the toolkit's.
+    keepQtMessagesTerminalSafe();
     const DisplayProbe display = probeDisplay(argc, argv);
     if (!display.found) {
-        std::fprintf(stderr, "orvwin: needs a graphical desktop to show its windows, but %s.\n",
-                     display.problem.toLocal8Bit().constData());
+        printToTerminal(
+            stderr,
+            QStringLiteral("orvwin: needs a graphical desktop to show its windows, but %1.").arg(display.problem));
         return noDisplayExitStatus;
     }
     ToolkitSession session(argc, argv);

@@ -3,6 +3,7 @@
 // be opened (or with --no-window). The exit status tells the outcome (see
 // write_outcome.h).
 
+#include "cd/terminal_text.h"
 #include "diskwriter/command_line.h"
 #include "diskwriter/terminal/interrupt_watch.h"
 #include "diskwriter/terminal/terminal_front_end.h"
@@ -103,16 +104,14 @@ int runInWindow(char* program, const CommandLine& commandLine)
     WriterWindow window(commandLine, environment);
     WriteSession& writing = window.session();
     QObject::connect(&writing, &WriteSession::finished, [](const WriteResult& result) {
-        FILE* stream = result.succeeded() ? stdout : stderr;
-        std::fprintf(stream, "diskwriter: %s\n", result.message.toLocal8Bit().constData());
-        std::fflush(stream);
+        printToTerminal(result.succeeded() ? stdout : stderr, QStringLiteral("diskwriter: ") + result.message,
+                        LineBreaks::Kept);
     });
     // Announced for scripts and tests, which see no window.
     QObject::connect(&writing, &WriteSession::stageChanged, [&writing](WriteSession::Stage stage) {
         if (stage != WriteSession::Stage::WaitingForDrive && stage != WriteSession::Stage::Authorising)
             return;
-        std::fprintf(stderr, "diskwriter: %s\n", writing.message().toLocal8Bit().constData());
-        std::fflush(stderr);
+        printToTerminal(stderr, QStringLiteral("diskwriter: ") + writing.message(), LineBreaks::Kept);
     });
     // Ctrl-C in the terminal that started the window, or SIGTERM, closes it
     // as its close button does: a writing under way is cancelled first.
@@ -130,6 +129,8 @@ int runInWindow(char* program, const CommandLine& commandLine)
 
 int main(int argc, char** argv)
 {
+    // What the toolkit says may hold a name from outside as well.
+    keepQtMessagesTerminalSafe();
     // The command line is the writer's alone, read before anything else:
     // the companion's line is fixed and can carry anything, so an image
     // name such as "-platform offscreen DISKS\DISK1.DSK" stays an image
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
     CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.helpRequested) {
         // Needs no display: nothing of the toolkit has started.
-        std::fprintf(stdout, "%s\n", commandLine.error.toLocal8Bit().constData());
+        printToTerminal(stdout, commandLine.error, LineBreaks::Kept);
         return 0;
     }
     // The same as --close-when-done, for a test that starts the writer
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
 
     const bool inTerminal = commandLine.noWindow || !probeDisplay(1, argv).found;
     if (!commandLine.ok() && inTerminal) {
-        std::fprintf(stderr, "diskwriter: %s\n", commandLine.error.toLocal8Bit().constData());
+        printToTerminal(stderr, QStringLiteral("diskwriter: ") + commandLine.error, LineBreaks::Kept);
         return exitCodeOf(Outcome::UsageError);
     }
     return inTerminal ? runInTerminal(argv[0], commandLine) : runInWindow(argv[0], commandLine);

@@ -23,6 +23,10 @@ private slots:
         QTest::newRow("an X display that does not answer")
             << QStringList{QStringLiteral("DISPLAY=:64999")}
             << QStringLiteral("the X display \":64999\" (DISPLAY) cannot be opened");
+        // The variable's value is shown, its control characters as escapes.
+        QTest::newRow("a display name that would retitle the terminal")
+            << QStringList{QStringLiteral("DISPLAY=\x1b]0;PWNED\x07:64999")}
+            << QStringLiteral("the X display \"\\x1b]0;PWNED\\x07:64999\" (DISPLAY) cannot be opened");
         QTest::newRow("X11 asked for") << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")}
                                        << QStringLiteral("DISPLAY is not set");
     }

@@ -265,13 +265,14 @@ class Desktop:
             file.write(text)
         return cd
 
-    def start_companion(self, cd):
+    def start_companion(self, cd, *arguments):
+        """The built companion, started in folder cd with these arguments."""
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_QPA_PLATFORMTHEME": "", "QT_ACCESSIBILITY": "1",
                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         if self.scale:
             env["QT_SCALE_FACTOR"] = str(self.scale)
-        process = subprocess.Popen([os.path.join(self.build_dir, "orvwin")], cwd=cd, env=env,
+        process = subprocess.Popen([os.path.join(self.build_dir, "orvwin")] + list(arguments), cwd=cd, env=env,
                                    start_new_session=True, preexec_fn=_end_with_parent)
         self.groups.append(process)
         return process

@@ -12,6 +12,7 @@ is it ever asked on their behalf) in the test's own folder, and a
 watcher unmounts it when the test leaves it, or dies."""
 
 import ctypes
+import errno
 import os
 import shutil
 import socket
@@ -34,9 +35,20 @@ def _check(result, what):
         raise OSError(error, "%s: %s" % (what, os.strerror(error)))
 
 
+class NoPrivateNamespace(Exception):
+    """No mount namespace of this process's own can be made private here."""
+
+
 def enter_private_namespace():
+    """Raises NoPrivateNamespace where / is no mount of its own (a plain
+    chroot): its propagation cannot be changed, and a mount made there
+    would reach the rest of the machine."""
     _check(_libc.unshare(CLONE_NEWNS), "unshare(CLONE_NEWNS)")
-    _check(_libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None), "making / private")
+    if _libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
+        error = ctypes.get_errno()
+        if error == errno.EINVAL:
+            raise NoPrivateNamespace()
+        raise OSError(error, "making / private: %s" % os.strerror(error))
 
 
 def _is_mount_point(folder):

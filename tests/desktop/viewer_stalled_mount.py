@@ -62,5 +62,10 @@ if __name__ == "__main__":
         print("SKIP: this kernel offers no FUSE (/dev/fuse), of which the stalled mount is made")
         sys.exit(77)
     if os.geteuid() == 0:
-        stalled_mount.enter_private_namespace()
+        try:
+            stalled_mount.enter_private_namespace()
+        except stalled_mount.NoPrivateNamespace:
+            print("SKIP: / is no mount of its own here (a plain chroot?), so no private mount namespace can be"
+                  " made in which root mounts the stalled file system without it reaching the rest of the machine")
+            sys.exit(77)
     raise SystemExit(d.main(test))

@@ -6,7 +6,8 @@
 // does, or takes as long as the test wants over a sector the writer retries
 // alone. For each fault: the exit status, the message, and what the
 // diskette's sectors hold afterwards; a diskette that is not known good
-// never boots.
+// never boots. The drive, which caches what it is given, is flushed chunk
+// by chunk; an image file is not.
 //
 // Needs root (FUSE mounts, loop devices, device nodes), as CI runs it;
 // elsewhere the program says why it skips.
@@ -165,6 +166,8 @@ private slots:
     void eachFaultEndsSafely();
     void followsTheDriveAtFloppySpeed_data();
     void followsTheDriveAtFloppySpeed();
+    void flushesEachChunkToADriveOnly_data();
+    void flushesEachChunkToADriveOnly();
     void unreadableImageSaysWhy();
     void cancelStopsARetryBetweenSectors_data();
     void cancelStopsARetryBetweenSectors();
@@ -383,6 +386,69 @@ void FaultDeviceTest::followsTheDriveAtFloppySpeed()
     }
 }
 
+void FaultDeviceTest::flushesEachChunkToADriveOnly_data()
+{
+    QTest::addColumn<bool>("drive"); // the loop device; else the file under it, a regular file
+
+    QTest::newRow("a drive with a write cache") << true;
+    QTest::newRow("an image file") << false;
+}
+
+// A drive with a write cache takes a chunk at once and puts it on the
+// diskette later: each chunk is flushed to it before the next is written,
+// so that the progress shows what the diskette holds and a Cancel stops
+// within a chunk of it. An image file is flushed only around its first
+// sector, never chunk by chunk.
+void FaultDeviceTest::flushesEachChunkToADriveOnly()
+{
+    QFETCH(bool, drive);
+
+    const FaultDevice device(old_);
+    QVERIFY2(device.failure().isEmpty(), qPrintable(device.failure()));
+    if (drive) {
+        // What the drive row rests on: the loop device passes its cache
+        // flushes on to the file under it, where they are counted.
+        const QString cache =
+            QStringLiteral("/sys/block/%1/queue/write_cache").arg(QString::fromLatin1(device.loopDevice().mid(5)));
+        QCOMPARE(fileBytes(cache).trimmed(), QByteArray("write back"));
+    }
+
+    WriteRequest request;
+    request.image = image_;
+    request.targetPath = drive ? device.node() : device.file();
+    request.imageName = QStringLiteral("DISK0.DSK");
+    request.driveName = QStringLiteral("A:");
+    PosixTargetIo io;
+    DisketteWriter writer(io, MountSources{});
+    const std::atomic_bool cancel{false};
+    QList<qint64> synced; // the drive's flushes so far, as each chunk is shown written
+    const WriteResult result = writer.run(
+        request,
+        [&](WritePhase phase, qint64 done, qint64) {
+            if (phase == WritePhase::Writing && done > 0 && done < FaultDevice::size)
+                synced.append(device.synced());
+        },
+        cancel);
+    std::printf("INFO: %s: %lld chunks; flushes by the first %lld, by the last %lld, in all %lld\n",
+                QTest::currentDataTag(), static_cast<long long>(synced.size()),
+                static_cast<long long>(synced.value(0, -1)),
+                static_cast<long long>(synced.value(synced.size() - 1, -1)), static_cast<long long>(device.synced()));
+    QVERIFY2(result.succeeded(), qPrintable(result.message));
+    QVERIFY(device.bytes() == image_);
+
+    QCOMPARE(synced.size(), qsizetype(FaultDevice::size / DisketteWriter::chunkSize));
+    QStringList wrong;
+    for (qsizetype chunk = 1; chunk < synced.size(); ++chunk) {
+        const qint64 flushes = synced.at(chunk) - synced.at(chunk - 1);
+        if (drive ? flushes < 1 : flushes != 0)
+            wrong.append(QStringLiteral("chunk %1: %2 flushes").arg(chunk + 1).arg(flushes));
+    }
+    QVERIFY2(
+        wrong.isEmpty(),
+        qPrintable(
+            QStringLiteral("%1 chunks wrong: %2").arg(wrong.size()).arg(wrong.mid(0, 3).join(QStringLiteral(", ")))));
+}
+
 // An image on a damaged CD: the system's error, and what to do about it.
 void FaultDeviceTest::unreadableImageSaysWhy()
 {
@@ -484,6 +550,27 @@ void FaultDeviceTest::cancelStopsARetryBetweenSectors()
              qPrintable(QDir(writer.lockFolder()).entryList(QDir::Files).join(QLatin1Char(' '))));
 }
 
+namespace {
+
+// Waits for the lock as the other tests that share it do (flock -w): in the
+// kernel's queue, not by asking again every second, which loses every turn
+// to the runs that wait there. The alarm, whose handler is installed without
+// SA_RESTART, ends the wait with EINTR.
+bool waitForLock(int fd, unsigned seconds)
+{
+    struct sigaction wake {};
+    wake.sa_handler = [](int) {};
+    struct sigaction before {};
+    ::sigaction(SIGALRM, &wake, &before);
+    ::alarm(seconds);
+    const bool taken = ::flock(fd, LOCK_EX) == 0;
+    ::alarm(0);
+    ::sigaction(SIGALRM, &before, nullptr);
+    return taken;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (::geteuid() != 0) {
@@ -496,12 +583,9 @@ int main(int argc, char** argv)
     // one take turns, by the same lock of the machine (held until the end;
     // closed in every program started meanwhile).
     const int turn = ::open("/run/lock/orvwin-udisks-system-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    for (int waited = 0; turn >= 0 && ::flock(turn, LOCK_EX | LOCK_NB) != 0; ++waited) {
-        if (waited == 900) {
-            std::printf("FAIL: another run of the loop-device tests holds the lock for too long\n");
-            return 1;
-        }
-        ::sleep(1);
+    if (turn >= 0 && !waitForLock(turn, 900)) {
+        std::printf("FAIL: another run of the loop-device tests holds the lock for too long\n");
+        return 1;
     }
     // An event loop for the writers the test starts: what they say, and
     // when they end, comes through it.

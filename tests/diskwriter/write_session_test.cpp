@@ -451,20 +451,27 @@ std::unique_ptr<WriteSession> WriteSessionTest::writeAt(const QByteArrayList& ar
 void WriteSessionTest::disketteNotSwappedIsAskedFor_data()
 {
     QTest::addColumn<Choice>("answer");
-    QTest::addColumn<bool>("swapped"); // the diskette is swapped before the answer
+    // What of Disk #0's first track the diskette swapped in before the
+    // answer holds in its place: "" (not swapped), "all" of it a blank
+    // diskette's filler, or "the last sector" only, after a boot sector
+    // like Disk #0's.
+    QTest::addColumn<QByteArray>("swapped");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("written"); // "image0", "image1" or "swapped"
 
-    QTest::newRow("Start once swapped") << Choice::Start << true << 0 << QByteArray("image1");
-    QTest::newRow("Write anyway") << Choice::WriteAnyway << false << 0 << QByteArray("image1");
-    QTest::newRow("Cancel") << Choice::Cancel << false << int(Outcome::Cancelled) << QByteArray("image0");
-    QTest::newRow("Cancel once swapped") << Choice::Cancel << true << int(Outcome::Cancelled) << QByteArray("swapped");
+    QTest::newRow("Start once swapped") << Choice::Start << QByteArray("all") << 0 << QByteArray("image1");
+    QTest::newRow("Start once swapped for one with the same boot sector")
+        << Choice::Start << QByteArray("the last sector") << 0 << QByteArray("image1");
+    QTest::newRow("Write anyway") << Choice::WriteAnyway << QByteArray() << 0 << QByteArray("image1");
+    QTest::newRow("Cancel") << Choice::Cancel << QByteArray() << int(Outcome::Cancelled) << QByteArray("image0");
+    QTest::newRow("Cancel once swapped") << Choice::Cancel << QByteArray("all") << int(Outcome::Cancelled)
+                                         << QByteArray("swapped");
 }
 
 void WriteSessionTest::disketteNotSwappedIsAskedFor()
 {
     QFETCH(Choice, answer);
-    QFETCH(bool, swapped);
+    QFETCH(QByteArray, swapped);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, written);
 
@@ -497,9 +504,10 @@ void WriteSessionTest::disketteNotSwappedIsAskedFor()
     QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
 
     // What tells a swap is the first track alone (9216 bytes on a 1.44 MB
-    // diskette): here nothing else changes.
-    const QByteArray swappedDrive = QByteArray(9216, '\xf6') + image0_.mid(9216);
-    if (swapped)
+    // diskette), all of it: here nothing else changes.
+    const qsizetype from = swapped == "the last sector" ? 9216 - 512 : 0;
+    const QByteArray swappedDrive = image0_.left(from) + QByteArray(9216 - from, '\xf6') + image0_.mid(9216);
+    if (!swapped.isEmpty())
         QVERIFY(writeFile(box_->path(QStringLiteral("drive.img")), swappedDrive));
     second.choose(answer);
     QTRY_COMPARE_WITH_TIMEOUT(second.stage(), Stage::Finished, timeout);
@@ -516,13 +524,16 @@ void WriteSessionTest::asksOnlyForARecentOtherImage_data()
     QTest::addColumn<QByteArray>("secondImage"); // "DISK0" or "DISK1"
     QTest::addColumn<qint64>("minutesLater");
     QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("firstVerified"); // else Disk #0 did not read back, and kept its boot sector
     QTest::addColumn<bool>("asks");
 
-    QTest::newRow("another image within the half hour") << QByteArray("DISK1") << qint64(29) << false << true;
-    QTest::newRow("the same image again") << QByteArray("DISK0") << qint64(1) << false << false;
-    QTest::newRow("a record older than 30 minutes") << QByteArray("DISK1") << qint64(31) << false << false;
-    QTest::newRow("a record from a clock set back") << QByteArray("DISK1") << qint64(-10) << false << true;
-    QTest::newRow("--overwrite") << QByteArray("DISK1") << qint64(1) << true << false;
+    QTest::newRow("another image within the half hour") << QByteArray("DISK1") << qint64(29) << false << true << true;
+    QTest::newRow("the same image again") << QByteArray("DISK0") << qint64(1) << false << true << false;
+    QTest::newRow("a record older than 30 minutes") << QByteArray("DISK1") << qint64(31) << false << true << false;
+    QTest::newRow("a record from a clock set back") << QByteArray("DISK1") << qint64(-10) << false << true << true;
+    QTest::newRow("--overwrite") << QByteArray("DISK1") << qint64(1) << true << true << false;
+    // Nothing worth keeping: only a write that verified is recorded.
+    QTest::newRow("after a verification that failed") << QByteArray("DISK1") << qint64(5) << false << false << false;
 }
 
 void WriteSessionTest::asksOnlyForARecentOtherImage()
@@ -530,10 +541,33 @@ void WriteSessionTest::asksOnlyForARecentOtherImage()
     QFETCH(QByteArray, secondImage);
     QFETCH(qint64, minutesLater);
     QFETCH(bool, overwrite);
+    QFETCH(bool, firstVerified);
     QFETCH(bool, asks);
 
-    const auto first = writeAt({disk0_, "A:"}, disk0Time);
-    QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+    WriterEnvironment firstIn = box_->environment();
+    if (!firstVerified) {
+        // A bad diskette: a sector does not read back, and then its first
+        // sector cannot be cleared either, so that the drive still holds
+        // Disk #0's first track.
+        firstIn.makeIo = [] {
+            auto io = std::make_unique<FaultyTargetIo>();
+            io->readFailsAt = mb144 / 2;
+            io->readError = EIO;
+            io->beforeRead = [raw = io.get()](qint64) {
+                raw->writeFailsAt = 0;
+                raw->writeError = EIO;
+            };
+            return io;
+        };
+    }
+    const auto first = writeAt({disk0_, "A:"}, disk0Time, std::nullopt, firstIn);
+    if (firstVerified) {
+        QVERIFY2(first->result()->succeeded(), qPrintable(first->message()));
+    } else {
+        QCOMPARE(first->exitCode(), int(Outcome::ReadError));
+        QVERIFY2(first->message().contains(QLatin1String("could not be cleared")), qPrintable(first->message()));
+        QVERIFY(fileBytes(box_->path(QStringLiteral("drive.img"))) == image0_);
+    }
 
     QByteArrayList arguments{secondImage == "DISK0" ? disk0_ : disk1_, "A:"};
     if (overwrite)

@@ -2,7 +2,10 @@
 # End to end, in a real X display: the program starts on the sample CD,
 # opens its main window "Orvanta" and keeps running until it is ended;
 # started elsewhere with the CD's folder named on its command line
-# (`orvwin FOLDER`, after Qt's own options), it runs in that folder.
+# (`orvwin FOLDER`, after Qt's own options), it runs in that folder; a
+# folder it cannot open is named in its warning with the control characters
+# of the name shown as plain escapes, so that a name cannot retitle or
+# clear the terminal.
 # Usage: program_starts.sh PROGRAM DEMO_DIR
 set -eu
 
@@ -34,7 +37,7 @@ start_from() {
         xwininfo -root -tree 2>/dev/null | grep -q '"Orvanta"' || break
         sleep 0.1
     done
-    (cd "$start" && QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= exec "$program" "$@") &
+    (cd "$start" && QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= exec "$program" "$@") 2>"$work/stderr.log" &
     pid=$!
     for _ in $(seq 1 150); do
         if xwininfo -root -tree 2>/dev/null | grep -q '"Orvanta"'; then
@@ -63,3 +66,11 @@ echo "main window shown"
 start_from / -platform xcb "$demo"
 [ "$folder" = "$demo" ] || { echo "with the CD named it runs in '$folder', not in $demo"; exit 1; }
 echo "with the CD's folder named, it runs there"
+
+missing=$(printf '%s/\033]0;PWNED\007\033[2J' "$work")
+start_from "$demo" "$missing"
+! grep -q "$(printf '[\033\007]')" "$work/stderr.log" ||
+    { echo "the warning holds the name's control characters as they are"; exit 1; }
+grep -qF "$work/\x1b]0;PWNED\x07\x1b[2J cannot be opened" "$work/stderr.log" ||
+    { echo "the warning does not name the folder: $(cat -v "$work/stderr.log")"; exit 1; }
+echo "a folder that cannot be opened is named with its control characters shown harmlessly"

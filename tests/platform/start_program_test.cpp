@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -33,12 +38,17 @@ private slots:
     void startsTheProgram();
     void startsNothing_data();
     void startsNothing();
+    void runsOnlyFromATrustedPlace_data();
+    void runsOnlyFromATrustedPlace();
+    void refusesWhatAnotherUserOwns_data();
+    void refusesWhatAnotherUserOwns();
 
 private:
     // The CD (the current directory) and a folder on the PATH, each with
     // its copies of the test writer.
     std::unique_ptr<testing::ScratchCd> cd_;
     std::unique_ptr<QTemporaryDir> pathFolder_;
+    std::unique_ptr<QTemporaryDir> openPathFolder_; // first on the PATH, and every user may write to it
     std::unique_ptr<WriterRecords> records_;
     QByteArray savedPath_;
 };
@@ -61,14 +71,38 @@ void StartProgramTest::init()
     installTestWriter(onPath.filePath(QStringLiteral("pathonly")));
     installTestWriter(onPath.filePath(QStringLiteral("shadowed")));
 
+    // Places that others than this user and root could change: a folder
+    // every user may write to, one beneath such a folder, a program the
+    // group may write to, links into and out of them; and a sticky folder
+    // every user may write to, which keeps the user's own program safe.
+    installTestWriter(cd.filePath(QStringLiteral("OPEN/WRITER")));
+    installTestWriter(cd.filePath(QStringLiteral("HIGHER/BELOW/WRITER")));
+    installTestWriter(cd.filePath(QStringLiteral("TOOLS/GROUPWRITER")));
+    installTestWriter(cd.filePath(QStringLiteral("STICKY/WRITER")));
+    installTestWriter(cd.filePath(QStringLiteral("setup.exe")));
+    QFile::link(QStringLiteral("../OPEN/WRITER"), cd.filePath(QStringLiteral("TOOLS/INTOOPEN")));
+    QFile::link(QStringLiteral("../TOOLS/WRITER"), cd.filePath(QStringLiteral("OPEN/OUTOFOPEN")));
+    QFile::link(cd.filePath(QStringLiteral("TOOLS/WRITER")), cd.filePath(QStringLiteral("TOOLS/LINKED")));
+    ::chmod(QFile::encodeName(cd.filePath(QStringLiteral("OPEN"))).constData(), 0777);
+    ::chmod(QFile::encodeName(cd.filePath(QStringLiteral("HIGHER"))).constData(), 0777);
+    ::chmod(QFile::encodeName(cd.filePath(QStringLiteral("TOOLS/GROUPWRITER"))).constData(), 0770);
+    ::chmod(QFile::encodeName(cd.filePath(QStringLiteral("STICKY"))).constData(), 01777);
+    openPathFolder_ = std::make_unique<QTemporaryDir>();
+    const QDir openOnPath(openPathFolder_->path());
+    installTestWriter(openOnPath.filePath(QStringLiteral("pathonly")));
+    installTestWriter(openOnPath.filePath(QStringLiteral("openonly")));
+    ::chmod(QFile::encodeName(openPathFolder_->path()).constData(), 0777);
+
     savedPath_ = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(pathFolder_->path()) + ':' + savedPath_);
+    qputenv("PATH", QFile::encodeName(openPathFolder_->path()) + ':' + QFile::encodeName(pathFolder_->path()) + ':'
+                        + savedPath_);
 }
 
 void StartProgramTest::cleanup()
 {
     qputenv("PATH", savedPath_);
     records_.reset();
+    openPathFolder_.reset();
     pathFolder_.reset();
     cd_.reset();
 }
@@ -126,6 +160,8 @@ void StartProgramTest::startsTheProgram_data()
         << QByteArray("\"my tools\\writer\" x A:") << false << "My Tools/Writer" << QByteArrayList{"x", "A:"};
     QTest::newRow("bare name: the current directory before the PATH")
         << QByteArray("diskwriter x A:") << false << "diskwriter" << QByteArrayList{"x", "A:"};
+    // The first folder of the PATH holds one too, but every user may write
+    // to it.
     QTest::newRow("bare name: the PATH") << QByteArray("pathonly x A:") << true << "pathonly"
                                          << QByteArrayList{"x", "A:"};
     QTest::newRow("bare name: the PATH when the one here cannot run")
@@ -191,6 +227,109 @@ void StartProgramTest::startsNothing()
     QList<WriterRun> runs;
     QVERIFY(records_->runsBeforeBarrier(runs));
     QCOMPARE(runs.size(), 0);
+}
+
+void StartProgramTest::runsOnlyFromATrustedPlace_data()
+{
+    QTest::addColumn<QByteArray>("commandLine");
+    QTest::addColumn<bool>("openCurrentFolder"); // every user may write to the CD's folder
+    QTest::addColumn<QString>("runs");           // the program that runs (%cd, %path: their folders)
+    QTest::addColumn<QString>("problem");        // else why nothing was started
+
+    QTest::newRow("a folder every user may write to") << QByteArray("open\\writer x A:") << false << QString()
+                                                      << u"the folder \"%cd/OPEN\" may be written to by every user"_s;
+    QTest::newRow("such a folder higher up") << QByteArray("higher\\below\\writer x A:") << false << QString()
+                                             << u"the folder \"%cd/HIGHER\" may be written to by every user"_s;
+    QTest::newRow("a program its group may write to")
+        << QByteArray("tools\\groupwriter x A:") << false << QString()
+        << u"the file \"%cd/TOOLS/GROUPWRITER\" may be written to by %group"_s;
+    QTest::newRow("a link to a program in such a folder")
+        << QByteArray("tools\\intoopen x A:") << false << QString()
+        << u"the folder \"%cd/OPEN\" may be written to by every user"_s;
+    QTest::newRow("a link in such a folder to a program elsewhere")
+        << QByteArray("open\\outofopen x A:") << false << QString()
+        << u"the folder \"%cd/OPEN\" may be written to by every user"_s;
+    QTest::newRow("a link between trusted places, run by its target")
+        << QByteArray("tools\\linked x A:") << false << u"%cd/TOOLS/WRITER"_s << QString();
+    QTest::newRow("the user's own program in a sticky folder every user may write to")
+        << QByteArray("sticky\\writer x A:") << false << u"%cd/STICKY/WRITER"_s << QString();
+    // A bare name in a current folder that every user may write to: the
+    // PATH's program of that name wins, and with none there nothing runs.
+    QTest::newRow("bare name in an open current folder: the PATH's")
+        << QByteArray("diskwriter x A:") << true << u"%path/diskwriter"_s << QString();
+    QTest::newRow("bare name in an open current folder, none on the PATH")
+        << QByteArray("setup.exe x A:") << true << QString() << u"the folder \"%cd\" may be written to by every user"_s;
+    QTest::newRow("with a folder, in an open current folder")
+        << QByteArray("tools\\writer x A:") << true << QString()
+        << u"the folder \"%cd\" may be written to by every user"_s;
+    QTest::newRow("bare name only in an open folder of the PATH")
+        << QByteArray("openonly x A:") << false << QString()
+        << u"the folder \"%openpath\" may be written to by every user"_s;
+}
+
+void StartProgramTest::runsOnlyFromATrustedPlace()
+{
+    QFETCH(QByteArray, commandLine);
+    QFETCH(bool, openCurrentFolder);
+    QFETCH(QString, runs);
+    QFETCH(QString, problem);
+
+    const auto filled = [this](QString text) {
+        const group* ours = ::getgrgid(::getegid());
+        return text.replace(u"%cd"_s, QFile::decodeName(canonicalPath(cd_->path())))
+            .replace(u"%openpath"_s, QFile::decodeName(canonicalPath(openPathFolder_->path())))
+            .replace(u"%path"_s, QFile::decodeName(canonicalPath(pathFolder_->path())))
+            .replace(u"%group"_s, ours ? u"the group "_s + QString::fromLocal8Bit(ours->gr_name) : QString());
+    };
+    if (openCurrentFolder)
+        QCOMPARE(::chmod(QFile::encodeName(cd_->path()).constData(), 0777), 0);
+
+    const ProgramStart start = startProgram(commandLine);
+    if (runs.isEmpty()) {
+        QCOMPARE(start.outcome, ProgramStart::Outcome::Untrusted);
+        QCOMPARE(start.systemMessage, filled(problem));
+        QList<WriterRun> started;
+        QVERIFY(records_->runsBeforeBarrier(started));
+        QCOMPARE(started.size(), 0);
+        return;
+    }
+    QVERIFY2(start.started(), qPrintable(start.systemMessage));
+    QTRY_COMPARE_WITH_TIMEOUT(records_->runs().size(), 1, WaitMs);
+    QCOMPARE(records_->runs().constFirst().program, QFile::encodeName(filled(runs)));
+}
+
+void StartProgramTest::refusesWhatAnotherUserOwns_data()
+{
+    QTest::addColumn<QString>("owned"); // made another user's, relative to the CD
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("the program") << u"TOOLS/WRITER"_s << u"the file \"%cd/TOOLS/WRITER\" belongs to %user"_s;
+    QTest::newRow("a folder on the way") << u"TOOLS"_s << u"the folder \"%cd/TOOLS\" belongs to %user"_s;
+    QTest::newRow("a link on the way") << u"TOOLS/LINKED"_s << u"the link \"%cd/TOOLS/LINKED\" belongs to %user"_s;
+}
+
+void StartProgramTest::refusesWhatAnotherUserOwns()
+{
+    QFETCH(QString, owned);
+    QFETCH(QString, problem);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to give a file to another user");
+
+    // nobody's number, whether or not the system names it.
+    constexpr uid_t other = 65534;
+    const QByteArray path = QFile::encodeName(QDir(cd_->path()).filePath(owned));
+    QCOMPARE(::lchown(path.constData(), other, gid_t(-1)), 0);
+    const passwd* user = ::getpwuid(other);
+    problem.replace(u"%cd"_s, QFile::decodeName(canonicalPath(cd_->path())))
+        .replace(u"%user"_s,
+                 user ? u"the user "_s + QString::fromLocal8Bit(user->pw_name) : u"the user with the number 65534"_s);
+
+    const ProgramStart start = startProgram(owned == u"TOOLS/LINKED"_s ? "tools\\linked x A:" : "tools\\writer x A:");
+    QCOMPARE(start.outcome, ProgramStart::Outcome::Untrusted);
+    QCOMPARE(start.systemMessage, problem);
+    QList<WriterRun> started;
+    QVERIFY(records_->runsBeforeBarrier(started));
+    QCOMPARE(started.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(StartProgramTest)

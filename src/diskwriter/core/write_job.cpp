@@ -8,6 +8,7 @@ WriteJob::WriteJob(WriteRequest request, std::unique_ptr<TargetIo> io, MountSour
                    QObject* parent)
     : QObject(parent), request_(std::move(request)), io_(std::move(io)), mounts_(std::move(mounts)), service_(service)
 {
+    thread_.setMaxThreadCount(1);
     connect(&watcher_, &QFutureWatcher<WriteResult>::finished, this, &WriteJob::finished);
 }
 
@@ -19,7 +20,7 @@ WriteJob::~WriteJob()
 
 void WriteJob::start()
 {
-    watcher_.setFuture(QtConcurrent::run([this] { return run(); }));
+    watcher_.setFuture(QtConcurrent::run(&thread_, [this] { return run(); }));
 }
 
 WriteResult WriteJob::run()

@@ -9,12 +9,17 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
 
-// One write and verification (DisketteWriter::run) on Qt's thread pool, so
-// that whoever starts it stays responsive while a slow drive works. Every
+// One write and verification (DisketteWriter::run) on a thread of the job's
+// own, so that whoever starts it stays responsive while a slow drive works.
+// Not on Qt's global pool: it has as many threads as the machine has cores,
+// and the toolkit's own painting hands work to it and waits for it, so on
+// one or two cores a write held by a slow drive or a password dialog would
+// freeze every window of the process. Every
 // request to the disk service is made there too, and given up on cancel(),
 // since the service (and polkit's password dialog behind it) may take any
 // time to answer. With a service, a drive pulled out while it was written
@@ -60,5 +65,7 @@ private:
     const MountSources mounts_;
     DriveService* const service_;
     std::atomic_bool cancel_{false};
+    // Declared before the watcher: it goes last, once the run has ended.
+    QThreadPool thread_;
     QFutureWatcher<WriteResult> watcher_;
 };

@@ -1,10 +1,13 @@
 #include "diskwriter/terminal/terminal_report.h"
 
+#include "cd/terminal_text.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
+// `text` is made safe already, or the report's own.
 void put(FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
@@ -26,8 +29,10 @@ TerminalReport::TerminalReport(FILE* progressStream, bool inPlace) : stream_(pro
 {
 }
 
-void TerminalReport::progress(WritePhase phase, const QString& line, int percent)
+void TerminalReport::progress(WritePhase phase, const QString& shownLine, int percent)
 {
+    // The image's name is the CD's, and may hold anything.
+    const QString line = terminalSafe(shownLine);
     const bool newPhase = phase != phase_;
     phase_ = phase;
     if (!inPlace_) {
@@ -66,8 +71,7 @@ void TerminalReport::progress(WritePhase phase, const QString& line, int percent
 void TerminalReport::message(FILE* stream, const QString& text)
 {
     endProgressLine();
-    put(stream, text + QLatin1Char('\n'));
-    std::fflush(stream);
+    printToTerminal(stream, text, LineBreaks::Kept);
 }
 
 void TerminalReport::endProgressLine()

@@ -16,7 +16,10 @@ QString progressLine(WritePhase phase, const QString& imageName, const QString& 
 // stream is a terminal, from its first figure past 0%. Where it is not (a
 // pipe, a file, a log), carriage
 // returns would garble it: the progress then comes as a plain line at the
-// start of each phase and at each tenth of it.
+// start of each phase and at each tenth of it. The texts given are shown
+// with their control characters made visible (cd/terminal_text.h): the
+// image's name, a drive's path and a disk service's words come from
+// outside.
 class TerminalReport {
 public:
     // `inPlace`: whether `progressStream` is a terminal.

@@ -20,6 +20,10 @@ QByteArray writerFailureMessage(const QByteArray& writer, const ProgramStart& st
     case ProgramStart::Outcome::Refused:
         text += named + " could not be started: " + displayToAnsi(start.systemMessage);
         break;
+    case ProgramStart::Outcome::Untrusted:
+        text += named + " was not run, as it does not lie where only you and root can change it: "
+                + displayToAnsi(start.systemMessage) + ".";
+        break;
     case ProgramStart::Outcome::Started:
         break;
     }

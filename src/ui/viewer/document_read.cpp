@@ -28,6 +28,13 @@ DocumentRead::DocumentRead(QByteArray storedPath, qint64 maxBytes, Done done)
 {
     auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
     QObject::connect(&watcher_, &QFutureWatcherBase::finished, &watcher_, [this, done = std::move(done)] {
+        // Taking the result leaves the future neither valid nor finished;
+        // where the reading thread lets go of its promise only after that
+        // (on one core, say), the promise then cancels and finishes the
+        // future again, and the watcher says finished a second time, with
+        // no result to take.
+        if (finished_)
+            return;
         finished_ = true;
         done(watcher_.future().takeResult());
     });

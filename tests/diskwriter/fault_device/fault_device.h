@@ -44,6 +44,9 @@ public:
     // The bytes the drive has received (written) and sent (read) so far.
     qint64 written() const { return statusValue("written"); }
     qint64 readBytes() const { return statusValue("read"); }
+    // How often the drive has been told to put what it has received on the
+    // diskette (a flush of its write cache) so far.
+    qint64 synced() const { return statusValue("synced"); }
     // Whether a request waits in a stall ("stall S"), until "go 1".
     bool stalled() const { return statusValue("stalled") == 1; }
     // Every read and write of the diskette so far, in order: "write 361 36

@@ -26,8 +26,9 @@ steer it while it runs and tell what it did:
     go 1            ends the stall
     clear 1         no faults at all (a stalled request goes on)
 - `status`: "written N\\nread N\\n", the bytes the drive has received and
-  sent since it started, "gone 0|1", and "stalled 0|1" (a request waits in
-  a stall).
+  sent since it started, "synced N", how often it was told to put what it
+  was given on the diskette (an fsync of the file: a loop device's cache
+  flush), "gone 0|1", and "stalled 0|1" (a request waits in a stall).
 - `log`: a line for each read and write of the diskette, in the order they
   ended: "write FIRST COUNT RESULT", sectors counting from 1, RESULT "ok" or
   the error ("EIO").
@@ -88,6 +89,7 @@ class FaultDrive(fuse.Fuse):
         self.faults = Faults()
         self.written = 0
         self.read_bytes = 0
+        self.synced = 0
         # One operation on the diskette at a time, as a drive does; the
         # status and control files answer meanwhile.
         self.drive = threading.Lock()
@@ -122,14 +124,16 @@ class FaultDrive(fuse.Fuse):
         return 0
 
     def fsync(self, path, datasync):
+        if path == "/diskette":
+            self.synced += 1
         return -errno.EIO if self.faults.gone else 0
 
     def flush(self, path):
         return 0
 
     def status(self):
-        return ("written %d\nread %d\ngone %d\nstalled %d\n"
-                % (self.written, self.read_bytes, int(self.faults.gone), int(self.stalled))).encode()
+        return ("written %d\nread %d\nsynced %d\ngone %d\nstalled %d\n"
+                % (self.written, self.read_bytes, self.synced, int(self.faults.gone), int(self.stalled))).encode()
 
     def logged(self, kind, offset, length, result):
         first = offset // SECTOR + 1

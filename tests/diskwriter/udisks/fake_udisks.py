@@ -8,7 +8,8 @@
 # OpenDevice on /dev/sdb hands out TARGET_FILE; on the other devices it
 # answers with the error named in the table below, at once or after a
 # while (as polkit does after its agent asked), or never. Test.RemoveObject(o)
-# makes an object go away as an unplugged drive's does. Test.Misbehave(mode)
+# makes an object go away as an unplugged drive's does, and Test.PutBack(o)
+# brings it back as it was, as the drive plugged in again. Test.Misbehave(mode)
 # makes GetManagedObjects answer with another type ("strings",
 # "other-map"), or never ("silent"); "" makes it answer again.
 #
@@ -132,6 +133,7 @@ class FakeUDisks(dbus.service.Object):
         self.log = log
         self.mode = ""
         self.polkit = ""
+        self.removed = {}
 
     def record(self, method, rel, options):
         with open(self.log, "a") as log:
@@ -169,7 +171,13 @@ class FakeUDisks(dbus.service.Object):
     @dbus.service.method("org.orvwin.Test", in_signature="s", out_signature="")
     def RemoveObject(self, name):
         interfaces = OBJECTS.pop(name)
+        self.removed[name] = interfaces
         self.InterfacesRemoved(path(name), dbus.Array(list(interfaces), signature="s"))
+
+    @dbus.service.method("org.orvwin.Test", in_signature="s", out_signature="")
+    def PutBack(self, name):
+        OBJECTS[name] = self.removed.pop(name)
+        self.InterfacesAdded(path(name), OBJECTS[name])
 
     @dbus.service.method("org.orvwin.Test", in_signature="s", out_signature="")
     def AddDrive(self, name):

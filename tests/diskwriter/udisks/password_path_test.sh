@@ -93,6 +93,8 @@ done
 
 services_begin
 trap password_cleanup EXIT
+diskwriter=$(services_copy_for_user "$diskwriter") || exit 1
+with_agent=$(services_copy_for_user "$here/with_agent.py") || exit 1
 # What a killed run of this test left in the cgroup tree: its sessions are
 # named after this test, and nothing runs in them once the run is gone.
 for folder in /sys/fs/cgroup/unified/user.slice/user-*.slice/session-orvpw*.scope \
@@ -247,7 +249,7 @@ start_writer() {
     touch "$writer_log"
     chown "$services_user" "$writer_log"
     if [ "$front_end" = window ]; then
-        command="python3 '$here/with_agent.py' '$writer_log' env QT_QPA_PLATFORM=offscreen \\
+        command="python3 '$with_agent' '$writer_log' env QT_QPA_PLATFORM=offscreen \\
             DISKWRITER_OPENER_SECONDS=$opener_seconds '$diskwriter' --close-when-done 'DISKS\\DISK0.DSK' A:"
     else
         command="env DISKWRITER_OPENER_SECONDS=$opener_seconds '$diskwriter' --no-window 'DISKS\\DISK0.DSK' A: \\

@@ -180,6 +180,17 @@ services_begin() {
     services_tag=$(basename "$services_work" | tr -cd 'a-zA-Z0-9' | tail -c 8)
 }
 
+# Prints the path of a copy of file $1 in this run's folder, which the test
+# user can read and run: the build and the sources may lie in a folder that
+# only root may enter (root's home, a mktemp -d), where the user could not
+# run them.
+services_copy_for_user() {
+    local folder="$services_work/programs"
+    install -d -m 755 "$folder" || return 1
+    install -m 755 "$1" "$folder/" || return 1
+    printf '%s\n' "$folder/$(basename "$1")"
+}
+
 # The private system bus: the system bus configuration, listening on a
 # socket of this run, with no user switch, no fork, no pid file, no syslog
 # and no activation of services.

@@ -2,7 +2,8 @@
 // lists only floppy drives (the one left is drive A:), asks to open a
 // device with interactive authorisation and tells each refusal from the
 // others and from a failure, unmounts the file systems of the target and
-// of its partitions and nothing else, and sees a watched drive go. Replies
+// of its partitions and nothing else, and sees a watched drive go (gone
+// for good, even when it is plugged back in). Replies
 // of another type are never read; a service that does not answer keeps
 // neither a write session nor a waiting request from Cancel.
 
@@ -22,6 +23,7 @@
 #include <QtConcurrentRun>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <fcntl.h>
@@ -359,6 +361,16 @@ void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
 
     QVERIFY(call(QStringLiteral("AddDrive"), QStringLiteral("plugged_in")));
     QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 2, 10000);
+
+    // Plugged back in before the writing ends, the drive still counts as
+    // pulled out: the diskette in it may hold anything.
+    QVERIFY(call(QStringLiteral("PutBack"), QStringLiteral("block_devices/sdd")));
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 3, 10000);
+    const std::optional<QList<ServiceDrive>> back = service_->floppyDrives();
+    QVERIFY(back && std::any_of(back->begin(), back->end(), [](const ServiceDrive& drive) {
+                return drive.device == "/dev/sdd";
+            }));
+    QVERIFY(!service_->stillAttached("/dev/sdd", {}));
 }
 
 bool UDisksDriveServiceTest::misbehave(const QString& mode)

@@ -22,6 +22,7 @@ diskwriter=$(realpath "$1")
 failures=0
 
 services_begin
+diskwriter=$(services_copy_for_user "$diskwriter") || exit 1
 services_start_bus || exit 1
 real_bus=$DBUS_SYSTEM_BUS_ADDRESS
 services_start_udevd || exit 1

@@ -439,6 +439,11 @@ void DisketteDialogsTest::failedStart_data()
         << notWritten + u"The diskette writer program \"tools\\notexec\" is not a program that can be run."_s;
     QTest::newRow("writer is a folder") << QByteArray(
         "DISKS") << notWritten + u"The diskette writer program \"DISKS\" is not a program that can be run."_s;
+    QTest::newRow("writer in a folder every user may write to")
+        << QByteArray("open\\writer")
+        << notWritten
+               + u"The diskette writer program \"open\\writer\" was not run, as it does not lie where only you "_s
+                 u"and root can change it: the folder \"%cd/OPEN\" may be written to by every user."_s;
 }
 
 void DisketteDialogsTest::failedStart()
@@ -448,6 +453,8 @@ void DisketteDialogsTest::failedStart()
 
     const DisketteCd cd;
     installTestWriter(cd.file(QStringLiteral("TOOLS/NOTEXEC")), false);
+    installTestWriter(cd.file(QStringLiteral("OPEN/WRITER")));
+    QFile::setPermissions(cd.file(QStringLiteral("OPEN")), QFileDevice::Permissions(0x7777));
     QDir(cd.cd.path()).mkpath(QStringLiteral("DISKS"));
     // The image names a program that can run: taking the image for the
     // program, when no writer is set, would start it.
@@ -465,7 +472,7 @@ void DisketteDialogsTest::failedStart()
     const SeenMessage& message = script.messages()[0];
     QCOMPARE(message.owner, QStringLiteral("frmDoDisk"));
     QCOMPARE(message.title, QStringLiteral("Orvanta - Create diskette: Disk #0"));
-    QCOMPARE(message.text, reason);
+    QCOMPARE(message.text, QString(reason).replace(u"%cd"_s, QFile::decodeName(canonicalPath(cd.cd.path()))));
     QVERIFY(!frmDoDisk().isLoaded());
     QVERIFY(testing::windowOf("frmCreDisks"));
 

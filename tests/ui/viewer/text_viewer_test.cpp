@@ -9,10 +9,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <linux/capability.h>
 #include <sys/socket.h>
@@ -116,6 +118,7 @@ private slots:
     void showsBytesAsWindows1252();
     void showsAKernelFileWhole_data();
     void showsAKernelFileWhole();
+    void aDocumentAtTheLimitIsShownOnce();
     void failuresShowFileNotFound_data();
     void failuresShowFileNotFound();
 
@@ -299,6 +302,46 @@ void TextViewerTest::showsAKernelFileWhole()
     showDocument(path);
 
     QCOMPARE(frmText().control("txtText").text(), bytes);
+}
+
+// The threads of this process.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+void TextViewerTest::aDocumentAtTheLimitIsShownOnce()
+{
+    // A read long enough for the reading thread to be still letting go of
+    // its result when the window takes it (on one core, always): the
+    // window shows the document once, and lives on once the thread is gone.
+    const int threadsBefore = threadCount();
+    const QByteArray line = "A line of the largest readme.\r\n";
+    QByteArray bytes;
+    bytes.reserve(MaxDocumentBytes);
+    while (bytes.size() + line.size() <= MaxDocumentBytes)
+        bytes += line;
+    cd_->write(QStringLiteral("DOCS/LARGEST.TXT"), bytes);
+
+    gsTextFile = "DOCS\\LARGEST.TXT";
+    gsTextTitle = "ReadME.TXT";
+    frmText().show();
+    // Waiting in the event loop, as the program does, rather than polling
+    // for it (QTest::qWaitFor): the result's arrival wakes the window's
+    // thread at once, which on one core then runs before the reading
+    // thread has ended.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!frmText().isReading() && threadCount() <= threadsBefore)
+            loop.quit();
+    });
+    check.start(50);
+    QTimer::singleShot(20'000, &loop, [&] { loop.exit(1); });
+    QCOMPARE(loop.exec(), 0);
+
+    QCOMPARE(frmText().control("txtText").text().size(), bytes.size());
+    QVERIFY(frmText().control("txtText").text() == bytes);
 }
 
 void TextViewerTest::failuresShowFileNotFound_data()
