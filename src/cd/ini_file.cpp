@@ -1,6 +1,8 @@
 #include "cd/ini_file.h"
 
 #include "cd/ansi_text.h"
+#include "cd/windows_ansi.h"
+#include "cd/windows_utf8.h"
 
 #include <QStringDecoder>
 
@@ -112,18 +114,6 @@ Text<char16_t> unitsOf(const QString& text)
     return Text<char16_t>(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()));
 }
 
-// A Unicode value as Windows-1252 bytes, one for each UTF-16 code unit:
-// each half of a surrogate pair becomes '?' on its own, as in the Windows
-// conversion, so that a value is as long in bytes as it was in code units.
-QByteArray ansiOf(Text<char16_t> value)
-{
-    QString text(reinterpret_cast<const QChar*>(value.data()), qsizetype(value.size()));
-    for (QChar& unit : text)
-        if (unit.isSurrogate())
-            unit = QLatin1Char('?');
-    return displayToAnsi(text);
-}
-
 QString decoded(QByteArrayView bytes, QStringDecoder::Encoding encoding)
 {
     // Stateless: a sequence cut off at the end of the file becomes a
@@ -140,7 +130,7 @@ IniFile::IniFile(QByteArray bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         encoding_ = Encoding::Utf8;
-        unicode_ = decoded(QByteArrayView(bytes).sliced(3), QStringDecoder::Utf8);
+        unicode_ = windowsUtf8ToUtf16(QByteArrayView(bytes).sliced(3));
     } else if (bytes.startsWith("\xFF\xFE")) {
         encoding_ = Encoding::Utf16LittleEndian;
         unicode_ = decoded(QByteArrayView(bytes).sliced(2), QStringDecoder::Utf16LE);
@@ -169,7 +159,7 @@ std::optional<QByteArray> IniFile::entry(QByteArrayView section, QByteArrayView 
     const std::optional<Text<char16_t>> found = findEntry(unitsOf(unicode_), unitsOf(sectionText), unitsOf(keyText));
     if (!found)
         return std::nullopt;
-    return ansiOf(*found);
+    return windowsAnsiOf(*found);
 }
 
 std::optional<QByteArray> IniFile::value(QByteArrayView section, QByteArrayView key) const

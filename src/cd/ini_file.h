@@ -13,9 +13,10 @@
 // A file that begins with a byte-order mark is Unicode text: FF FE UTF-16
 // little-endian, FE FF UTF-16 big-endian, EF BB BF UTF-8. Every other file is
 // Windows-1252 bytes, whatever bytes it holds. The values of a Unicode file
-// come back as Windows-1252 bytes: one byte for each UTF-16 code unit, '?'
-// for each one that code page cannot hold (a character outside the basic
-// plane, as two code units, gives "??").
+// come back as Windows-1252 bytes as Windows converts them: one byte for each
+// UTF-16 code unit, a best-fit stand-in or '?' for a character that code
+// page cannot hold (a character outside the basic plane, as two code units,
+// gives "??"); see windows_ansi.h.
 //
 // Only the text is kept; each lookup reads through it. A settings file is
 // asked for a handful of values, and a table of its lines would take many

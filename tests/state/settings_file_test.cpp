@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,13 @@ const QByteArray FullSettings = "[TEXTS]\r\n"
                                 "DISK1=disks\\disk1.dsk\r\n"
                                 "DISK2=disks\\disk2.dsk\r\n"
                                 "DISKWRITER=writer.exe\r\n";
+
+// A settings file saved as Unicode, with its byte-order mark.
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
 
 } // namespace
 
@@ -122,8 +130,26 @@ void SettingsFileTest::readsValueByRules_data()
     QTest::newRow("missing section") << QByteArray("[S]\nK=v\n") << QByteArray("T") << QByteArray("K") << QByteArray();
     QTest::newRow("missing key") << QByteArray("[S]\nK=v\n") << QByteArray("S") << QByteArray("L") << QByteArray();
     QTest::newRow("empty value") << QByteArray("[S]\nK=\n") << QByteArray("S") << QByteArray("K") << QByteArray();
-    QTest::newRow("line without equals sign ignored")
-        << QByteArray("[S]\nK\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray("v");
+    QTest::newRow("key line without equals sign hides a later value")
+        << QByteArray("[S]\nK\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray();
+    QTest::newRow("UTF-16 little-endian with its mark")
+        << utf16(QStringLiteral("[S]\r\nK=caf\u00e9 \u20ac\r\n"), QStringConverter::Utf16LE) << QByteArray("S")
+        << QByteArray("K") << QByteArray("caf\xe9 \x80");
+    QTest::newRow("UTF-16 big-endian with its mark")
+        << utf16(QStringLiteral("[S]\r\nK=caf\u00e9 \u20ac\r\n"), QStringConverter::Utf16BE) << QByteArray("S")
+        << QByteArray("K") << QByteArray("caf\xe9 \x80");
+    QTest::newRow("UTF-16 names asked in Windows-1252")
+        << utf16(QStringLiteral("[Caf\u00e9]\nK\u00e9=v\n"), QStringConverter::Utf16LE) << QByteArray("CAF\xe9")
+        << QByteArray("k\xe9") << QByteArray("v");
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF[S]\nK=caf\xc3\xa9\n") << QByteArray("S")
+                                         << QByteArray("K") << QByteArray("caf\xe9");
+    QTest::newRow("UTF-8 characters Windows-1252 lacks")
+        << QByteArray("\xEF\xBB\xBF[S]\nK=\xe4\xb8\xad\xc4\x80\xf0\x9f\x98\x80\n") << QByteArray("S")
+        << QByteArray("K") << QByteArray("?A??");
+    QTest::newRow("UTF-8 without a mark stays bytes") << QByteArray("[S]\nK=caf\xc3\xa9\n") << QByteArray("S")
+                                                      << QByteArray("K") << QByteArray("caf\xc3\xa9");
+    QTest::newRow("no mark: a file beginning 00 FF FE is Windows-1252")
+        << QByteArray("\0\xff\xfe\n[S]\nK=v\n", 12) << QByteArray("S") << QByteArray("K") << QByteArray("v");
     QTest::newRow("header without closing bracket is no section")
         << QByteArray("[S]\n[T\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray("v");
 }
