@@ -24,14 +24,16 @@ int continuationsOf(unsigned char lead)
     return 0;
 }
 
-void appendCodePoint(QString& text, char32_t codePoint)
+// Writes the code point at `out` as one or two code units; returns the end.
+char16_t* put(char16_t* out, char32_t codePoint)
 {
     if (codePoint >= 0x10000) {
-        text.append(QChar(char16_t(0xD800 + ((codePoint - 0x10000) >> 10))));
-        text.append(QChar(char16_t(0xDC00 + ((codePoint - 0x10000) & 0x3FF))));
+        *out++ = char16_t(0xD800 + ((codePoint - 0x10000) >> 10));
+        *out++ = char16_t(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
     } else {
-        text.append(QChar(char16_t(codePoint)));
+        *out++ = char16_t(codePoint);
     }
+    return out;
 }
 
 // One sequence from its lead byte on: the code point, or nothing where the
@@ -77,14 +79,19 @@ std::optional<char32_t> sequenceAt(const unsigned char* data, qsizetype size, qs
 
 QString windowsUtf8ToUtf16(QByteArrayView bytes)
 {
-    // At most one code unit for each byte.
-    QString text;
-    text.reserve(bytes.size());
+    // At most one code unit for each byte: a four-byte sequence gives two.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     qsizetype i = 0;
     while (i < bytes.size()) {
-        const std::optional<char32_t> codePoint = sequenceAt(data, bytes.size(), i);
-        appendCodePoint(text, codePoint.value_or(Replacement));
+        if (data[i] < 0x80) { // the common case first
+            *out++ = data[i++];
+            continue;
+        }
+        out = put(out, sequenceAt(data, bytes.size(), i).value_or(Replacement));
     }
+    text.truncate(out - begin);
     return text;
 }
