@@ -45,7 +45,11 @@ private:
     long before_ = 0;
 };
 
-enum class Kind { Ansi, Utf8, Utf16 };
+enum class Kind {
+    Ansi,
+    Utf8,
+    Utf16
+};
 
 // Writes the file of `kind`, MaxIniFileBytes long at most, and returns its path.
 QByteArray writeSettings(Kind kind)

@@ -46,8 +46,8 @@ public:
 
 private:
     Encoding encoding_ = Encoding::Ansi;
-    QByteArray ansi_;   // a Windows-1252 file's bytes
-    QString unicode_;   // a Unicode file's text, without its byte-order mark
+    QByteArray ansi_; // a Windows-1252 file's bytes
+    QString unicode_; // a Unicode file's text, without its byte-order mark
 };
 
 // What the profile function copies of `entry` (a value as IniFile::entry

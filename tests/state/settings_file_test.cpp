@@ -144,10 +144,10 @@ void SettingsFileTest::readsValueByRules_data()
     QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF[S]\nK=caf\xc3\xa9\n") << QByteArray("S")
                                          << QByteArray("K") << QByteArray("caf\xe9");
     QTest::newRow("UTF-8 characters Windows-1252 lacks")
-        << QByteArray("\xEF\xBB\xBF[S]\nK=\xe4\xb8\xad\xc4\x80\xf0\x9f\x98\x80\n") << QByteArray("S")
-        << QByteArray("K") << QByteArray("?A??");
-    QTest::newRow("UTF-8 without a mark stays bytes") << QByteArray("[S]\nK=caf\xc3\xa9\n") << QByteArray("S")
-                                                      << QByteArray("K") << QByteArray("caf\xc3\xa9");
+        << QByteArray("\xEF\xBB\xBF[S]\nK=\xe4\xb8\xad\xc4\x80\xf0\x9f\x98\x80\n") << QByteArray("S") << QByteArray("K")
+        << QByteArray("?A??");
+    QTest::newRow("UTF-8 without a mark stays bytes")
+        << QByteArray("[S]\nK=caf\xc3\xa9\n") << QByteArray("S") << QByteArray("K") << QByteArray("caf\xc3\xa9");
     QTest::newRow("no mark: a file beginning 00 FF FE is Windows-1252")
         << QByteArray("\0\xff\xfe\n[S]\nK=v\n", 12) << QByteArray("S") << QByteArray("K") << QByteArray("v");
     QTest::newRow("header without closing bracket is no section")

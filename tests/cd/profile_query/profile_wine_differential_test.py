@@ -24,11 +24,12 @@ import tempfile
 SKIP = 77
 RANDOM_FILES = 400
 
-# No deliberate difference from Wine is left: every answer must agree. A
-# file without a byte-order mark is always Windows-1252 here; should a Wine
-# read such a file as UTF-16 on a guess from its bytes (a guess Windows' own
-# profile functions do not make, and one that would turn a CD's settings
-# into nothing), the named cases of files without a mark show it.
+# There is no deliberate difference from Wine: every answer must agree. A
+# file without a byte-order mark is always Windows-1252 here, whatever it
+# holds; the Wine of Debian 12 agrees on every such file. Should a Wine read
+# one as UTF-16 on a guess from its bytes (00 FF FE at its start, or UTF-16
+# text without a mark), the named cases "no mark: ..." show it: that guess
+# is not followed, since it turns a CD's settings into nothing at all.
 
 
 def shown(data):
@@ -104,7 +105,8 @@ def random_line(rng, names, unicode_file):
         length = rng.randrange(1, 40)
         if not unicode_file:
             return "".join(chr(rng.randrange(256)) for _ in range(length))
-        return "".join(rng.choice(["a", "=", "[", "]", "\x00", chr(0xDC80 + rng.randrange(128))]) for _ in range(length))
+        pieces = ["a", "=", "[", "]", "\x00"]
+        return "".join(rng.choice(pieces + [chr(0xDC80 + rng.randrange(128))]) for _ in range(length))
     return "=" + random_value(rng, unicode_file)  # a key with the empty name
 
 
@@ -123,7 +125,8 @@ def random_file(rng):
         text += "\x1a"
     if encoding == "ansi":
         data = text.encode("latin-1", errors="replace")
-        # No mark and no guess: keep clear of the one deliberate difference.
+        # An ANSI file must not begin as a marked one does, nor as one
+        # that a Wine might guess to be UTF-16 (see the named cases).
         if data.startswith((b"\xff\xfe", b"\xfe\xff", b"\xef\xbb\xbf")) or data[1:3] in (b"\xff\xfe", b"\xfe\xff"):
             data = b"\r\n" + data
     else:
@@ -197,6 +200,9 @@ NAMED = {
     "UTF-8 with mark, only the mark": (b"\xef\xbb\xbf", [(b"S", b"K", b"dflt", 255)]),
     "no mark: UTF-8 bytes stay bytes": ("[S]\nK=caf\u00e9\n".encode("utf-8"), [(b"S", b"K", b"", 255)]),
     "no mark: high bytes": (b"[S]\nK=\x80\x81\x8d\x8f\x90\x9d\xa0\xff\n", [(b"S", b"K", b"", 255)]),
+    "no mark: begins 00 FF FE": (b"\x00\xff\xfe\r\n[S]\r\nK=v\r\n", [(b"S", b"K", b"", 255)]),
+    "no mark: UTF-16 text without its mark": ("[S]\r\nK=v\r\n".encode("utf-16-le"), [(b"S", b"K", b"d", 255),
+                                                                                  (b"", b"K", b"", 255)]),
     "no mark: begins FF with one byte": (b"\xff", [(b"S", b"K", b"d", 255)]),
     "no mark: FF FE inside": (b"[S]\nK=\xff\xfe\x00x\n", [(b"S", b"K", b"", 255)]),
     "no mark: garbage before a section": (b"\x01\x02\xfe\xff\r\n[S]\r\nK=v\r\n", [(b"S", b"K", b"", 255)]),
@@ -229,8 +235,9 @@ NAMED = {
     "long line without '='": (b"[S]\n" + b"k" * 70000 + b"\nK=v\n", [(b"S", b"K", b"", 255)]),
     "empty file": (b"", [(b"S", b"K", b"dflt", 255)]),
     "case of names": (b"[tExTs]\nReAdMeOrV=a\n[Caf\xe9]\n\x8a=1\n\xff=2\n",
-                      [(b"TEXTS", b"READMEORV", b"", 255), (b"CAF\xc9", b"\x8a", b"", 255), (b"Caf\xe9", b"\x9a", b"", 255),
-                       (b"Caf\xe9", b"\x9f", b"", 255), (b"Caf\xe9", b"\xff", b"", 255)]),
+                      [(b"TEXTS", b"READMEORV", b"", 255), (b"CAF\xc9", b"\x8a", b"", 255),
+                       (b"Caf\xe9", b"\x9a", b"", 255), (b"Caf\xe9", b"\x9f", b"", 255),
+                       (b"Caf\xe9", b"\xff", b"", 255)]),
 }
 
 
