@@ -69,8 +69,16 @@ bool sameName(Text<Unit> a, Text<Unit> b)
 // value where it has no '='. Lines before the first section header belong
 // to a section with the empty name. Of the sections of one name only the
 // first counts, and of the keys of one name in it only the first.
+// What a lookup found: the first line of the key, and its value where that
+// line has a '='.
 template <typename Unit>
-std::optional<Text<Unit>> findEntry(Text<Unit> text, Text<Unit> section, Text<Unit> key)
+struct Found {
+    bool keyLine = false;
+    std::optional<Text<Unit>> value;
+};
+
+template <typename Unit>
+Found<Unit> findEntry(Text<Unit> text, Text<Unit> section, Text<Unit> key)
 {
     bool inSection = section.empty();
     std::size_t position = 0;
@@ -86,7 +94,7 @@ std::optional<Text<Unit>> findEntry(Text<Unit> text, Text<Unit> section, Text<Un
             const std::size_t close = line.rfind(Unit(']'));
             if (close != Text<Unit>::npos) {
                 if (inSection)
-                    return std::nullopt; // the first section of that name has ended
+                    return {}; // the first section of that name has ended
                 inSection = sameName(beforeNul(trimmed(line.substr(1, close - 1))), section);
                 continue;
             }
@@ -98,10 +106,10 @@ std::optional<Text<Unit>> findEntry(Text<Unit> text, Text<Unit> section, Text<Un
         if (!sameName(beforeNul(name), key))
             continue;
         if (equals == Text<Unit>::npos)
-            return std::nullopt; // a key without a value hides any later one
-        return beforeNul(trimmed(line.substr(equals + 1)));
+            return {true, std::nullopt}; // a key without a value hides any later one
+        return {true, beforeNul(trimmed(line.substr(equals + 1)))};
     }
-    return std::nullopt;
+    return {};
 }
 
 Text<char> bytesOf(QByteArrayView bytes)
@@ -122,6 +130,15 @@ QString decoded(QByteArrayView bytes, QStringDecoder::Encoding encoding)
     // one is a character of the text.
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
+}
+
+// The names asked for are Windows-1252, as the file's were before it was
+// saved as Unicode.
+Found<char16_t> findUnicode(const QString& text, Text<char> section, Text<char> key)
+{
+    const QString sectionText = ansiToDisplay(QByteArrayView(section.data(), qsizetype(section.size())));
+    const QString keyText = ansiToDisplay(QByteArrayView(key.data(), qsizetype(key.size())));
+    return findEntry(unitsOf(text), unitsOf(sectionText), unitsOf(keyText));
 }
 
 } // namespace
@@ -147,19 +164,24 @@ std::optional<QByteArray> IniFile::entry(QByteArrayView section, QByteArrayView 
     const Text<char> sectionName = trimmed(bytesOf(section));
     const Text<char> keyName = trimmed(bytesOf(key));
     if (encoding_ == Encoding::Ansi) {
-        const std::optional<Text<char>> found = findEntry(bytesOf(ansi_), sectionName, keyName);
-        if (!found)
+        const Found<char> found = findEntry(bytesOf(ansi_), sectionName, keyName);
+        if (!found.value)
             return std::nullopt;
-        return QByteArray(found->data(), qsizetype(found->size()));
+        return QByteArray(found.value->data(), qsizetype(found.value->size()));
     }
-    // The names asked for are Windows-1252, as the file's were before it
-    // was saved as Unicode.
-    const QString sectionText = ansiToDisplay(QByteArrayView(sectionName.data(), qsizetype(sectionName.size())));
-    const QString keyText = ansiToDisplay(QByteArrayView(keyName.data(), qsizetype(keyName.size())));
-    const std::optional<Text<char16_t>> found = findEntry(unitsOf(unicode_), unitsOf(sectionText), unitsOf(keyText));
-    if (!found)
+    const Found<char16_t> found = findUnicode(unicode_, sectionName, keyName);
+    if (!found.value)
         return std::nullopt;
-    return windowsAnsiOf(*found);
+    return windowsAnsiOf(*found.value);
+}
+
+bool IniFile::namesKey(QByteArrayView section, QByteArrayView key) const
+{
+    const Text<char> sectionName = trimmed(bytesOf(section));
+    const Text<char> keyName = trimmed(bytesOf(key));
+    if (encoding_ == Encoding::Ansi)
+        return findEntry(bytesOf(ansi_), sectionName, keyName).keyLine;
+    return findUnicode(unicode_, sectionName, keyName).keyLine;
 }
 
 std::optional<QByteArray> IniFile::value(QByteArrayView section, QByteArrayView key) const

@@ -44,6 +44,10 @@ public:
     // The same, without one pair of quotes around it.
     std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key) const;
 
+    // Whether the first section named `section` has a line of `key`, with or
+    // without a value.
+    bool namesKey(QByteArrayView section, QByteArrayView key) const;
+
 private:
     Encoding encoding_ = Encoding::Ansi;
     QByteArray ansi_; // a Windows-1252 file's bytes
