@@ -5,9 +5,10 @@
 // Reads one value from an INI file, as the Windows profile function does:
 //
 // - a file that begins with a byte-order mark is UTF-16 (little- or
-//   big-endian) or UTF-8, and its values come back as Windows-1252 bytes,
-//   '?' for a character that code page cannot hold; any other file is
-//   Windows-1252 bytes, whatever it holds (see ini_file.h);
+//   big-endian) or UTF-8, and its values come back as Windows-1252 bytes
+//   as Windows converts them (a best-fit stand-in or '?' for a character
+//   that code page cannot hold); any other file is Windows-1252 bytes,
+//   whatever it holds (see ini_file.h);
 // - lines end at CR or LF, in any mixture; spaces, tabs, the control
 //   characters 9 to 13 and the DOS end-of-file mark (26, Ctrl-Z) around a
 //   line, a name or a value are trimmed, in the file and in the names asked
