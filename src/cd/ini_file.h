@@ -23,17 +23,8 @@
 // times the file's size for a file of short lines.
 class IniFile {
 public:
-    enum class Encoding {
-        Ansi,
-        Utf8,
-        Utf16LittleEndian,
-        Utf16BigEndian,
-    };
-
     // Takes the file's bytes as read.
     explicit IniFile(QByteArray bytes);
-
-    Encoding encoding() const { return encoding_; }
 
     // The value of `key` in the first section named `section` as the file
     // holds it: white space around it trimmed, ending at a NUL, quotes kept.
@@ -49,6 +40,13 @@ public:
     bool namesKey(QByteArrayView section, QByteArrayView key) const;
 
 private:
+    enum class Encoding {
+        Ansi,
+        Utf8,
+        Utf16LittleEndian,
+        Utf16BigEndian,
+    };
+
     Encoding encoding_ = Encoding::Ansi;
     QByteArray ansi_; // a Windows-1252 file's bytes
     QString unicode_; // a Unicode file's text, without its byte-order mark

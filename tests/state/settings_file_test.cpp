@@ -1,5 +1,6 @@
 // The settings file: the INI reader's rules, the settings reads of
 // start-up, and start-up with a missing or broken file.
+#include "cd/ansi_text.h"
 #include "cd/profile_string.h"
 #include "state/settings.h"
 #include "state/shared_state.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
 using testing::ScratchCd;
 
 namespace {
@@ -68,6 +70,7 @@ private slots:
     void readsValueByRules_data();
     void readsValueByRules();
     void cutsValuesToTheBuffer();
+    void readsTheNineSettingsInto_data();
     void readsTheNineSettingsInto();
     void takesOnlyItsOwnCharactersAfterALongerValue();
     void oneCharacterValueCounts();
@@ -179,14 +182,27 @@ void SettingsFileTest::cutsValuesToTheBuffer()
     QCOMPARE(variable, value.left(254));
 }
 
+void SettingsFileTest::readsTheNineSettingsInto_data()
+{
+    // The same settings saved as each kind of file that Windows' editors
+    // write, a Windows-1252 letter among them.
+    const QString text = ansiToDisplay(FullSettings).replace(u"readme.add"_s, u"r\u00e9sum\u00e9.add"_s);
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("Windows-1252") << displayToAnsi(text);
+    QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF"_ba + text.toUtf8();
+    QTest::newRow("UTF-16 little-endian with its mark") << utf16(text, QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 big-endian with its mark") << utf16(text, QStringConverter::Utf16BE);
+}
+
 void SettingsFileTest::readsTheNineSettingsInto()
 {
+    QFETCH(QByteArray, file);
     const ScratchCd cd;
-    cd.write(QStringLiteral("orvwin.ini"), FullSettings);
+    cd.write(QStringLiteral("orvwin.ini"), file);
     readAllSettings();
     QCOMPARE(gsReadmeOrv, QByteArray("docs\\readme.orv"));
     QCOMPARE(gsReadmeTxt, QByteArray("docs\\readme.txt"));
-    QCOMPARE(gsReadmeAdd, QByteArray("docs\\readme.add"));
+    QCOMPARE(gsReadmeAdd, QByteArray("docs\\r\xe9sum\xe9.add"));
     QCOMPARE(gsPlanningGuide, QByteArray("docs\\migrate.pdf"));
     QCOMPARE(gsUsingLVM, QByteArray("docs\\usinglvm.htm"));
     QCOMPARE(gsDisk0, QByteArray("disks\\disk0.dsk"));

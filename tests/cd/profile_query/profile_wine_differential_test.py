@@ -284,8 +284,14 @@ def main(native_program, query_source):
 
     scratch = tempfile.mkdtemp(prefix="orvwin-profile-wine-")
     prefix = os.path.join(scratch, "prefix")
-    environment = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                       DISPLAY="", WAYLAND_DISPLAY="", LC_ALL="C", LANG="C")
+    # No display, no menu entries on the user's desktop, no downloads of
+    # Wine's .NET and HTML parts, and a home of its own, so that nothing
+    # outside the temporary folder is touched.
+    environment = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
+                       WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", DISPLAY="", WAYLAND_DISPLAY="",
+                       HOME=scratch, XDG_CACHE_HOME=os.path.join(scratch, "cache"),
+                       XDG_DATA_HOME=os.path.join(scratch, "data"), XDG_CONFIG_HOME=os.path.join(scratch, "config"),
+                       LC_ALL="C", LANG="C")
     try:
         work = os.path.join(scratch, "cd")
         os.mkdir(work)
