@@ -150,6 +150,8 @@ def random_questions(rng, names, encoding):
             asked_key = asked_name(recase(rng, key), encoding)
             if rng.randrange(8) == 0:
                 asked_key = b" " + asked_key + b"\t"
+            if rng.randrange(8) == 0:
+                asked_section = b"\t" + asked_section + b"  "
             questions.append((asked_section, asked_key, default, size))
     return questions
 
