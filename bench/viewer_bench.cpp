@@ -15,6 +15,8 @@
 #include "ui/qt/toolkit_session.h"
 #include "ui/viewer/frm_text.h"
 
+#include "painted_areas.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -451,21 +453,6 @@ void BareFind(benchmark::State& state, const Document& document)
     });
 }
 
-// The rectangles a widget's paint events cover.
-class PaintedAreas : public QObject {
-public:
-    explicit PaintedAreas(QWidget* widget) { widget->installEventFilter(this); }
-    QList<QRect> areas;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            areas.append(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-};
-
 // Runs the event loop until `done`, or gives up after five seconds.
 template <typename Condition>
 void waitUntil(Condition done, const char* what)
@@ -497,9 +484,8 @@ void ViewerBlink(benchmark::State& state, const Document& document)
         QRect blinked;
         {
             const PaintedAreas painted(view.viewport());
-            waitUntil([&] { return view.isCaretOn() && !painted.areas.isEmpty(); }, "repaints its caret");
-            for (const QRect& area : painted.areas)
-                blinked |= area;
+            waitUntil([&] { return view.isCaretOn() && !painted.areas().isEmpty(); }, "repaints its caret");
+            blinked = painted.united();
         }
         QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
         Figures& figures = figuresOf(document, "viewer");

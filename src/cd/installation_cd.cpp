@@ -49,7 +49,7 @@ struct Answers {
 
 bool mayBeInstallationCd(const MountEntry& entry)
 {
-    if (!entry.readOnly || !entry.isOnBlockDevice())
+    if (!entry.fileSystemReadOnly || !entry.isOnBlockDevice())
         return false;
     if (entry.fileSystemType == "iso9660" || entry.fileSystemType == "udf")
         return true;

@@ -14,15 +14,17 @@
 // Finding the mounted installation CD for a program started elsewhere (from
 // the desktop's menu, in the home folder).
 //
-// A mount point may be the CD when it is read-only, as a CD and a mounted
-// image of one are, its file system lies on a block device (not a network,
-// memory or user space file system, whose folders may never answer), and
-// either its file system is a CD's or DVD's (ISO 9660, UDF), wherever it is
-// mounted, or it is mounted at or below /media, /run/media or /mnt, where
-// desktops and people mount removable media of every kind (a CD copied to a
-// USB stick and mounted read-only, an image mounted by hand). A writable
-// medium is never taken: a stick that happens to hold the settings file
-// would otherwise have its writer run.
+// A mount point may be the CD when its file system is read-only, as a CD's
+// and a mounted image's are, its file system lies on a block device (not a
+// network, memory or user space file system, whose folders may never
+// answer), and either its file system is a CD's or DVD's (ISO 9660, UDF),
+// wherever it is mounted, or it is mounted at or below /media, /run/media or
+// /mnt, where desktops and people mount removable media of every kind (a CD
+// copied to a USB stick and mounted read-only, an image mounted by hand). A
+// writable medium is never taken: a stick that happens to hold the settings
+// file would otherwise have its writer run. Nor is a read-only mount of a
+// writable file system (a read-only bind mount of a folder): whoever may
+// write to that folder elsewhere could change what the program runs.
 bool mayBeInstallationCd(const MountEntry& entry);
 
 // Whether a folder's root holds the CD's settings file; tests give a fake.

@@ -71,9 +71,9 @@ QList<MountEntry> parseMountInfo(const QByteArray& text)
         entry.fileSystemType = unescapedMountField(fields.at(separator + 1));
         entry.device = *device;
         entry.source = separator + 2 < fields.size() ? unescapedMountField(fields.at(separator + 2)) : QByteArray();
-        // Either the mount or the whole file system may be read-only.
-        entry.readOnly = hasOption(fields.at(5), "ro")
-                         || (separator + 3 < fields.size() && hasOption(fields.at(separator + 3), "ro"));
+        // The mount's own options (field 5) do not count: a read-only
+        // mount may show a file system that is written to elsewhere.
+        entry.fileSystemReadOnly = separator + 3 < fields.size() && hasOption(fields.at(separator + 3), "ro");
         entries.append(entry);
     }
     return entries;

@@ -25,8 +25,13 @@ struct MountEntry {
     // NFS, sshfs). The kernel sets it; the source below is whatever the
     // mounting program chose to write.
     DeviceNumber device;
-    QByteArray source;     // "/dev/sr0", "server:/export", "none"...
-    bool readOnly = false; // the mount, or its file system, is read-only
+    QByteArray source; // "/dev/sr0", "server:/export", "none"...
+    // Whether the file system itself is read-only: its own options, the
+    // super options after the "-", say "ro". A mount of a writable file
+    // system that is read-only only as a mount (a read-only bind mount of
+    // a folder) is not, since the same files can be changed through the
+    // file system's other mounts.
+    bool fileSystemReadOnly = false;
 
     // Whether the file system lies on a block device (a CD, a disk, a loop
     // device holding an image), as opposed to memory or a network or user

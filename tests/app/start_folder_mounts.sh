@@ -10,6 +10,8 @@
 #   window and all, when it is ended while the mount still does not answer;
 # - not take a writable file system under /media that holds ORVWIN.INI (a
 #   USB stick), and take the same once it is remounted read-only;
+# - not take a read-only bind mount under /media of a folder on a writable
+#   file system, and take it once that file system is read-only;
 # - not take a read-only tmpfs holding it (no block device).
 #
 # The FUSE file system is the test's own (silent_fuse). Every mount lies on
@@ -76,7 +78,8 @@ if [ "${1:-}" = --in-namespace ]; then
         [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
         [ -n "$daemon" ] && kill "$daemon" 2>/dev/null && wait "$daemon" 2>/dev/null
         [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-        for point in /mnt/dead /mnt/dead-disk /mnt/cd /media/anna/STICK /media/anna/RAM; do
+        for point in /mnt/dead /mnt/dead-disk /mnt/cd /media/anna/STICK /media/anna/SHARE "$work/rw" \
+            /media/anna/RAM; do
             mountpoint -q "$point" && umount -l "$point"
         done
         mountpoint -q /media && umount -l /media
@@ -137,6 +140,31 @@ if [ "${1:-}" = --in-namespace ]; then
     [ "$folder" = /media/anna/STICK ] || fail "it runs in '$folder', not on the read-only stick"
     echo "the same stick, read-only, is taken"
     umount /media/anna/STICK
+
+    # A folder of a writable file system bound read-only under /media: the
+    # mount is read-only, the file system is not, and whoever may write to
+    # the folder could change what runs. Not taken; taken once the file
+    # system itself is read-only. The file system is mounted where the
+    # program does not look, so that the bound folder is the one candidate.
+    mkdir -p "$work/rw" /media/anna/SHARE
+    mount -t ext2 -o rw "$(loop_device "$work/stick.img")" "$work/rw"
+    mkdir "$work/rw/share"
+    cp "$work/stick/ORVWIN.INI" "$work/rw/share/"
+    mount --bind "$work/rw/share" /media/anna/SHARE
+    mount -o remount,bind,ro /media/anna/SHARE
+    grep -Eq " /share /media/anna/SHARE ro[, ].* - ext2 [^ ]+ rw(,|$)" /proc/self/mountinfo ||
+        fail "the bound folder is not a read-only mount of a writable file system: $(grep SHARE /proc/self/mountinfo)"
+    start_program 150
+    [ "$folder" = "$work/home" ] ||
+        fail "it took a read-only bind mount of a writable folder for the CD: it runs in '$folder'"
+    echo "a read-only bind mount of a writable folder is not taken for the CD"
+    mount -o remount,ro "$work/rw"
+    grep -Eq " /share /media/anna/SHARE ro[, ].* - ext2 [^ ]+ ro(,|$)" /proc/self/mountinfo ||
+        fail "the bound folder's file system is not read-only: $(grep SHARE /proc/self/mountinfo)"
+    start_program 150
+    [ "$folder" = /media/anna/SHARE ] || fail "it runs in '$folder', not in the bound folder of a read-only file system"
+    echo "the same folder, its file system read-only, is taken"
+    umount /media/anna/SHARE "$work/rw"
 
     # A read-only file system of memory holding it is no CD either.
     mkdir -p /media/anna/RAM

@@ -22,9 +22,9 @@ Q_DECLARE_METATYPE(MountEntry)
 
 namespace {
 
-MountEntry entry(const char* point, const char* type, DeviceNumber device, const char* source, bool readOnly)
+MountEntry entry(const char* point, const char* type, DeviceNumber device, const char* source, bool fileSystemReadOnly)
 {
-    return MountEntry{QByteArray(point), QByteArray(type), device, QByteArray(source), readOnly};
+    return MountEntry{QByteArray(point), QByteArray(type), device, QByteArray(source), fileSystemReadOnly};
 }
 
 // A read-only file system on a block device, as a CD is.
@@ -85,13 +85,17 @@ void InstallationCdTest::parsesMountInfo_data()
                       "31 22 7:2 / /mnt/cd ro shared:7 master:3 propagate_from:2 unbindable - udf /dev/loop2 ro\n")
         << QList<MountEntry>{entry("/mnt", "tmpfs", {0, 40}, "none", false),
                              entry("/mnt/cd", "udf", {7, 2}, "/dev/loop2", true)};
-    QTest::newRow("read-only: the mount, or only its file system")
-        << QByteArray("32 22 7:3 / /mnt/a ro,relatime - ext2 /dev/loop3 rw\n"
+    // Only the file system's own options, after the "-", say whether it
+    // is read-only; the mount's may say "ro" of a writable file system.
+    QTest::newRow("read-only: the file system, not the mount")
+        << QByteArray("32 22 8:1 /srv/share /media/anna/SHARE ro,relatime shared:9 - ext4 /dev/sda1 rw\n"
                       "33 22 7:4 / /mnt/b rw,relatime - ext2 /dev/loop4 ro,errors=continue\n"
-                      "34 22 7:5 / /mnt/c rw,relatime,errors=ro - ext2 /dev/loop5 rw,roots\n")
-        << QList<MountEntry>{entry("/mnt/a", "ext2", {7, 3}, "/dev/loop3", true),
+                      "34 22 7:5 / /mnt/c rw,relatime,errors=ro - ext2 /dev/loop5 rw,roots\n"
+                      "35 22 7:6 / /mnt/d ro - ext2 /dev/loop6\n")
+        << QList<MountEntry>{entry("/media/anna/SHARE", "ext4", {8, 1}, "/dev/sda1", false),
                              entry("/mnt/b", "ext2", {7, 4}, "/dev/loop4", true),
-                             entry("/mnt/c", "ext2", {7, 5}, "/dev/loop5", false)};
+                             entry("/mnt/c", "ext2", {7, 5}, "/dev/loop5", false),
+                             entry("/mnt/d", "ext2", {7, 6}, "/dev/loop6", false)};
     QTest::newRow("octal escapes: space, tab, newline, backslash")
         << QByteArray("40 22 11:0 / /media/anna/ORVANTA\\040CD\\011A\\012B\\134C ro - iso9660 /dev/sr0 ro\n")
         << QList<MountEntry>{entry("/media/anna/ORVANTA CD\tA\nB\\C", "iso9660", {11, 0}, "/dev/sr0", true)};

@@ -6,6 +6,7 @@
 #include <QPromise>
 
 #include <memory>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -45,6 +46,9 @@ DocumentRead::DocumentRead(QByteArray storedPath, qint64 maxBytes, Done done)
     // has closed. The thread starts with what the starting thread may do
     // (its capabilities, on Linux).
     auto read = [promise, path = std::move(storedPath), maxBytes] {
+        // Named, so that a read stuck on a dead mount can be told apart in
+        // a debugger, in top and in /proc.
+        pthread_setname_np(pthread_self(), readingThreadName);
         promise->start();
         promise->addResult(readDocument(path, maxBytes));
         promise->finish();

@@ -17,6 +17,8 @@
 // file is closed again before the result comes back, either way.
 class DocumentRead {
 public:
+    // The name each reading thread carries while it runs.
+    static constexpr const char* readingThreadName = "document-read";
     using Done = std::function<void(std::optional<QByteArray> document)>;
 
     // Starts reading what `storedPath` (as the settings write it) names,

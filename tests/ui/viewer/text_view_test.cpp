@@ -3,6 +3,8 @@
 #include "test_support.h"
 #include "ui/qt/text_view.h"
 
+#include "painted_areas.h"
+
 #include "ui/qt/text_find_dialog.h"
 
 #include <QAccessible>
@@ -112,21 +114,6 @@ bool focusOn(TextView& view, const QByteArray& text)
     view.setFocus();
     return view.hasFocus();
 }
-
-// The areas a widget paints, as its paint events give them.
-class PaintedAreas : public QObject {
-public:
-    explicit PaintedAreas(QWidget* widget) { widget->installEventFilter(this); }
-    QList<QRect> areas;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            areas.append(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-};
 
 } // namespace
 
@@ -721,9 +708,9 @@ void TextViewTest::caretBlinkRepaintsTheCaretAlone()
     PaintedAreas painted(view_->viewport());
     QTRY_VERIFY(view_->isCaretOn());
     QTRY_VERIFY(!view_->isCaretOn());
-    QTRY_VERIFY(!painted.areas.isEmpty());
-    const QRect caret = painted.areas.first();
-    for (const QRect& area : std::as_const(painted.areas)) {
+    QTRY_VERIFY(!painted.areas().isEmpty());
+    const QRect caret = painted.areas().first();
+    for (const QRect& area : painted.areas()) {
         QVERIFY2(area.width() <= 3 && area.height() <= lineHeight(*view_),
                  qPrintable(QStringLiteral("painted %1x%2").arg(area.width()).arg(area.height())));
         QCOMPARE(area, caret);

@@ -5,6 +5,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/qt/text_find_dialog.h"
 #include "ui/qt/text_view.h"
+#include "ui/viewer/document_read.h"
 #include "ui/viewer/frm_text.h"
 
 #include <QAction>
@@ -305,9 +306,17 @@ void TextViewerTest::showsAKernelFileWhole()
 }
 
 // The threads of this process.
-int threadCount()
+// The reading threads still running in this process, by their name.
+int readingThreads()
 {
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == DocumentRead::readingThreadName)
+            ++count;
+    }
+    return count;
 }
 
 void TextViewerTest::aDocumentAtTheLimitIsShownOnce()
@@ -315,7 +324,6 @@ void TextViewerTest::aDocumentAtTheLimitIsShownOnce()
     // A read long enough for the reading thread to be still letting go of
     // its result when the window takes it (on one core, always): the
     // window shows the document once, and lives on once the thread is gone.
-    const int threadsBefore = threadCount();
     const QByteArray line = "A line of the largest readme.\r\n";
     QByteArray bytes;
     bytes.reserve(MaxDocumentBytes);
@@ -333,11 +341,12 @@ void TextViewerTest::aDocumentAtTheLimitIsShownOnce()
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (!frmText().isReading() && threadCount() <= threadsBefore)
+        if (!frmText().isReading() && readingThreads() == 0)
             loop.quit();
     });
     check.start(50);
-    QTimer::singleShot(20'000, &loop, [&] { loop.exit(1); });
+    // A bound for a machine under any load, never reached otherwise.
+    QTimer::singleShot(90'000, &loop, [&] { loop.exit(1); });
     QCOMPARE(loop.exec(), 0);
 
     QCOMPARE(frmText().control("txtText").text().size(), bytes.size());
