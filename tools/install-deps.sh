@@ -28,6 +28,9 @@ dbus
 at-spi2-core
 python3-pyatspi
 binutils-mingw-w64-x86-64
+g++-mingw-w64-x86-64
+wine
+wine64
 cpp
 desktop-file-utils
 appstream
@@ -121,7 +124,7 @@ $sudo apt-get $lock_wait update -q >"$log" 2>&1 || fail "updating the package li
 count=$(apt-get -s install --no-install-recommends $missing 2>>"$log" | grep -c '^Inst ') ||
     fail "planning the installation" 1
 say "installing $count Debian packages (those named in this script and what they need; the first" \
-    "time about 555, 1.4 GB, a few minutes)"
+    "time about 580, 2.7 GB, a few minutes)"
 
 # apt-get reports how far it is on the file descriptor APT::Status-Fd names
 # ("dlstatus:..." while it downloads, "pmstatus:PACKAGE:PERCENT:..." while

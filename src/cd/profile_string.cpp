@@ -33,18 +33,18 @@ std::unique_ptr<IniFile> readProfile(const QByteArray& nativePath)
 
 std::optional<QByteArray> lookUp(const char* section, const char* key, const char* fileName)
 {
-    const std::optional<QByteArray> path = resolveCdPath(QByteArray(fileName));
+    const std::optional<QByteArray> path = resolveCdPath(QByteArray(fileName ? fileName : ""));
     if (!path)
         return std::nullopt;
     BatchCache& cache = batchCache();
     if (cache.depth == 0) {
         const std::unique_ptr<IniFile> ini = readProfile(*path);
-        return ini ? ini->value(section, key) : std::nullopt;
+        return ini ? ini->entry(section, key) : std::nullopt;
     }
     auto cached = cache.files.find(*path);
     if (cached == cache.files.end())
         cached = cache.files.emplace(*path, readProfile(*path)).first;
-    return cached->second ? cached->second->value(section, key) : std::nullopt;
+    return cached->second ? cached->second->entry(section, key) : std::nullopt;
 }
 
 } // namespace
@@ -54,13 +54,18 @@ int getPrivateProfileString(const char* section, const char* key, const char* de
 {
     if (!buffer || bufferSize <= 0)
         return 0;
-    std::optional<QByteArray> value = lookUp(section, key, fileName);
-    if (!value || value->isEmpty())
-        value = QByteArray(defaultValue ? defaultValue : "");
-    const int count = int(std::min<qsizetype>(value->size(), bufferSize - 1));
-    std::memcpy(buffer, value->constData(), size_t(count));
-    buffer[count] = '\0';
-    return count;
+    std::optional<QByteArray> entry = section && key ? lookUp(section, key, fileName) : std::nullopt;
+    if (!entry) {
+        // The default loses its trailing spaces, all but a first one.
+        QByteArrayView fallback(defaultValue ? defaultValue : "");
+        while (fallback.size() > 1 && fallback.back() == ' ')
+            fallback.chop(1);
+        entry = fallback.toByteArray();
+    }
+    const QByteArray copied = profileCopy(*entry, bufferSize);
+    std::memcpy(buffer, copied.constData(), size_t(copied.size()));
+    buffer[copied.size()] = '\0';
+    return int(copied.size());
 }
 
 ProfileBatch::ProfileBatch()

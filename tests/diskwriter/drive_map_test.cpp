@@ -67,6 +67,10 @@ void DriveMapTest::parsesSettings_data()
         << QByteArray("[DRIVES]\r\nA=a.img\r\n\x1A") << QByteArray("a.img") << QByteArray();
     QTest::newRow("single quotes") << QByteArray("[DRIVES]\nB='my drive.img'\n") << QByteArray()
                                    << QByteArray("my drive.img");
+    QTest::newRow("UTF-16 with its mark")
+        << QByteArray("\xFF\xFE[\0D\0R\0I\0V\0E\0S\0]\0\n\0A\0=\0\xe9\0\n\0", 28) << QByteArray("\xe9") << QByteArray();
+    QTest::newRow("a drive without '=' is named, with no value, before a later value")
+        << QByteArray("[DRIVES]\nA\nA=/dev/sdb\nB=b.img\n") << QByteArray("") << QByteArray("b.img");
     QTest::newRow("outside any section") << QByteArray("A=/dev/fd0\n") << QByteArray() << QByteArray();
 }
 

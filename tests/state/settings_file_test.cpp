@@ -1,5 +1,6 @@
 // The settings file: the INI reader's rules, the settings reads of
 // start-up, and start-up with a missing or broken file.
+#include "cd/ansi_text.h"
 #include "cd/profile_string.h"
 #include "state/settings.h"
 #include "state/shared_state.h"
@@ -8,10 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
 using testing::ScratchCd;
 
 namespace {
@@ -48,6 +51,13 @@ const QByteArray FullSettings = "[TEXTS]\r\n"
                                 "DISK2=disks\\disk2.dsk\r\n"
                                 "DISKWRITER=writer.exe\r\n";
 
+// A settings file saved as Unicode, with its byte-order mark.
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
 } // namespace
 
 class SettingsFileTest : public QObject {
@@ -60,6 +70,7 @@ private slots:
     void readsValueByRules_data();
     void readsValueByRules();
     void cutsValuesToTheBuffer();
+    void readsTheNineSettingsInto_data();
     void readsTheNineSettingsInto();
     void takesOnlyItsOwnCharactersAfterALongerValue();
     void oneCharacterValueCounts();
@@ -122,8 +133,26 @@ void SettingsFileTest::readsValueByRules_data()
     QTest::newRow("missing section") << QByteArray("[S]\nK=v\n") << QByteArray("T") << QByteArray("K") << QByteArray();
     QTest::newRow("missing key") << QByteArray("[S]\nK=v\n") << QByteArray("S") << QByteArray("L") << QByteArray();
     QTest::newRow("empty value") << QByteArray("[S]\nK=\n") << QByteArray("S") << QByteArray("K") << QByteArray();
-    QTest::newRow("line without equals sign ignored")
-        << QByteArray("[S]\nK\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray("v");
+    QTest::newRow("key line without equals sign hides a later value")
+        << QByteArray("[S]\nK\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray();
+    QTest::newRow("UTF-16 little-endian with its mark")
+        << utf16(QStringLiteral("[S]\r\nK=caf\u00e9 \u20ac\r\n"), QStringConverter::Utf16LE) << QByteArray("S")
+        << QByteArray("K") << QByteArray("caf\xe9 \x80");
+    QTest::newRow("UTF-16 big-endian with its mark")
+        << utf16(QStringLiteral("[S]\r\nK=caf\u00e9 \u20ac\r\n"), QStringConverter::Utf16BE) << QByteArray("S")
+        << QByteArray("K") << QByteArray("caf\xe9 \x80");
+    QTest::newRow("UTF-16 names asked in Windows-1252")
+        << utf16(QStringLiteral("[Caf\u00e9]\nK\u00e9=v\n"), QStringConverter::Utf16LE) << QByteArray("CAF\xe9")
+        << QByteArray("k\xe9") << QByteArray("v");
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF[S]\nK=caf\xc3\xa9\n") << QByteArray("S")
+                                         << QByteArray("K") << QByteArray("caf\xe9");
+    QTest::newRow("UTF-8 characters Windows-1252 lacks")
+        << QByteArray("\xEF\xBB\xBF[S]\nK=\xe4\xb8\xad\xc4\x80\xf0\x9f\x98\x80\n") << QByteArray("S") << QByteArray("K")
+        << QByteArray("?A??");
+    QTest::newRow("UTF-8 without a mark stays bytes")
+        << QByteArray("[S]\nK=caf\xc3\xa9\n") << QByteArray("S") << QByteArray("K") << QByteArray("caf\xc3\xa9");
+    QTest::newRow("no mark: a file beginning 00 FF FE is Windows-1252")
+        << QByteArray("\0\xff\xfe\n[S]\nK=v\n", 12) << QByteArray("S") << QByteArray("K") << QByteArray("v");
     QTest::newRow("header without closing bracket is no section")
         << QByteArray("[S]\n[T\nK=v\n") << QByteArray("S") << QByteArray("K") << QByteArray("v");
 }
@@ -153,14 +182,27 @@ void SettingsFileTest::cutsValuesToTheBuffer()
     QCOMPARE(variable, value.left(254));
 }
 
+void SettingsFileTest::readsTheNineSettingsInto_data()
+{
+    // The same settings saved as each kind of file that Windows' editors
+    // write, a Windows-1252 letter among them.
+    const QString text = ansiToDisplay(FullSettings).replace(u"readme.add"_s, u"r\u00e9sum\u00e9.add"_s);
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("Windows-1252") << displayToAnsi(text);
+    QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF"_ba + text.toUtf8();
+    QTest::newRow("UTF-16 little-endian with its mark") << utf16(text, QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 big-endian with its mark") << utf16(text, QStringConverter::Utf16BE);
+}
+
 void SettingsFileTest::readsTheNineSettingsInto()
 {
+    QFETCH(QByteArray, file);
     const ScratchCd cd;
-    cd.write(QStringLiteral("orvwin.ini"), FullSettings);
+    cd.write(QStringLiteral("orvwin.ini"), file);
     readAllSettings();
     QCOMPARE(gsReadmeOrv, QByteArray("docs\\readme.orv"));
     QCOMPARE(gsReadmeTxt, QByteArray("docs\\readme.txt"));
-    QCOMPARE(gsReadmeAdd, QByteArray("docs\\readme.add"));
+    QCOMPARE(gsReadmeAdd, QByteArray("docs\\r\xe9sum\xe9.add"));
     QCOMPARE(gsPlanningGuide, QByteArray("docs\\migrate.pdf"));
     QCOMPARE(gsUsingLVM, QByteArray("docs\\usinglvm.htm"));
     QCOMPARE(gsDisk0, QByteArray("disks\\disk0.dsk"));

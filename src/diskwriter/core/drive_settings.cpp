@@ -21,11 +21,22 @@ QString reasonOf(ReadError error)
     }
 }
 
+// A drive named on a line without '=' is named with no value, as "A=" is:
+// it maps nothing usable, rather than leaving the drive to a fallback that
+// the file did not ask for.
+std::optional<QByteArray> driveOf(const IniFile& ini, const char* letter)
+{
+    std::optional<QByteArray> value = ini.value("DRIVES", letter);
+    if (!value && ini.namesKey("DRIVES", letter))
+        value = QByteArray();
+    return value;
+}
+
 DriveSettings drivesOf(const IniFile& ini)
 {
     DriveSettings settings;
-    settings.driveA = ini.value("DRIVES", "A");
-    settings.driveB = ini.value("DRIVES", "B");
+    settings.driveA = driveOf(ini, "A");
+    settings.driveB = driveOf(ini, "B");
     return settings;
 }
 
