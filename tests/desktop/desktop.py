@@ -51,6 +51,17 @@ def check(condition, message):
         raise Failure(message)
 
 
+def becomes_true(probe, seconds, interval=0.05):
+    """Whether probe turns true within seconds: for what may rightly never
+    happen (a Tab with nowhere else to go), where wait_for would fail."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if probe():
+            return True
+        time.sleep(interval)
+    return bool(probe())
+
+
 def wait_for(what, probe, interval=0.05):
     """Polls probe until it returns something true, and returns that; fails
     once PATIENCE has passed without it."""
@@ -355,6 +366,13 @@ class Desktop:
     def activate(self, window):
         self.run("xdotool", "windowactivate", "--sync", window.wid)
         wait_for("%r to be active" % window, lambda: self.active_window_id() == int(window.wid, 16))
+        # The window manager names the active window before the X server
+        # has moved the keyboard there; a key pressed in between is lost.
+        wait_for("the keyboard in %r" % window, lambda: self.keyboard_window_id() == int(window.wid, 16))
+
+    def keyboard_window_id(self):
+        out = (self._quiet(["xdotool", "getwindowfocus"]) or "").strip()
+        return int(out) if out.isdigit() else None
 
     def active_window_id(self):
         out = self._quiet(["xprop", "-root", "_NET_ACTIVE_WINDOW"]) or ""

@@ -55,10 +55,9 @@ def test(build_dir, source_dir):
             stops.append((node.getRoleName(), node.name))
             before = node.path
             session.keys("Tab")
-            try:
-                # Tab stays on the one stop there is; give it time to move.
-                d.wait_for("Tab to move on", lambda: d.focus_path(app) not in (None, before), 3)
-            except d.Failure:
+            # Tab stays on the one stop there is: give it a few seconds to
+            # move on, and count the stop once if it does not.
+            if not d.becomes_true(lambda: d.focus_path(app) not in (None, before), seconds=3):
                 break
         d.check(all(name for _, name in stops), "Product Information has nameless Tab stops: %r" % stops)
         d.check({stop for stop in stops} == {("push button", "OK")}, "its Tab stops are %r" % stops)
