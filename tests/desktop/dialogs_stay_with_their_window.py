@@ -3,8 +3,8 @@
 (WM_TRANSIENT_FOR), so that the window manager keeps it above that window:
 raising the diskette selection dialog leaves the modal write dialog above
 it. No fixed-size window takes the maximized state when the window manager
-is asked for it. And closing the main window ends the program, its
-dialogs with it."""
+is asked for it. And the opener does not own its dialogs: closing the main
+window leaves them, and the program, running."""
 
 import re
 
@@ -92,13 +92,12 @@ def test(build_dir, source_dir):
         session.keys("Tab", "Return")  # Cancel
         session.wait_window_gone(WRITE)
 
-        # Closing the main window from its title bar ends the program, its
-        # dialogs with it.
+        # Closing the main window leaves its dialogs open.
         session.run("wmctrl", "-i", "-c", main.wid)
-        d.wait_for("the program to end with its main window", lambda: companion.poll() is not None)
-        d.check(companion.returncode == 0, "the program ended with status %s" % companion.returncode)
+        session.wait_window_gone(MAIN)
+        d.check(companion.poll() is None, "the program ended with the main window")
         titles = [window.title for window in session.windows()]
-        d.check(ABOUT not in titles and SELECTION not in titles, "open after the main window closed: %r" % titles)
+        d.check(ABOUT in titles and SELECTION in titles, "open after the main window closed: %r" % titles)
 
 
 if __name__ == "__main__":

@@ -54,16 +54,6 @@ void FrmMain::Form_Load()
     DoWelcome();
 }
 
-void FrmMain::Form_Unload()
-{
-    // On the Linux desktops the main window stands for the program: its
-    // title bar's close (or Alt+F4) is how people end a program there, and
-    // the viewer and the dialogs, which have no menu, would be left with no
-    // way back to it. So closing it ends the program as a whole, as Exit
-    // does; the writer, a program of its own, goes on with its diskette.
-    Form::unloadAll();
-}
-
 void FrmMain::DoWelcome()
 {
     showSection({"picMainPlanning", "picMainLVM", "picMainInstall", "picMainContents"}, {}, "picMain",

@@ -113,7 +113,7 @@ private slots:
     void anotherDocumentShowsInTheOneViewer();
     void sameDocumentOnlyComesToTheFront();
     void closingAndChoosingAgainLoadsAfresh();
-    void viewerClosesWithTheMainWindow();
+    void viewerOutlivesTheMainWindow();
 
     void showsBytesAsWindows1252_data();
     void showsBytesAsWindows1252();
@@ -242,18 +242,15 @@ void TextViewerTest::closingAndChoosingAgainLoadsAfresh()
     QCOMPARE(shownLines().value(0), QStringLiteral("The second readme."));
 }
 
-void TextViewerTest::viewerClosesWithTheMainWindow()
+void TextViewerTest::viewerOutlivesTheMainWindow()
 {
     frmMain().show();
     choose("mnu_readmeorv");
-    QVERIFY(frmText().isLoaded());
-    // The main window's close ends the program as a whole: the viewer has
-    // no way back to it.
     QVERIFY(testing::windowOf("frmMain")->close());
 
     QVERIFY(!frmMain().isLoaded());
-    QVERIFY(!frmText().isLoaded());
-    QVERIFY(Form::loadedForms().empty());
+    QVERIFY(frmText().isLoaded());
+    QVERIFY(testing::windowOf("frmText"));
 }
 
 void TextViewerTest::showsBytesAsWindows1252_data()
