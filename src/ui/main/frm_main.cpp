@@ -16,6 +16,8 @@ constexpr int PanelTop = 120;
 
 FrmMain::FrmMain() : Form(frmMainDefinition)
 {
+    // The window the viewer brings back once this one has closed.
+    setMainWindow(this);
     // Each navigation label and picture, and the Help items where there are
     // any, run their section's method; a picture that has the focus, and a
     // Help item, hand the focus on to the panel shown (fromNavigation,
