@@ -3,8 +3,9 @@
 (WM_TRANSIENT_FOR), so that the window manager keeps it above that window:
 raising the diskette selection dialog leaves the modal write dialog above
 it. No fixed-size window takes the maximized state when the window manager
-is asked for it. And closing the main window ends the program, its
-dialogs with it."""
+is asked for it. And the opener does not own its dialogs: closing the main
+window leaves them, the viewer and the program running, and the viewer
+brings a main window back."""
 
 import re
 
@@ -31,6 +32,15 @@ def expect_tied(session, dialog, opener):
 def stacking(session):
     out = session.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
     return [int(wid, 16) for wid in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def visible_windows(session, pid):
+    """The program's mapped windows, menus open included."""
+    return set(session.run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split())
+
+
+def wait_active(session, window):
+    d.wait_for("%r to be active" % window.title, lambda: session.active_window_id() == int(window.wid, 16))
 
 
 def geometry(session, window):
@@ -92,13 +102,29 @@ def test(build_dir, source_dir):
         session.keys("Tab", "Return")  # Cancel
         session.wait_window_gone(WRITE)
 
-        # Closing the main window from its title bar ends the program, its
-        # dialogs with it.
+        # Closing the main window leaves its dialogs open.
         session.run("wmctrl", "-i", "-c", main.wid)
-        d.wait_for("the program to end with its main window", lambda: companion.poll() is not None)
-        d.check(companion.returncode == 0, "the program ended with status %s" % companion.returncode)
+        session.wait_window_gone(MAIN)
+        d.check(companion.poll() is None, "the program ended with the main window")
         titles = [window.title for window in session.windows()]
-        d.check(ABOUT not in titles and SELECTION not in titles, "open after the main window closed: %r" % titles)
+        d.check(ABOUT in titles and SELECTION in titles and viewer.title in titles,
+                "open after the main window closed: %r" % titles)
+
+        # The viewer brings it back: from its text box's context menu, opened
+        # with a right click, its entry chosen by its access key; and with
+        # Ctrl+M.
+        session.activate(viewer)
+        shown = visible_windows(session, companion.pid)
+        session.run("xdotool", "mousemove", "--window", viewer.wid, "60", "60", "click", "3")
+        d.wait_for("the viewer's context menu", lambda: visible_windows(session, companion.pid) - shown)
+        session.keys("m")
+        wait_active(session, session.window_titled(MAIN))
+        session.run("wmctrl", "-i", "-c", session.window_titled(MAIN).wid)
+        session.wait_window_gone(MAIN)
+        session.activate(viewer)
+        session.keys("ctrl+m")
+        wait_active(session, session.window_titled(MAIN))
+        d.check(companion.poll() is None, "the program ended")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,8 @@ constexpr int PanelTop = 120;
 
 FrmMain::FrmMain() : Form(frmMainDefinition)
 {
+    // The window the viewer brings back once this one has closed.
+    setMainWindow(this);
     // Each navigation label and picture, and the Help items where there are
     // any, run their section's method; a picture that has the focus, and a
     // Help item, hand the focus on to the panel shown (fromNavigation,
@@ -52,16 +54,6 @@ void FrmMain::Form_Load()
 {
     readAllSettings();
     DoWelcome();
-}
-
-void FrmMain::Form_Unload()
-{
-    // On the Linux desktops the main window stands for the program: its
-    // title bar's close (or Alt+F4) is how people end a program there, and
-    // the viewer and the dialogs, which have no menu, would be left with no
-    // way back to it. So closing it ends the program as a whole, as Exit
-    // does; the writer, a program of its own, goes on with its diskette.
-    Form::unloadAll();
 }
 
 void FrmMain::DoWelcome()

@@ -19,7 +19,6 @@ public:
 
 private:
     void Form_Load() override;
-    void Form_Unload() override;
 
     void DoOverview();
     void DoWelcome();

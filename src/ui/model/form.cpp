@@ -23,6 +23,12 @@ std::vector<Form*>& loadedRegistry()
     qFatal("%s", reason.c_str());
 }
 
+Form*& mainWindowSlot()
+{
+    static Form* window = nullptr;
+    return window;
+}
+
 Form::ShowObserver& showObserver()
 {
     static Form::ShowObserver observer;
@@ -58,6 +64,18 @@ Form::~Form()
 {
     if (host_)
         unload();
+    if (mainWindowSlot() == this)
+        mainWindowSlot() = nullptr;
+}
+
+void Form::setMainWindow(Form* window)
+{
+    mainWindowSlot() = window;
+}
+
+Form* Form::mainWindow()
+{
+    return mainWindowSlot();
 }
 
 void Form::show()

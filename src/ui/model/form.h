@@ -60,6 +60,11 @@ public:
     // dismissed it. Nothing happens when the window is not loaded.
     void showMessage(const QByteArray& title, const QByteArray& text);
 
+    // The program's main window, which its other windows can bring back
+    // once it has closed; its class names itself. Null while there is none.
+    static void setMainWindow(Form* window);
+    static Form* mainWindow();
+
     // Every loaded window, in the order they were loaded.
     static std::vector<Form*> loadedForms();
     // Closes every open window.

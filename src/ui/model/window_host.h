@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -57,6 +58,13 @@ public:
     // The keyboard focus: whether the control has it, and moving it there.
     virtual bool hasFocus() const = 0;
     virtual void setFocus() = 0;
+
+    // A command of the window's own, beyond what its definition holds:
+    // offered in the control's context menu under `caption` (Windows-1252,
+    // an & before its access key), beside its keyboard shortcut (such as
+    // "Ctrl+M"), which runs it while the window is active. Only a document
+    // view has a context menu; the other kinds ignore it.
+    virtual void addCommand(const QByteArray& caption, std::string_view shortcut, std::function<void()> run) = 0;
 };
 
 // What a built window reports back to the window class that owns it.

@@ -86,6 +86,10 @@ public:
     // The view keeps the document's bytes themselves: moved in, never copied.
     void setText(QByteArray text) override { view_->setText(std::move(text)); }
     QByteArray text() const override { return view_->bytes(); }
+    void addCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run) override
+    {
+        view_->addCommand(caption, shortcut, std::move(run));
+    }
 
 private:
     TextView* view_;

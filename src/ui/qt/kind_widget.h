@@ -3,6 +3,7 @@
 #include "ui/model/window_definition.h"
 
 #include <QByteArray>
+#include <QKeySequence>
 #include <QSize>
 #include <QString>
 
@@ -30,6 +31,14 @@ public:
     virtual bool holdsText() const { return false; }
     virtual void setText(QByteArray text) { (void)text; }
     virtual QByteArray text() const { return {}; }
+    // A command of the window offered by the control (see
+    // Control::addCommand); kinds without a context menu ignore it.
+    virtual void addCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run)
+    {
+        (void)caption;
+        (void)shortcut;
+        (void)run;
+    }
     // An option button's Value.
     virtual bool value() const { return false; }
     // The size in pixels that the kind takes from its picture (AutoSize, an

@@ -2,6 +2,7 @@
 
 #include "cd/ansi_text.h"
 
+#include <QKeySequence>
 #include <QWidget>
 
 QtControl::QtControl(const ControlDef& definition, std::unique_ptr<KindWidget> kind, const TwipsScale& scale)
@@ -87,6 +88,14 @@ void QtControl::applyGeometry()
 void QtControl::setAccessibleName(const QByteArray& name)
 {
     widget()->setAccessibleName(ansiToDisplay(name));
+}
+
+void QtControl::addCommand(const QByteArray& caption, std::string_view shortcut, std::function<void()> run)
+{
+    kind_->addCommand(
+        ansiToDisplay(caption),
+        QKeySequence(QString::fromLatin1(shortcut.data(), qsizetype(shortcut.size())), QKeySequence::PortableText),
+        std::move(run));
 }
 
 bool QtControl::hasFocus() const

@@ -40,6 +40,7 @@ public:
     void setAccessibleName(const QByteArray& name) override;
     bool hasFocus() const override;
     void setFocus() override;
+    void addCommand(const QByteArray& caption, std::string_view shortcut, std::function<void()> run) override;
 
 private:
     void applyGeometry();

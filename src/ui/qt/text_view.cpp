@@ -8,6 +8,7 @@
 #include "ui/qt/text_find_dialog.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -732,7 +733,23 @@ void TextView::contextMenuEvent(QContextMenuEvent* event)
     QAction* copyAction = menu.addAction(tr("&Copy"), this, &TextView::copy);
     copyAction->setEnabled(anchor_ != cursor_);
     menu.addAction(tr("Select &All"), this, &TextView::selectAll);
+    if (!commands_.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(commands_);
+    }
     menu.exec(event->globalPos());
+}
+
+QAction* TextView::addCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run)
+{
+    auto* action = new QAction(caption, this);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    // Added to the view, the action's shortcut works without its menu.
+    addAction(action);
+    commands_.append(action);
+    return action;
 }
 
 FindResult TextView::find(const QString& needle, bool backwards)

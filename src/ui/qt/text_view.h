@@ -9,13 +9,17 @@
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
+class QAction;
 class QKeyEvent;
+class QKeySequence;
 class SpokenNotice;
 class TextFindDialog;
 
@@ -33,7 +37,8 @@ class TextFindDialog;
 // (double-click: a word) or Ctrl+A, copies with Ctrl+C or the context
 // menu (the copy holds the text exactly as given, line ends included), and
 // finds text with Ctrl+F, F3 and Shift+F3, and zooms with Ctrl++, Ctrl+-,
-// Ctrl+0 and Ctrl+wheel.
+// Ctrl+0 and Ctrl+wheel. Its window may add commands of its own to the
+// context menu, each with a shortcut (addCommand).
 class TextView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -103,6 +108,11 @@ public:
     // F3 and Shift+F3: the dialog's text again, or the dialog if it has none.
     void findAgain(bool backwards);
     TextFindDialog* findDialog() const { return findDialog_; }
+
+    // A command of the window the view lies in: listed in the context menu
+    // after the view's own entries, with its shortcut beside it, and run by
+    // that shortcut while the window is active.
+    QAction* addCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -185,6 +195,7 @@ private:
     CaretBlink caretBlink_;
     QTimer measuring_;                     // the next step of measuring, between events
     TextFindDialog* findDialog_ = nullptr; // a child of the view, made when first asked for
+    QList<QAction*> commands_;             // the window's commands, children of the view
     SpokenNotice* notice_ = nullptr;       // the text size reached, the line Ctrl+Home reached, for a moment
     QTimer noticeShown_;                   // when the notice goes out of sight
     QTimer noticeKept_;                    // when it goes

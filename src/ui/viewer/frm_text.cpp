@@ -17,6 +17,27 @@ bool FrmText::isReading() const
 
 void FrmText::Form_Load()
 {
+    offerMainWindow();
+    showDocument();
+}
+
+void FrmText::offerMainWindow()
+{
+    // A viewer left open after the main window has closed would have no
+    // way back to the program's menus: it brings the main window back,
+    // built and loaded afresh as every show of a window that is not loaded
+    // is. While the main window is open the same command brings it to the
+    // front, as showing a loaded window does: a command that went grey, or
+    // did nothing, would leave the user looking for a window that is
+    // merely hidden behind others.
+    Form* main = Form::mainWindow();
+    if (!main)
+        return;
+    control("txtText").addCommand("Show the &Main Window", "Ctrl+M", [main] { main->show(); });
+}
+
+void FrmText::showDocument()
+{
     setCaption("Orvanta - " + gsTextTitle);
     shownFile_ = gsTextFile;
     shownTitle_ = gsTextTitle;
@@ -60,7 +81,7 @@ void FrmText::reloadDocument()
 {
     // What a fresh Load shows, in the window as it stands.
     if (isLoaded())
-        Form_Load();
+        showDocument();
 }
 
 FrmText& frmText()

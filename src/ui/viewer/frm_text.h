@@ -33,6 +33,8 @@ private:
     void Form_Load() override;
     void Form_Resize() override;
     void Form_Unload() override;
+    void offerMainWindow();
+    void showDocument();
 
     QByteArray shownFile_;
     QByteArray shownTitle_;

@@ -8,11 +8,14 @@
 #include "ui/viewer/document_read.h"
 #include "ui/viewer/frm_text.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -113,7 +116,9 @@ private slots:
     void anotherDocumentShowsInTheOneViewer();
     void sameDocumentOnlyComesToTheFront();
     void closingAndChoosingAgainLoadsAfresh();
-    void viewerClosesWithTheMainWindow();
+    void viewerOutlivesTheMainWindow();
+    void viewerShowsTheMainWindow_data();
+    void viewerShowsTheMainWindow();
 
     void showsBytesAsWindows1252_data();
     void showsBytesAsWindows1252();
@@ -242,18 +247,95 @@ void TextViewerTest::closingAndChoosingAgainLoadsAfresh()
     QCOMPARE(shownLines().value(0), QStringLiteral("The second readme."));
 }
 
-void TextViewerTest::viewerClosesWithTheMainWindow()
+void TextViewerTest::viewerOutlivesTheMainWindow()
 {
     frmMain().show();
     choose("mnu_readmeorv");
-    QVERIFY(frmText().isLoaded());
-    // The main window's close ends the program as a whole: the viewer has
-    // no way back to it.
     QVERIFY(testing::windowOf("frmMain")->close());
 
     QVERIFY(!frmMain().isLoaded());
-    QVERIFY(!frmText().isLoaded());
-    QVERIFY(Form::loadedForms().empty());
+    QVERIFY(frmText().isLoaded());
+    QVERIFY(testing::windowOf("frmText"));
+}
+
+void TextViewerTest::viewerShowsTheMainWindow_data()
+{
+    QTest::addColumn<bool>("mainWindowClosed");
+    QTest::addColumn<bool>("fromTheMenu");
+    QTest::newRow("closed, Ctrl+M builds it afresh") << true << false;
+    QTest::newRow("closed, the context menu builds it afresh") << true << true;
+    QTest::newRow("open, Ctrl+M brings it to the front") << false << false;
+    QTest::newRow("open, the context menu brings it to the front") << false << true;
+}
+
+void TextViewerTest::viewerShowsTheMainWindow()
+{
+    QFETCH(bool, mainWindowClosed);
+    QFETCH(bool, fromTheMenu);
+    frmMain().show();
+    choose("mnu_readmeorv");
+    // A section other than the one a fresh main window opens on.
+    frmMain().DoPlanning();
+    const QPointer<QWidget> main = testing::windowOf("frmMain");
+    QVERIFY(main);
+    if (mainWindowClosed) {
+        QVERIFY(main->close());
+        QVERIFY(!frmMain().isLoaded());
+    }
+    QWidget* viewer = testing::windowOf("frmText");
+    QVERIFY(viewer);
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+
+    if (fromTheMenu) {
+        // The entry is chosen from the box's context menu as a user would.
+        QString listed;
+        QKeySequence shortcut;
+        QStringList spoken;
+        QTimer::singleShot(0, viewer, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(menu))
+                for (int i = 0; i < read->childCount(); ++i)
+                    spoken.append(read->child(i)->text(QAccessible::Name));
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QStringLiteral("Show the &Main Window")) {
+                    listed = action->text();
+                    shortcut = action->shortcut();
+                    menu->setActiveAction(action);
+                }
+            }
+            QTest::keyClick(menu, listed.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), textBox()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(textBox(), &event);
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(shortcut, QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY2(spoken.contains(QStringLiteral("Show the Main Window")), qPrintable(spoken.join(u'|')));
+    } else {
+        QTest::keyClick(textBox(), Qt::Key_M, Qt::ControlModifier);
+    }
+
+    QVERIFY(frmMain().isLoaded());
+    QVERIFY(frmText().isLoaded());
+    QWidget* shown = testing::windowOf("frmMain");
+    QVERIFY(shown);
+    QTRY_COMPARE(QApplication::activeWindow(), shown);
+    int mainWindows = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        mainWindows += window->objectName() == QStringLiteral("frmMain") && window->isVisible();
+    QCOMPARE(mainWindows, 1);
+    if (mainWindowClosed) {
+        // Loaded afresh: a new window, on the section Load shows.
+        QVERIFY(shown != main);
+        QVERIFY(frmMain().control("picMain").visible());
+        QVERIFY(!frmMain().control("picMainPlanning").visible());
+    } else {
+        // Only brought to the front: the same window, as it was left.
+        QCOMPARE(shown, main.data());
+        QVERIFY(frmMain().control("picMainPlanning").visible());
+    }
 }
 
 void TextViewerTest::showsBytesAsWindows1252_data()
