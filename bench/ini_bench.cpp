@@ -6,44 +6,17 @@
 // multiple of the file's size; the reader promises at most 4.
 #include "cd/ini_file.h"
 
+#include "peak_memory.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QStringEncoder>
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <malloc.h>
-#include <string>
-
 namespace {
 
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return 0;
-}
-
-// Peak memory added by one piece of work: the high-water mark is reset to
-// the present use before it starts.
-class PeakMemory {
-public:
-    PeakMemory()
-    {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        before_ = statusKilobytes("VmRSS");
-    }
-    double addedBytes() const { return double(statusKilobytes("VmHWM") - before_) * 1024.0; }
-
-private:
-    long before_ = 0;
-};
+using bench::PeakMemory;
 
 enum class Kind {
     Ansi,

@@ -16,6 +16,7 @@
 #include "ui/viewer/frm_text.h"
 
 #include "painted_areas.h"
+#include "peak_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,15 +30,14 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 
 namespace {
+
+using bench::PeakMemory;
 
 struct Document {
     const char* name;
@@ -107,33 +107,6 @@ void writeDocument(const Document& document)
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         qFatal("cannot write the benchmark documents");
 }
-
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return 0;
-}
-
-// Peak memory added by one piece of work: the high-water mark is reset to
-// the present use before it starts.
-class PeakMemory {
-public:
-    PeakMemory()
-    {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        before_ = statusKilobytes("VmRSS");
-    }
-    double addedBytes() const { return double(statusKilobytes("VmHWM") - before_) * 1024.0; }
-
-private:
-    long before_ = 0;
-};
 
 // The first paint: the window is exposed, then painted through.
 void paintShownWindows()
