@@ -5,6 +5,7 @@
 // tested in drive_keeper_test and, with polkit's real answer, in
 // password_path_test.)
 
+#include "diskwriter/process_ended.h"
 #include "diskwriter/writer_linger.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
@@ -23,18 +24,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Whether `pid`, not this process's child, has ended: gone, or a zombie
-// that whoever reaps orphans has not reaped yet.
-bool gone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype name = text.lastIndexOf(')');
-    return name < 0 || text.mid(name + 2, 1) == "Z";
-}
 
 // Ends `pid` and waits for it, unless it has ended already.
 void endProcess(pid_t pid)
@@ -96,7 +85,7 @@ void WriterLingerTest::startedProcessEndsWithTheRunsStatus()
     QCOMPARE(::waitpid(started, &how, 0), started);
     QVERIFY(WIFEXITED(how));
     QCOMPARE(WEXITSTATUS(how), 7);
-    QTRY_VERIFY_WITH_TIMEOUT(gone(run), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(processHasEnded(run), 5000);
     QVERIFY(QDir(box.path(QStringLiteral("locks"))).entryList(QDir::System | QDir::Files).isEmpty());
 }
 
@@ -153,10 +142,10 @@ void WriterLingerTest::killedStartedProcessTakesTheRunWithIt()
             ::kill(run, SIGKILL);
     });
     QVERIFY(told);
-    QVERIFY(!gone(run));
+    QVERIFY(!processHasEnded(run));
     QCOMPARE(::kill(started, SIGKILL), 0);
     QCOMPARE(::waitpid(started, nullptr, 0), started);
-    QTRY_VERIFY_WITH_TIMEOUT(gone(run), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(processHasEnded(run), 2000);
 }
 
 QTEST_GUILESS_MAIN(WriterLingerTest)

@@ -1,6 +1,7 @@
 #include "diskwriter/terminal/text_agent.h"
 
-#include <QFile>
+#include "diskwriter/process_ended.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -69,21 +70,6 @@ TextAuthenticationAgent::TextAuthenticationAgent(bool fallback) : agent_(std::ma
     pid_ = running_ ? agent_->processId() : 0;
 }
 
-namespace {
-
-// Gone, or ended and not reaped yet.
-bool hasEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype name = text.lastIndexOf(')');
-    return name < 0 || text.mid(name + 2, 1) == "Z";
-}
-
-} // namespace
-
 bool TextAuthenticationAgent::questionClosed() const
 {
     if (pid_ <= 0)
@@ -91,7 +77,7 @@ bool TextAuthenticationAgent::questionClosed() const
     // polkit hears of the agent's end when its connection closes, which
     // may come a moment before the process has ended.
     for (int step = 0; step < 50; ++step) {
-        if (hasEnded(pid_))
+        if (processHasEnded(pid_))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
