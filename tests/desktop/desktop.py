@@ -409,6 +409,18 @@ class Desktop:
         button = find_accessible(app, "Create Diskettes", "push button")
         wait_for("the Install section", lambda: showing(button))
 
+    def open_write_dialog(self, app, main):
+        """From the main window to the write dialog of Disk #0 by keys
+        alone: the Install section, Alt+D, then Enter on Disk #0 in the
+        selection dialog; gives the write dialog's window."""
+        self.activate(main)
+        self.show_install_section(app)
+        self.keys("alt+d")
+        self.window_titled("Orvanta - Create installation diskettes")
+        wait_for("the focus on Disk #0", lambda: focus_name(app) == "Disk #0")
+        self.keys("Return")
+        return self.window_titled("Orvanta - Create diskette: Disk #0")
+
     def minimise(self, window):
         self.run("xdotool", "windowminimize", "--sync", window.wid)
 

@@ -17,15 +17,8 @@ def test(build_dir, source_dir):
         companion = session.start_companion(cd)
         app = d.accessible_app(companion.pid)
         main = session.window_titled("Orvanta")
-        session.activate(main)
 
-        session.show_install_section(app)
-
-        session.keys("alt+d")
-        session.window_titled("Orvanta - Create installation diskettes")
-        d.wait_for("the focus on Disk #0", lambda: d.focus_name(app) == "Disk #0")
-        session.keys("Return")
-        write_dialog = session.window_titled("Orvanta - Create diskette: Disk #0")
+        write_dialog = session.open_write_dialog(app, main)
         d.check("_NET_WM_STATE_MODAL" in session.net_wm_state(write_dialog),
                 "the write dialog is not modal to the window manager: %r" % session.net_wm_state(write_dialog))
         d.wait_for("the focus on Continue", lambda: d.focus_name(app) == "Continue")

@@ -31,13 +31,7 @@ def open_cd(session, name):
 def continue_refused(session, companion, cd):
     app = d.accessible_app(companion.pid)
     main = session.window_titled("Orvanta")
-    session.activate(main)
-    session.show_install_section(app)
-    session.keys("alt+d")
-    session.window_titled("Orvanta - Create installation diskettes")
-    d.wait_for("the focus on Disk #0", lambda: d.focus_name(app) == "Disk #0")
-    session.keys("Return")
-    session.window_titled("Orvanta - Create diskette: Disk #0")
+    session.open_write_dialog(app, main)
     d.wait_for("the focus on Continue", lambda: d.focus_name(app) == "Continue")
     session.keys("Return")
 
