@@ -139,21 +139,37 @@ QDBusMessage checkAuthorizationCall(const QString& action, quint64 startTime)
     return call;
 }
 
-// Whether polkit would accept a password for the action (is_challenge);
-// nothing for no answer, an error, or a reply of any other type.
-std::optional<bool> challengeOf(const Waited& waited)
+// polkit's answer to CheckAuthorization: (is_authorized, is_challenge,
+// details).
+struct AuthorizationResult {
+    bool authorized = false;
+    bool challenge = false;
+    QMap<QString, QString> details;
+};
+
+// The answer in a reply; nothing for no answer, an error, or a reply of
+// any other type.
+std::optional<AuthorizationResult> authorizationResultOf(const Waited& waited)
 {
     if (!waited.reply || waited.reply->type() != QDBusMessage::ReplyMessage
         || waited.reply->signature() != QLatin1String("(bba{ss})"))
         return std::nullopt;
-    const QDBusArgument result = waited.reply->arguments().constFirst().value<QDBusArgument>();
-    bool authorized = false;
-    bool challenge = false;
-    QMap<QString, QString> details;
-    result.beginStructure();
-    result >> authorized >> challenge >> details;
-    result.endStructure();
-    return challenge;
+    const QDBusArgument argument = waited.reply->arguments().constFirst().value<QDBusArgument>();
+    AuthorizationResult result;
+    argument.beginStructure();
+    argument >> result.authorized >> result.challenge >> result.details;
+    argument.endStructure();
+    return result;
+}
+
+// Whether polkit would accept a password for the action (is_challenge);
+// nothing where its reply does not say.
+std::optional<bool> challengeOf(const Waited& waited)
+{
+    const std::optional<AuthorizationResult> result = authorizationResultOf(waited);
+    if (!result)
+        return std::nullopt;
+    return result->challenge;
 }
 
 // Whether polkit authorises the action for this process by an answer it
@@ -161,17 +177,9 @@ std::optional<bool> challengeOf(const Waited& waited)
 // authorisation.
 bool authorisedByKeptAnswer(const Waited& waited)
 {
-    if (!waited.reply || waited.reply->type() != QDBusMessage::ReplyMessage
-        || waited.reply->signature() != QLatin1String("(bba{ss})"))
-        return false;
-    const QDBusArgument result = waited.reply->arguments().constFirst().value<QDBusArgument>();
-    bool authorized = false;
-    bool challenge = false;
-    QMap<QString, QString> details;
-    result.beginStructure();
-    result >> authorized >> challenge >> details;
-    result.endStructure();
-    return authorized && !details.value(QStringLiteral("polkit.temporary_authorization_id")).isEmpty();
+    const std::optional<AuthorizationResult> result = authorizationResultOf(waited);
+    return result && result->authorized
+           && !result->details.value(QStringLiteral("polkit.temporary_authorization_id")).isEmpty();
 }
 
 // After a plain NotAuthorized: polkit answers a password not accepted and
