@@ -86,8 +86,7 @@ private:
 // A writer environment's makeIo: each FaultyTargetIo it makes pretends to
 // be the block device `device` of `size` bytes, and fails its opens with
 // `openError` (0: none).
-std::function<std::unique_ptr<TargetIo>()> pretendingBlockDevice(DeviceNumber device, qint64 size,
-                                                                  int openError = 0);
+std::function<std::unique_ptr<TargetIo>()> pretendingBlockDevice(DeviceNumber device, qint64 size, int openError = 0);
 
 // Holds a writing thread at its first write after the first sector until
 // the test opens it, so that the test can act while a write is under way.

@@ -91,7 +91,8 @@ void FailureMessagesTest::isWholeSentences_data()
     for (const int cleared : {0, -1, EIO})
         row(QStringLiteral("first sector cleared %1").arg(cleared), firstSectorCleared(cleared));
 
-    row(QStringLiteral("image not of diskette size"), imageNotOfDisketteSize(QStringLiteral("DISK1.DSK"), 1000).message);
+    row(QStringLiteral("image not of diskette size"),
+        imageNotOfDisketteSize(QStringLiteral("DISK1.DSK"), 1000).message);
     row(QStringLiteral("not a diskette"), notADiskette(drive).message);
     row(QStringLiteral("larger than a diskette"), largerThanADiskette(drive, 1 << 30).message);
     row(QStringLiteral("mounted"), mountedDiskette(drive, "/media/floppy").message);
@@ -134,7 +135,8 @@ void FailureMessagesTest::isWholeSentences_data()
     row(QStringLiteral("verifying"), stage_messages::verifying(asked));
     row(QStringLiteral("cancelling"), stage_messages::cancelling());
 
-    row(QStringLiteral("lock refused"), lockRefused(asked, QStringLiteral("its lock file cannot be made (Permission denied)")).message);
+    row(QStringLiteral("lock refused"),
+        lockRefused(asked, QStringLiteral("its lock file cannot be made (Permission denied)")).message);
     row(QStringLiteral("record refused"), recordRefused(asked, QStringLiteral("its record file is damaged")).message);
     row(QStringLiteral("removed while writing, request"), removedWhileWriting(asked).message);
     row(QStringLiteral("cancelled before start"), cancelledBeforeStart().message);
