@@ -27,7 +27,8 @@
 // write to that folder elsewhere could change what the program runs.
 bool mayBeInstallationCd(const MountEntry& entry);
 
-// Whether a folder's root holds the CD's settings file; tests give a fake.
+// Whether a folder's root holds the CD's settings file; the caller says how
+// that is checked.
 // It is called on threads of its own, one per candidate, at the same time,
 // and must own what it uses: a thread that did not answer in time returns
 // from it after the search has.

@@ -49,7 +49,8 @@ struct MountEntry {
 QList<MountEntry> parseMountInfo(const QByteArray& text);
 
 // The mount table of this process; nothing when it cannot be read.
-// `path` is for tests.
+// `path` names another table of the same format (another process's
+// /proc/PID/mountinfo, or a saved copy).
 std::optional<QList<MountEntry>> readMountInfo(const QByteArray& path = "/proc/self/mountinfo");
 
 // A path field of the mount table with its octal escapes decoded; any other

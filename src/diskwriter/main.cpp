@@ -126,7 +126,8 @@ int runInWindow(char* program, const CommandLine& commandLine)
     int toolkitArgc = 1;
     char* toolkitArgv[] = {program, nullptr};
     ToolkitSession toolkit(toolkitArgc, toolkitArgv);
-    // The companion's tests run the writer on the offscreen platform.
+    // A script may run the window with no display (QT_QPA_PLATFORM=offscreen),
+    // where Qt warns at every raise and resize.
     dropOffscreenNotices();
     installWriterWindowAccessibility();
     std::unique_ptr<TextAuthenticationAgent> agent;
@@ -138,7 +139,8 @@ int runInWindow(char* program, const CommandLine& commandLine)
         printToTerminal(result.succeeded() ? stdout : stderr, QStringLiteral("diskwriter: ") + result.message,
                         LineBreaks::Kept);
     });
-    // Announced for scripts and tests, which see no window.
+    // Announced on standard error as well, for whoever started the writer
+    // and sees no window (a script, a window on the offscreen platform).
     QObject::connect(&writing, &WriteSession::stageChanged, [&writing](WriteSession::Stage stage) {
         if (stage != WriteSession::Stage::WaitingForDrive && stage != WriteSession::Stage::Authorising)
             return;
@@ -175,8 +177,9 @@ int main(int argc, char** argv)
         printToTerminal(stdout, commandLine.error, LineBreaks::Kept);
         return 0;
     }
-    // The same as --close-when-done, for a test that starts the writer
-    // through the companion, which passes no options.
+    // The same as --close-when-done, for whoever starts the writer through
+    // the companion, which passes no options: set in the companion's
+    // environment, each writer's window closes when its run ends.
     if (qEnvironmentVariableIntValue("DISKWRITER_CLOSE_WHEN_DONE") != 0)
         commandLine.closeWhenDone = true;
 

@@ -4,6 +4,20 @@
 
 #include <cerrno>
 
+std::function<std::unique_ptr<TargetIo>()> pretendingBlockDevice(DeviceNumber device, qint64 size, int openError)
+{
+    return [device, size, openError] {
+        auto io = std::make_unique<FaultyTargetIo>();
+        TargetInfo info;
+        info.kind = TargetKind::BlockDevice;
+        info.size = size;
+        info.device = device;
+        io->pretend = info;
+        io->openError = openError;
+        return io;
+    };
+}
+
 TargetInfo FaultyTargetIo::inspect(const QByteArray& path)
 {
     record(Operation::Inspect);

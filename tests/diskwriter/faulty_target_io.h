@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -81,6 +82,11 @@ private:
     mutable QMutex mutex_;
     std::vector<Operation> operations_;
 };
+
+// A writer environment's makeIo: each FaultyTargetIo it makes pretends to
+// be the block device `device` of `size` bytes, and fails its opens with
+// `openError` (0: none).
+std::function<std::unique_ptr<TargetIo>()> pretendingBlockDevice(DeviceNumber device, qint64 size, int openError = 0);
 
 // Holds a writing thread at its first write after the first sector until
 // the test opens it, so that the test can act while a write is under way.

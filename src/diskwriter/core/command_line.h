@@ -14,8 +14,9 @@
 // part of the image name, joined again with one space.
 //
 // `--close-when-done` closes the window as soon as the run ends, whatever
-// its result; it is meant for tests and scripts, and the companion never
-// passes it. `--overwrite` writes over the diskette that a writer just
+// its result; it is meant for scripts, and the companion never passes it
+// (DISKWRITER_CLOSE_WHEN_DONE=1 in the companion's environment does the
+// same for the writers it starts). `--overwrite` writes over the diskette that a writer just
 // wrote for another image to the same drive, where the writer would
 // otherwise ask for it to be swapped, or refuse without anyone to ask
 // (see drive_record.h). `--no-window` writes in the terminal, with the

@@ -7,7 +7,8 @@
 #include <QByteArrayList>
 #include <QString>
 
-// Where the system's devices are listed; tests point these at fake folders.
+// Where the system's devices are listed; each may point at another folder
+// of the same layout.
 struct DeviceSources {
     QByteArray devRoot = "/dev";            // device nodes
     QByteArray sysBlockRoot = "/sys/block"; // one folder per whole disk

@@ -8,7 +8,7 @@
 #include <optional>
 
 // Where the kernel tells what is mounted and which partitions a disk has;
-// tests point these at fake files.
+// each may point at another file of the same format.
 struct MountSources {
     QByteArray mountInfo = "/proc/self/mountinfo";
     QByteArray sysRoot = "/sys"; // holds dev/block/MAJOR:MINOR

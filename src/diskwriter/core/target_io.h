@@ -10,8 +10,8 @@
 #include <optional>
 
 // The writer's only way to the diskette: everything it does to the target
-// goes through this interface, so that tests can stand in for a device and
-// inject the faults a real drive has. Errors are errno values (0: none).
+// goes through this interface, so that the device node, the disk service's
+// descriptor or any other stand-in for a drive are used alike. Errors are errno values (0: none).
 
 enum class TargetKind {
     Missing,     // nothing of that name

@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-// Everything the writer takes from the system, in one place, so that tests
-// can replace each part: the settings file, the device lists, the mount
+// Everything the writer takes from the system, in one place, so that each
+// part can be replaced by another of its kind: the settings file, the device lists, the mount
 // table, the lock folder, the I/O seam and the disk service.
 struct WriterEnvironment {
     QByteArray settingsFile = "diskwriter.ini"; // found the way CD paths are

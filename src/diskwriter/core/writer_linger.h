@@ -8,7 +8,7 @@
 
 // The writer that may stay on as its drive's keeper (drive_keeper.h) must
 // be the very process that polkit asked for, while whoever started it
-// (a script, a test, the companion) wants its exit status when the run
+// (a script, the companion) wants its exit status when the run
 // ends. So the writer splits in two before anything else starts: the
 // process that was started only waits for the status of the run and ends
 // with it, passing on the signals meant for the writer; the other does

@@ -58,7 +58,8 @@ constexpr StageLook stageLooks[] = {
     {Stage::Finished,        Bar::Result,  Focus::Close,       true},
 };
 
-// A button for each choice, in this order, named for tests and scripts.
+// A button for each choice, in this order, named for scripts and
+// accessibility tools.
 struct ChoiceButton {
     Choice choice;
     const char* name;

@@ -71,7 +71,8 @@ public:
     static void unloadAll();
 
     // Called after a window has been shown (for modal windows, before the
-    // call waits). Tests use it to act inside a modal window.
+    // call waits): whoever drives the windows from outside acts inside a modal
+    // window through it.
     using ShowObserver = std::function<void(Form&)>;
     static void setShowObserver(ShowObserver observer);
 

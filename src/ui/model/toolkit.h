@@ -8,8 +8,8 @@
 #include <memory>
 
 // What the control model asks of the toolkit that shows its windows. The
-// adapter implements it; start-up, and every test program, installs one
-// before the first window is shown, so that the model and the window
+// adapter implements it; every program that shows the windows installs
+// one at start-up, before the first window is shown, so that the model and the window
 // classes never depend on a toolkit themselves.
 
 // An event loop that runs while a modal window is open.

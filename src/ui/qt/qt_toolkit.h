@@ -6,8 +6,8 @@
 // the desktop's default applications and warnings.
 class QtToolkit final : public Toolkit {
 public:
-    // What has to happen before the QApplication is made, in the program
-    // and in its tests alike: whole-number scaling only, so that a picture
+    // What has to happen before the QApplication is made, in every program
+    // that shows the windows: whole-number scaling only, so that a picture
     // shows at its own pixel size at 96 and at 120 dpi.
     static void prepare();
 

@@ -7,8 +7,9 @@
 // Qt for a program that shows the windows, for as long as it lives: the
 // toolkit prepared before the application is made, the standard look
 // applied, the accessibility of the windows and the document view
-// installed, and the Qt toolkit installed for the control model. The
-// program, its tests, benchmarks and tools all start this way, so that
+// installed, and the Qt toolkit installed for the control model. Every
+// program that shows the windows, benchmarks and tools included, starts
+// this way, so that
 // geometry and fonts are everywhere the program's own.
 class ToolkitSession {
 public:

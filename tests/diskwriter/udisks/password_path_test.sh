@@ -332,6 +332,18 @@ exit_is() {
     [ "$exit_code" = "$1" ]
 }
 
+# The run was not allowed and says why. Its own text agent (in a terminal)
+# tells it how the question ended, `$1`; where another's agent asked, the
+# writer cannot tell, and claims nothing.
+check_not_allowed() {
+    check "the writer was not allowed (exit 13)" exit_is 13
+    if [ "$front_end" = terminal ]; then
+        check "the message says that $1" output_has "$1"
+    else
+        check "the message says that no password was accepted" output_has "no password that the system accepts"
+    fi
+}
+
 asked() {
     [ "$agent_asked" = yes ] && pane_text | grep -q "Authenticating as: $admin_user"
 }
@@ -464,14 +476,8 @@ for front_end in window terminal; do
     answer_case $front_end "not-$admin_password" Enter
     check "the agent asked for the administrator's password" asked
     check "polkit refused the password" agent_says "==== AUTHENTICATION FAILED ===="
-    check "the writer was not allowed (exit 13)" exit_is 13
-    if [ "$front_end" = terminal ]; then
-        # Its own agent is still there: a password was given.
-        check "the message says that the password was not accepted" output_has "the password was not accepted"
-    else
-        # Another's agent asked: the writer cannot tell, and claims nothing.
-        check "the message says that no password was accepted" output_has "no password that the system accepts"
-    fi
+    # Its own agent is still there: a password was given.
+    check_not_allowed "the password was not accepted"
     check "the message asks for a new try" output_has "Start the writer again"
     check "the floppy is untouched" floppy_holds "$before"
 
@@ -483,12 +489,7 @@ for front_end in window terminal; do
     say "--- in a $front_end: the password question ended at once without an answer (Ctrl-D)"
     answer_case $front_end "" C-d at-once
     check "the agent asked for the administrator's password" asked
-    check "the writer was not allowed (exit 13)" exit_is 13
-    if [ "$front_end" = terminal ]; then
-        check "the message says that no password was given" output_has "no password was given"
-    else
-        check "the message says that no password was accepted" output_has "no password that the system accepts"
-    fi
+    check_not_allowed "no password was given"
     check "the message does not say a password was wrong" eval '! output_has "the password was not accepted"'
     check "no notice of the writer shares the agent's prompt line" eval '! prompt_shared'
     check "the message asks for a new try" output_has "Start the writer again"

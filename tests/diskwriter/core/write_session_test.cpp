@@ -14,6 +14,7 @@
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"
+#include "session_test_terms.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -26,12 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr qint64 mb144 = 1474560;
-constexpr int timeout = 30000; // generous: sanitizer builds are slow
-
-using Stage = WriteSession::Stage;
-using Choice = WriteSession::Choice;
 
 // What a front end saw of a session, in order.
 struct Seen {
@@ -421,16 +416,7 @@ WriterEnvironment WriteSessionTest::mountedDrive(const std::shared_ptr<FakeDrive
     service->unmountAnswer = {ServiceAnswer::Done, {"/media/user/FLOPPY"}, {}};
     service->onUnmount = [mountInfo = box_->path(QStringLiteral("mountinfo"))] { writeFile(mountInfo, {}); };
     environment.driveService = service;
-    environment.makeIo = [openError] {
-        auto io = std::make_unique<FaultyTargetIo>();
-        TargetInfo device;
-        device.kind = TargetKind::BlockDevice;
-        device.size = mb144;
-        device.device = {8, 16};
-        io->pretend = device;
-        io->openError = openError;
-        return io;
-    };
+    environment.makeIo = pretendingBlockDevice({8, 16}, mb144, openError);
     return environment;
 }
 

@@ -185,15 +185,7 @@ void TerminalEscapesTest::serviceErrorIsShownHarmlessly()
         ServiceAnswer::Failed, {}, QStringLiteral("Error unmounting /dev/sdb: \x1b]0;PWNED\x07\x1b[2Jtarget is busy")};
     WriterEnvironment environment = box_->environment();
     environment.driveService = service;
-    environment.makeIo = [] {
-        auto io = std::make_unique<FaultyTargetIo>();
-        TargetInfo device;
-        device.kind = TargetKind::BlockDevice;
-        device.size = mb144;
-        device.device = {8, 16};
-        io->pretend = device;
-        return io;
-    };
+    environment.makeIo = pretendingBlockDevice({8, 16}, mb144);
     WriteSession session(parseCommandLine({box_->nativePath(QString()) + '/' + hostileName, "A:"}), environment);
 
     CapturedStandardError captured;

@@ -12,6 +12,7 @@
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"
+#include "session_test_terms.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
@@ -31,12 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr qint64 mb144 = 1474560;
-constexpr int timeout = 30000; // generous: sanitizer builds are slow
-
-using Stage = WriteSession::Stage;
-using Choice = WriteSession::Choice;
 
 // A raw peer of the keeper, as any process of the user can be one.
 class RawPeer {

@@ -165,6 +165,11 @@ private:
     // `wrapper` (strace and its options) where one is given.
     void start(QProcess& process, Stream stream, const QStringList& arguments, const QStringList& wrapper = {},
                bool display = false) const;
+    // Puts the fake text agent first on the PATH of the next start(), with
+    // the writer keeping its drive for `openerSeconds`; false where it
+    // cannot be installed. The agent writes its pid to agentPidFile().
+    bool installFakeAgent(const QString& openerSeconds);
+    QString agentPidFile() const { return box_->path(QStringLiteral("agent.pid")); }
 
     QString program_;
     std::unique_ptr<WriterSandbox> box_;
@@ -190,6 +195,19 @@ void WriterInTerminalTest::init()
     QVERIFY(QDir(box_->root()).mkdir(QStringLiteral("scratch")));
     QVERIFY(writeFile(box_->path(QStringLiteral("scratch/DRIVEA.IMG")), old_));
     QVERIFY(box_->writeSettings("A=scratch\\DRIVEA.IMG\n"));
+}
+
+bool WriterInTerminalTest::installFakeAgent(const QString& openerSeconds)
+{
+    const QString bin = box_->path(QStringLiteral("bin"));
+    const QString agent = bin + QStringLiteral("/pkttyagent");
+    if (!QDir().mkpath(bin) || !writeFile(agent, fakeAgent)
+        || !QFile::setPermissions(agent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    environment_ = {QStringLiteral("PATH=") + bin + QLatin1Char(':') + qEnvironmentVariable("PATH"),
+                    QStringLiteral("FAKE_AGENT_PID_FILE=") + agentPidFile(),
+                    QStringLiteral("DISKWRITER_OPENER_SECONDS=") + openerSeconds};
+    return true;
 }
 
 void WriterInTerminalTest::start(QProcess& process, Stream stream, const QStringList& arguments,
@@ -541,16 +559,8 @@ void WriterInTerminalTest::agentEndsWithTheWriter()
     QFETCH(bool, split);
     QFETCH(int, killed);
 
-    const QString bin = box_->path(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(bin));
-    QVERIFY(writeFile(bin + QStringLiteral("/pkttyagent"), fakeAgent));
-    QVERIFY(QFile::setPermissions(bin + QStringLiteral("/pkttyagent"),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString pidFile = box_->path(QStringLiteral("agent.pid"));
-    environment_ = {QStringLiteral("PATH=") + bin + QLatin1Char(':') + qEnvironmentVariable("PATH"),
-                    QStringLiteral("FAKE_AGENT_PID_FILE=") + pidFile,
-                    QStringLiteral("DISKWRITER_OPENER_SECONDS=")
-                        + (split ? QStringLiteral("60") : QStringLiteral("0"))};
+    QVERIFY(installFakeAgent(split ? QStringLiteral("60") : QStringLiteral("0")));
+    const QString pidFile = agentPidFile();
     // Another writer holds the drive: this one waits, with its agent.
     const QString target = box_->path(QStringLiteral("scratch/DRIVEA.IMG"));
     DriveLock holder(box_->nativePath(QStringLiteral("locks")), DriveLock::keyFor(QFile::encodeName(target)));
@@ -604,14 +614,8 @@ void WriterInTerminalTest::agentOnlyInTheTerminal()
     QFETCH(bool, window);
     QFETCH(bool, agent);
 
-    const QString bin = box_->path(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(bin));
-    QVERIFY(writeFile(bin + QStringLiteral("/pkttyagent"), fakeAgent));
-    QVERIFY(QFile::setPermissions(bin + QStringLiteral("/pkttyagent"),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString pidFile = box_->path(QStringLiteral("agent.pid"));
-    environment_ = {QStringLiteral("PATH=") + bin + QLatin1Char(':') + qEnvironmentVariable("PATH"),
-                    QStringLiteral("FAKE_AGENT_PID_FILE=") + pidFile, QStringLiteral("DISKWRITER_OPENER_SECONDS=0")};
+    QVERIFY(installFakeAgent(QStringLiteral("0")));
+    const QString pidFile = agentPidFile();
     QProcess process;
     start(process, Stream::Terminal,
           {window ? QStringLiteral("--close-when-done") : QStringLiteral("--no-window"),
