@@ -11,7 +11,9 @@ bool processHasEnded(qint64 pid)
         return true;
     // The state follows the command name, which is in parentheses and may
     // itself hold any character: look for it after the last ')'.
+    // Z: ended, not reaped yet; X: being taken away.
     const QByteArray text = stat.readAll();
     const qsizetype name = text.lastIndexOf(')');
-    return name < 0 || text.mid(name + 2, 1) == "Z";
+    const QByteArray state = name < 0 ? QByteArray() : text.mid(name + 2, 1);
+    return state.isEmpty() || state == "Z" || state == "X";
 }

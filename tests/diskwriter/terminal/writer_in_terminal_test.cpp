@@ -6,6 +6,7 @@
 
 #include "cd/file_descriptor.h"
 #include "diskwriter/drive_lock.h"
+#include "diskwriter/process_ended.h"
 #include "diskwriter/write_outcome.h"
 #include "diskwriter_fixture.h"
 #include "wayland_without_qt_plugin.h"
@@ -80,12 +81,7 @@ qint64 childOf(qint64 pid)
 // zombie) does not.
 bool runs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray fields = stat.readAll();
-    const qsizetype state = fields.lastIndexOf(')') + 2; // the name in brackets may hold anything
-    return state < fields.size() && fields.at(state) != 'Z' && fields.at(state) != 'X';
+    return pid > 0 && !processHasEnded(pid);
 }
 
 // The parent process of `pid`, from its /proc entry.
