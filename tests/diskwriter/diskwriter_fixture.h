@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diskwriter/writer_environment.h"
+#include "diskwriter/session/writer_environment.h"
 #include "test_files.h"
 
 #include <QByteArray>

@@ -6,8 +6,8 @@
 // write over the diskette just written for another image, unless told to
 // overwrite.
 
-#include "diskwriter/drive_lock.h"
-#include "diskwriter/write_outcome.h"
+#include "diskwriter/drives/drive_lock.h"
+#include "diskwriter/terms/write_outcome.h"
 #include "diskwriter_fixture.h"
 
 #include <QDir>

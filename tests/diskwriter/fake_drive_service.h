@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diskwriter/drive_service.h"
+#include "diskwriter/drives/drive_service.h"
 
 #include <QDateTime>
 #include <QMutex>

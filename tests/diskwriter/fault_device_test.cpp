@@ -12,9 +12,9 @@
 // Needs root (FUSE mounts, loop devices, device nodes), as CI runs it;
 // elsewhere the program says why it skips.
 
-#include "diskwriter/diskette_writer.h"
-#include "diskwriter/posix_target_io.h"
-#include "diskwriter/write_outcome.h"
+#include "diskwriter/engine/diskette_writer.h"
+#include "diskwriter/engine/posix_target_io.h"
+#include "diskwriter/terms/write_outcome.h"
 #include "fault_device/fault_device.h"
 #include "test_files.h"
 

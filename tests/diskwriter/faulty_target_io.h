@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diskwriter/drive_service.h"
-#include "diskwriter/posix_target_io.h"
+#include "diskwriter/drives/drive_service.h"
+#include "diskwriter/engine/posix_target_io.h"
 
 #include <QByteArray>
 #include <QMutex>

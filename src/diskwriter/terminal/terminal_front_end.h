@@ -2,7 +2,7 @@
 
 #include "diskwriter/terminal/interrupt_watch.h"
 #include "diskwriter/terminal/terminal_report.h"
-#include "diskwriter/write_session.h"
+#include "diskwriter/session/write_session.h"
 
 #include <QObject>
 

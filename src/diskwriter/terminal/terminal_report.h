@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diskwriter/diskette_writer.h"
+#include "diskwriter/engine/diskette_writer.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "diskwriter/terminal/text_agent.h"
 
-#include "diskwriter/process_ended.h"
+#include "diskwriter/terminal/process_ended.h"
 
 #include <QProcess>
 #include <QStringList>

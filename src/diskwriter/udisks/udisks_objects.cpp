@@ -1,6 +1,6 @@
 #include "diskwriter/udisks/udisks_objects.h"
 
-#include "diskwriter/diskette_capacity.h"
+#include "diskwriter/terms/diskette_capacity.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "diskwriter/command_line.h"
-#include "diskwriter/write_session.h"
-#include "diskwriter/writer_environment.h"
+#include "diskwriter/session/command_line.h"
+#include "diskwriter/session/write_session.h"
+#include "diskwriter/session/writer_environment.h"
 
 #include <QList>
 #include <QPair>

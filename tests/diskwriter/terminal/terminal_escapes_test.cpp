@@ -6,9 +6,9 @@
 // terminal's run, on a pipe and on a pseudo-terminal (script), and in the
 // window's, which prints its result line too.
 
-#include "diskwriter/command_line.h"
+#include "diskwriter/session/command_line.h"
 #include "diskwriter/terminal/terminal_front_end.h"
-#include "diskwriter/write_session.h"
+#include "diskwriter/session/write_session.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"

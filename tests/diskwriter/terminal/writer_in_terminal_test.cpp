@@ -5,9 +5,9 @@
 // the toolkit's platform plugins: none is loaded.
 
 #include "cd/file_descriptor.h"
-#include "diskwriter/drive_lock.h"
-#include "diskwriter/process_ended.h"
-#include "diskwriter/write_outcome.h"
+#include "diskwriter/drives/drive_lock.h"
+#include "diskwriter/terminal/process_ended.h"
+#include "diskwriter/terms/write_outcome.h"
 #include "diskwriter_fixture.h"
 #include "wayland_without_qt_plugin.h"
 

@@ -7,9 +7,9 @@
 // of another type are never read; a service that does not answer keeps
 // neither a write session nor a waiting request from Cancel.
 
-#include "diskwriter/drive_map.h"
+#include "diskwriter/drives/drive_map.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
-#include "diskwriter/write_session.h"
+#include "diskwriter/session/write_session.h"
 #include "diskwriter_fixture.h"
 
 #include <QDBusConnectionInterface>

@@ -3,7 +3,7 @@
 // drive A: and verifies it, also for an image whose name goes beyond ASCII.
 // The writer's lock lies in the test's own folder and goes with the run;
 // its record of what it wrote stays there.
-#include "diskwriter/drive_lock.h"
+#include "diskwriter/drives/drive_lock.h"
 #include "state/shared_state.h"
 #include "test_files.h"
 #include "test_support.h"
