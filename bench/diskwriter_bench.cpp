@@ -4,9 +4,9 @@
 // current folder's); and the whole program, in the terminal and in its
 // window.
 
-#include "diskwriter/session/diskette_image.h"
 #include "diskwriter/engine/diskette_writer.h"
 #include "diskwriter/engine/posix_target_io.h"
+#include "diskwriter/session/diskette_image.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,19 +4,12 @@
 # folder. So `#include "ui/model/form.h"` resolves only in targets that link
 # the control model, and a lower layer cannot include a higher one.
 
-# orvwin_export_folder(TARGET FOLDER [AS PREFIX]) exports src/FOLDER to
-# TARGET and to everything that links it, as "FOLDER/name.h", or as
-# "PREFIX/name.h" where the folder's headers are included by another name
-# (the writer's core, src/diskwriter/core, is "diskwriter/": its sibling
-# folders are layers of their own and stay out of its root).
+# orvwin_export_folder(TARGET FOLDER) exports src/FOLDER to TARGET and to
+# everything that links it, as "FOLDER/name.h": the path of the file under
+# src/.
 function(orvwin_export_folder target folder)
-    cmake_parse_arguments(ARG "" "AS" "" ${ARGN})
-    set(prefix ${folder})
-    if(ARG_AS)
-        set(prefix ${ARG_AS})
-    endif()
     set(root ${PROJECT_BINARY_DIR}/include-roots/${target})
-    set(link ${root}/${prefix})
+    set(link ${root}/${folder})
     set(source ${PROJECT_SOURCE_DIR}/src/${folder})
     get_filename_component(parent ${link} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})

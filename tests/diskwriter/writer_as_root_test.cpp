@@ -9,13 +9,13 @@
 //
 // Run as root (as CI does); elsewhere the program says why it skips.
 
-#include "diskwriter/engine/diskette_writer.h"
 #include "diskwriter/drives/drive_lock.h"
 #include "diskwriter/drives/drive_record_file.h"
 #include "diskwriter/drives/lock_folder.h"
+#include "diskwriter/engine/diskette_writer.h"
 #include "diskwriter/engine/service_target_io.h"
-#include "diskwriter/terms/write_outcome.h"
 #include "diskwriter/session/write_session.h"
+#include "diskwriter/terms/write_outcome.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 

@@ -5,8 +5,8 @@
 #include "cd/kernel_file.h"
 #include "cd/native_files.h"
 #include "diskwriter/drives/block_capacity.h"
-#include "diskwriter/terms/drive_name.h"
 #include "diskwriter/terms/diskette_capacity.h"
+#include "diskwriter/terms/drive_name.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #include "diskwriter/engine/diskette_writer.h"
 
 #include "diskwriter/drives/block_capacity.h"
-#include "diskwriter/terms/diskette_capacity.h"
 #include "diskwriter/messages/failure_messages.h"
+#include "diskwriter/terms/diskette_capacity.h"
 
 #include <QFileInfo>
 

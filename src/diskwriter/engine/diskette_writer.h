@@ -1,9 +1,9 @@
 #pragma once
 
-#include "diskwriter/terms/drive_record.h"
 #include "diskwriter/drives/drive_service.h"
 #include "diskwriter/drives/mount_table.h"
 #include "diskwriter/engine/target_io.h"
+#include "diskwriter/terms/drive_record.h"
 #include "diskwriter/terms/write_outcome.h"
 #include "diskwriter/terms/write_request.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "diskwriter/drives/drive_service.h"
-#include "diskwriter/terms/kept_drive.h"
 #include "diskwriter/engine/posix_target_io.h"
+#include "diskwriter/terms/kept_drive.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "diskwriter/keeper/drive_keeper.h"
 
 #include "cd/native_files.h"
-#include "diskwriter/terms/diskette_capacity.h"
 #include "diskwriter/drives/drive_lock.h"
 #include "diskwriter/messages/failure_messages.h"
 #include "diskwriter/session/write_session.h"
+#include "diskwriter/terms/diskette_capacity.h"
 
 #include <QDataStream>
 #include <QFutureWatcher>
@@ -116,7 +116,6 @@ Verdict verdictFor(DriveService& service, const KeptDrive& drive)
 }
 
 } // namespace
-
 
 // One peer of the keeper: its request, the check, and the session that
 // writes for it.

@@ -3,8 +3,8 @@
 #include "cd/file_descriptor.h"
 #include "diskwriter/drives/drive_service.h"
 #include "diskwriter/handover/keeper_wire.h"
-#include "diskwriter/terms/kept_drive.h"
 #include "diskwriter/session/writer_environment.h"
+#include "diskwriter/terms/kept_drive.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -37,7 +37,6 @@
 // still keeps its answer for it (DriveService::keptAuthorisation): another
 // disk on the same device number, or an answer forgotten, is declined, and
 // the later writer asks for itself.
-
 
 class QLocalSocket;
 class QSocketNotifier;

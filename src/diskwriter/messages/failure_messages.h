@@ -1,10 +1,10 @@
 #pragma once
 
-#include "diskwriter/terms/write_request.h"
 #include "diskwriter/terms/drive_record.h"
 #include "diskwriter/terms/service_answer.h"
 #include "diskwriter/terms/target_info.h"
 #include "diskwriter/terms/write_outcome.h"
+#include "diskwriter/terms/write_request.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -43,4 +43,3 @@ CommandLine parseCommandLine(const QByteArrayList& arguments);
 
 // One paragraph on how to call the writer, for --help and usage errors.
 QString usageText();
-

@@ -3,9 +3,9 @@
 #include "cd/cd_path.h"
 #include "cd/native_files.h"
 #include "cd/raw_file.h"
+#include "diskwriter/messages/failure_messages.h"
 #include "diskwriter/session/argument_text.h"
 #include "diskwriter/terms/diskette_capacity.h"
-#include "diskwriter/messages/failure_messages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "diskwriter/engine/diskette_writer.h"
 #include "diskwriter/drives/drive_service.h"
 #include "diskwriter/drives/mount_table.h"
+#include "diskwriter/engine/diskette_writer.h"
 #include "diskwriter/engine/target_io.h"
 #include "diskwriter/terms/write_outcome.h"
 

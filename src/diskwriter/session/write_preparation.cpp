@@ -1,9 +1,9 @@
 #include "diskwriter/session/write_preparation.h"
 
-#include "diskwriter/session/diskette_image.h"
 #include "diskwriter/drives/drive_lock.h"
 #include "diskwriter/drives/drive_map.h"
 #include "diskwriter/drives/drive_settings.h"
+#include "diskwriter/session/diskette_image.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "diskwriter/session/command_line.h"
 #include "diskwriter/engine/diskette_writer.h"
-#include "diskwriter/terms/write_outcome.h"
+#include "diskwriter/session/command_line.h"
 #include "diskwriter/session/writer_environment.h"
+#include "diskwriter/terms/write_outcome.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "diskwriter/session/write_session.h"
 
-#include "diskwriter/session/diskette_image.h"
-#include "diskwriter/handover/keeper_link.h"
 #include "diskwriter/drives/drive_lock.h"
 #include "diskwriter/drives/drive_record_file.h"
+#include "diskwriter/handover/keeper_link.h"
 #include "diskwriter/messages/failure_messages.h"
+#include "diskwriter/session/diskette_image.h"
 #include "diskwriter/session/write_job.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "diskwriter/session/command_line.h"
 #include "diskwriter/engine/diskette_writer.h"
 #include "diskwriter/messages/failure_messages.h"
-#include "diskwriter/terms/write_outcome.h"
+#include "diskwriter/session/command_line.h"
 #include "diskwriter/session/write_preparation.h"
 #include "diskwriter/session/writer_environment.h"
+#include "diskwriter/terms/write_outcome.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "diskwriter/session/writer_environment.h"
 
-#include "diskwriter/handover/keeper_wire.h"
 #include "diskwriter/drives/drive_lock.h"
 #include "diskwriter/engine/posix_target_io.h"
 #include "diskwriter/engine/service_target_io.h"
+#include "diskwriter/handover/keeper_wire.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,9 +2,9 @@
 
 #include "diskwriter/drives/drive_map.h"
 #include "diskwriter/drives/drive_service.h"
-#include "diskwriter/terms/kept_drive.h"
 #include "diskwriter/drives/mount_table.h"
 #include "diskwriter/engine/target_io.h"
+#include "diskwriter/terms/kept_drive.h"
 
 #include <QByteArray>
 #include <QDateTime>

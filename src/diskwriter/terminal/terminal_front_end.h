@@ -1,8 +1,8 @@
 #pragma once
 
+#include "diskwriter/session/write_session.h"
 #include "diskwriter/terminal/interrupt_watch.h"
 #include "diskwriter/terminal/terminal_report.h"
-#include "diskwriter/session/write_session.h"
 
 #include <QObject>
 

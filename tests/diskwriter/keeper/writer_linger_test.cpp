@@ -5,8 +5,8 @@
 // tested in drive_keeper_test and, with polkit's real answer, in
 // password_path_test.)
 
-#include "diskwriter/terminal/process_ended.h"
 #include "diskwriter/keeper/writer_linger.h"
+#include "diskwriter/terminal/process_ended.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 

@@ -7,8 +7,8 @@
 // window's, which prints its result line too.
 
 #include "diskwriter/session/command_line.h"
-#include "diskwriter/terminal/terminal_front_end.h"
 #include "diskwriter/session/write_session.h"
+#include "diskwriter/terminal/terminal_front_end.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"

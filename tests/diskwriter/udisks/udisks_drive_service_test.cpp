@@ -8,8 +8,8 @@
 // neither a write session nor a waiting request from Cancel.
 
 #include "diskwriter/drives/drive_map.h"
-#include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter/session/write_session.h"
+#include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter_fixture.h"
 
 #include <QDBusConnectionInterface>
