@@ -51,10 +51,7 @@ KeeperLink::~KeeperLink()
 
 void KeeperLink::ask(const KeeperRequest& request)
 {
-    socket_->write(frameOf(Frame::Request, [&](QDataStream& out) {
-        out << protocolVersion << request.devicePath << request.imageName << request.driveName << request.image
-            << request.overwrite << request.personToAsk << request.typedAnswers;
-    }));
+    socket_->write(frameOf(Frame::Request, [&](QDataStream& out) { writeRequest(out, request); }));
     // A keeper that does not answer counts as none.
     QTimer::singleShot(acceptTimeoutMilliseconds, this, [this] {
         if (!accepted_ && !ended_) {

@@ -33,6 +33,23 @@ QByteArray frameOf(Frame kind, const std::function<void(QDataStream&)>& fill)
     return frame + payload;
 }
 
+void writeRequest(QDataStream& out, const KeeperRequest& request)
+{
+    out << protocolVersion << request.devicePath << request.imageName << request.driveName << request.image
+        << request.overwrite << request.personToAsk << request.typedAnswers;
+}
+
+std::optional<KeeperRequest> readRequest(QDataStream& in)
+{
+    KeeperRequest request;
+    quint8 version = 0;
+    in >> version >> request.devicePath >> request.imageName >> request.driveName >> request.image >> request.overwrite
+        >> request.personToAsk >> request.typedAnswers;
+    if (in.status() != QDataStream::Ok || !in.atEnd() || version != protocolVersion)
+        return std::nullopt;
+    return request;
+}
+
 bool takeFrames(QByteArray& buffer, QList<QByteArray>& frames)
 {
     while (buffer.size() >= 4) {

@@ -55,6 +55,12 @@ constexpr quint32 frameLimit = quint32(diskette::largestCapacity) + 64 * 1024;
 // A frame of `kind`, its payload filled in by `fill`.
 QByteArray frameOf(Frame kind, const std::function<void(QDataStream&)>& fill = {});
 
+// A request's payload, after its frame's kind: both ends read it by the
+// same rules. readRequest() takes the rest of the frame: a request of
+// another version, or anything after it, is none.
+void writeRequest(QDataStream& out, const KeeperRequest& request);
+std::optional<KeeperRequest> readRequest(QDataStream& in);
+
 // Takes the whole frames out of `buffer`; false when what came is no frame
 // of ours (too long).
 bool takeFrames(QByteArray& buffer, QList<QByteArray>& frames);

@@ -183,11 +183,8 @@ private:
         quint8 kind = 0;
         in >> kind;
         if (Frame(kind) == Frame::Request && !request_) {
-            KeeperRequest request;
-            quint8 version = 0;
-            in >> version >> request.devicePath >> request.imageName >> request.driveName >> request.image
-                >> request.overwrite >> request.personToAsk >> request.typedAnswers;
-            if (in.status() != QDataStream::Ok || !in.atEnd() || version != protocolVersion || !isFit(request)) {
+            std::optional<KeeperRequest> request = readRequest(in);
+            if (!request || !isFit(*request)) {
                 decline();
                 return;
             }
