@@ -3,9 +3,9 @@
 // against building a bare Qt window with the same number of plain widgets.
 #include "ui/main/frm_main.h"
 #include "ui/main/frm_main_definition.h"
-#include "ui/qt/offscreen_notices.h"
-#include "ui/qt/standard_look.h"
-#include "ui/qt/toolkit_session.h"
+#include "ui/qt/qt_toolkit_session.h"
+#include "ui/session/offscreen_notices.h"
+#include "ui/session/standard_look.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +53,7 @@ BENCHMARK(BM_BareWindowWithAsManyWidgets)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    ToolkitSession session(argc, argv);
+    QtToolkitSession session(argc, argv);
     dropOffscreenNotices();
     QDir::setCurrent(QStringLiteral(ORVWIN_DEMO_DIR));
     benchmark::Initialize(&argc, argv);

@@ -10,9 +10,9 @@
 // repaints, against repainting the view. The run ends with a table of the
 // figures.
 #include "state/shared_state.h"
-#include "ui/qt/offscreen_notices.h"
-#include "ui/qt/text_view.h"
-#include "ui/qt/toolkit_session.h"
+#include "ui/qt/qt_toolkit_session.h"
+#include "ui/session/offscreen_notices.h"
+#include "ui/text_view/text_view.h"
 #include "ui/viewer/frm_text.h"
 
 #include "painted_areas.h"
@@ -636,7 +636,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ToolkitSession session(argc, argv);
+    QtToolkitSession session(argc, argv);
     dropOffscreenNotices();
     if (!folder().isValid())
         return 1;

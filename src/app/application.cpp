@@ -7,8 +7,8 @@
 
 #include "ui/main/all_windows.h"
 #include "ui/main/frm_main.h"
-#include "ui/qt/display_probe.h"
-#include "ui/qt/toolkit_session.h"
+#include "ui/qt/qt_toolkit_session.h"
+#include "ui/session/display_probe.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -27,7 +27,7 @@ int runApplication(int argc, char** argv)
             QStringLiteral("orvwin: needs a graphical desktop to show its windows, but %1.").arg(display.problem));
         return noDisplayExitStatus;
     }
-    ToolkitSession session(argc, argv);
+    QtToolkitSession session(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvwin"));
     // No display name: on X11 Qt appends it to every title bar that does
     // not already end in it, and each title bar reads exactly its caption.

@@ -16,9 +16,9 @@
 #include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter/window/writer_window.h"
 #include "diskwriter/window/writer_window_accessible.h"
-#include "ui/qt/display_probe.h"
-#include "ui/qt/offscreen_notices.h"
-#include "ui/qt/toolkit_session.h"
+#include "ui/session/display_probe.h"
+#include "ui/session/offscreen_notices.h"
+#include "ui/session/toolkit_session.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "test_support.h"
 
 #include "ui/model/twips.h"
-#include "ui/qt/offscreen_notices.h"
+#include "ui/session/offscreen_notices.h"
 
 #include <QScreen>
 

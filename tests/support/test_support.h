@@ -6,7 +6,7 @@
 #include "scratch_cd.h"
 #include "ui/main/all_windows.h"
 #include "ui/model/form.h"
-#include "ui/qt/toolkit_session.h"
+#include "ui/qt/qt_toolkit_session.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -23,7 +23,7 @@
 #define ORVWIN_TEST_MAIN(TestObject)                                                                                   \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        ToolkitSession session(argc, argv);                                                                            \
+        QtToolkitSession session(argc, argv);                                                                          \
         Form::requireSound(allWindows());                                                                              \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
@@ -33,7 +33,7 @@
 namespace testing {
 
 // QTest::qExec without the offscreen platform's notices that it cannot
-// raise a window or pass on size hints (see ui/qt/offscreen_notices.h);
+// raise a window or pass on size hints (see ui/session/offscreen_notices.h);
 // every other message shows as Qt Test shows it.
 int runTests(QObject& test, int argc, char** argv);
 

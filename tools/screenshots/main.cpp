@@ -5,9 +5,9 @@
 #include "ui/diskettes/frm_cre_disks.h"
 #include "ui/main/frm_main.h"
 #include "ui/model/form.h"
-#include "ui/qt/offscreen_notices.h"
-#include "ui/qt/standard_look.h"
-#include "ui/qt/toolkit_session.h"
+#include "ui/qt/qt_toolkit_session.h"
+#include "ui/session/offscreen_notices.h"
+#include "ui/session/standard_look.h"
 #include "ui/viewer/frm_text.h"
 #include "ui/viewer/readme_commands.h"
 
@@ -72,7 +72,7 @@ bool saveDisketteDialogs(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    ToolkitSession session(argc, argv);
+    QtToolkitSession session(argc, argv);
     dropOffscreenNotices();
     const QStringList arguments = QApplication::arguments();
     const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral(".");

@@ -6,7 +6,7 @@
 #include "ui/qt/label_widget.h"
 #include "ui/qt/picture_box_widget.h"
 #include "ui/qt/qt_values.h"
-#include "ui/qt/text_view.h"
+#include "ui/text_view/text_view.h"
 
 #include <QPixmap>
 #include <QPlainTextEdit>

@@ -5,8 +5,8 @@
 #include "ui/qt/fixed_size.h"
 #include "ui/qt/qt_values.h"
 #include "ui/qt/screen_placement.h"
-#include "ui/qt/standard_look.h"
 #include "ui/qt/warning_box.h"
+#include "ui/session/standard_look.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -10,8 +10,8 @@
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
 #include "faulty_target_io.h"
-#include "ui/qt/offscreen_notices.h"
-#include "ui/qt/toolkit_session.h"
+#include "ui/session/offscreen_notices.h"
+#include "ui/session/toolkit_session.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -258,7 +258,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    ToolkitSession session(argc, argv);
+    QtToolkitSession session(argc, argv);
     if (argc == 3 && std::string_view(argv[1]) == "--fault")
         return provokeFault(argv[2]);
     Form::requireSound(allWindows());

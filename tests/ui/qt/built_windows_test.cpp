@@ -19,7 +19,7 @@
 #include "ui/qt/label_widget.h"
 #include "ui/qt/picture_box_widget.h"
 #include "ui/qt/qt_values.h"
-#include "ui/qt/text_view.h"
+#include "ui/text_view/text_view.h"
 #include "ui/viewer/frm_text_definition.h"
 
 #include <QAction>

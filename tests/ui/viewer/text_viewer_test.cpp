@@ -3,8 +3,8 @@
 #include "state/shared_state.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
-#include "ui/qt/text_find_dialog.h"
-#include "ui/qt/text_view.h"
+#include "ui/text_view/text_find_dialog.h"
+#include "ui/text_view/text_view.h"
 #include "ui/viewer/document_read.h"
 #include "ui/viewer/frm_text.h"
 

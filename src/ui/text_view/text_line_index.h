@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/qt/glyph_table.h"
+#include "ui/text_view/glyph_table.h"
 
 #include <QByteArrayView>
 

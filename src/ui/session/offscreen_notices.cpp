@@ -1,4 +1,4 @@
-#include "ui/qt/offscreen_notices.h"
+#include "ui/session/offscreen_notices.h"
 
 #include <QGuiApplication>
 #include <QString>

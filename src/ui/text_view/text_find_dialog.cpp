@@ -1,6 +1,6 @@
-#include "ui/qt/text_find_dialog.h"
+#include "ui/text_view/text_find_dialog.h"
 
-#include "ui/qt/spoken_notice.h"
+#include "ui/text_view/spoken_notice.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

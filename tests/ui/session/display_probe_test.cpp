@@ -1,7 +1,7 @@
 // Before Qt starts, a program finds out whether Qt will find a display,
 // the way Qt chooses its platform, and names what is missing. A display
 // that is named but does not answer counts as missing too.
-#include "ui/qt/display_probe.h"
+#include "ui/session/display_probe.h"
 
 #include "test_files.h"
 

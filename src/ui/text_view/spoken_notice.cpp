@@ -1,4 +1,4 @@
-#include "ui/qt/spoken_notice.h"
+#include "ui/text_view/spoken_notice.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "ui/qt/line_break_count.h"
+#include "ui/text_view/line_break_count.h"
 
 #include <algorithm>
 

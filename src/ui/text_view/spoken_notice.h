@@ -29,5 +29,6 @@ private:
 };
 
 // Makes the notices known to assistive technology as notifications. Once,
-// by the toolkit session, before any window is built.
+// by the companion's toolkit session (QtToolkitSession), before any
+// window is built.
 void installSpokenNoticeAccessibility();

@@ -1,11 +1,11 @@
-#include "ui/qt/text_view.h"
+#include "ui/text_view/text_view.h"
 
 #include "cd/ansi_text.h"
-#include "ui/qt/ansi_characters.h"
-#include "ui/qt/ansi_mime_data.h"
-#include "ui/qt/ansi_search.h"
-#include "ui/qt/spoken_notice.h"
-#include "ui/qt/text_find_dialog.h"
+#include "ui/text_view/ansi_characters.h"
+#include "ui/text_view/ansi_mime_data.h"
+#include "ui/text_view/ansi_search.h"
+#include "ui/text_view/spoken_notice.h"
+#include "ui/text_view/text_find_dialog.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "ui/qt/glyph_table.h"
+#include "ui/text_view/glyph_table.h"
 
-#include "ui/qt/ansi_characters.h"
+#include "ui/text_view/ansi_characters.h"
 
 #include <QPointF>
 

@@ -1,6 +1,6 @@
-#include "ui/qt/text_line_index.h"
+#include "ui/text_view/text_line_index.h"
 
-#include "ui/qt/line_break_count.h"
+#include "ui/text_view/line_break_count.h"
 
 void TextLineIndex::build(QByteArrayView text)
 {

@@ -1,4 +1,4 @@
-#include "ui/qt/caret_blink.h"
+#include "ui/text_view/caret_blink.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

@@ -1,11 +1,12 @@
-// The adapter's read-only text box: lines, selection and copy, long lines,
-// that it draws what is in view, and its caret: moves, blinking, focus.
+// The text view, the viewer's read-only text box: lines, selection and
+// copy, long lines, that it draws what is in view, and its caret: moves,
+// blinking, focus.
 #include "test_support.h"
-#include "ui/qt/text_view.h"
+#include "ui/text_view/text_view.h"
 
 #include "painted_areas.h"
 
-#include "ui/qt/text_find_dialog.h"
+#include "ui/text_view/text_find_dialog.h"
 
 #include <QAccessible>
 #include <QClipboard>

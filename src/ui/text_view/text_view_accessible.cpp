@@ -1,6 +1,6 @@
-#include "ui/qt/text_view_accessible.h"
+#include "ui/text_view/text_view_accessible.h"
 
-#include "ui/qt/text_view.h"
+#include "ui/text_view/text_view.h"
 
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>

@@ -1,4 +1,4 @@
-#include "ui/qt/display_probe.h"
+#include "ui/session/display_probe.h"
 
 #if defined(ORVWIN_HAVE_XCB)
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "ui/qt/ansi_mime_data.h"
+#include "ui/text_view/ansi_mime_data.h"
 
 #include "cd/ansi_text.h"
 

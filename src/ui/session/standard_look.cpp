@@ -1,4 +1,4 @@
-#include "ui/qt/standard_look.h"
+#include "ui/session/standard_look.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "ui/qt/ansi_characters.h"
+#include "ui/text_view/ansi_characters.h"
 
 #include "cd/ansi_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/qt/ansi_search.h"
+#include "ui/text_view/ansi_search.h"
 
 #include <QDialog>
 #include <QString>

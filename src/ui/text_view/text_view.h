@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/qt/ansi_search.h"
-#include "ui/qt/caret_blink.h"
-#include "ui/qt/frozen_bytes.h"
-#include "ui/qt/glyph_table.h"
-#include "ui/qt/text_line_index.h"
+#include "ui/text_view/ansi_search.h"
+#include "ui/text_view/caret_blink.h"
+#include "ui/text_view/frozen_bytes.h"
+#include "ui/text_view/glyph_table.h"
+#include "ui/text_view/text_line_index.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>

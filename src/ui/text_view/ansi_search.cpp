@@ -1,6 +1,6 @@
-#include "ui/qt/ansi_search.h"
+#include "ui/text_view/ansi_search.h"
 
-#include "ui/qt/ansi_characters.h"
+#include "ui/text_view/ansi_characters.h"
 
 #include <algorithm>
 #include <iterator>

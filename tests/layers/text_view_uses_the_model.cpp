@@ -1,0 +1,5 @@
+// Must not build: see CMakeLists.txt. The first include is of the
+// layer itself and resolves; the second is of a layer it does not link.
+#include "ui/text_view/text_view.h"
+
+#include "ui/model/form.h"
