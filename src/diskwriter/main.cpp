@@ -6,6 +6,7 @@
 #include "cd/terminal_text.h"
 #include "diskwriter/agent_on_demand_service.h"
 #include "diskwriter/command_line.h"
+#include "diskwriter/front_end_messages.h"
 #include "diskwriter/terminal/interrupt_watch.h"
 #include "diskwriter/terminal/terminal_front_end.h"
 #include "diskwriter/terminal/text_agent.h"
@@ -174,7 +175,7 @@ int main(int argc, char** argv)
     CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.helpRequested) {
         // Needs no display: nothing of the toolkit has started.
-        printToTerminal(stdout, commandLine.error, LineBreaks::Kept);
+        printToTerminal(stdout, command_messages::usage(), LineBreaks::Kept);
         return 0;
     }
     // The same as --close-when-done, for whoever starts the writer through
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
 
     const bool inTerminal = commandLine.noWindow || !probeDisplay(1, argv).found;
     if (!commandLine.ok() && inTerminal) {
-        printToTerminal(stderr, QStringLiteral("diskwriter: ") + commandLine.error, LineBreaks::Kept);
+        printToTerminal(stderr, QStringLiteral("diskwriter: ") + commandLine.refusal->message, LineBreaks::Kept);
         return exitCodeOf(Outcome::UsageError);
     }
     return inTerminal ? runInTerminal(argv[0], commandLine) : runInWindow(argv[0], commandLine);

@@ -2,6 +2,7 @@
 
 #include "diskwriter/argument_text.h"
 #include "diskwriter/command_line.h"
+#include "refusal_text.h"
 
 #include <QtTest>
 
@@ -82,7 +83,7 @@ void CommandLineTest::noWindow()
     QFETCH(bool, noWindow);
 
     const CommandLine line = parseCommandLine(arguments);
-    QVERIFY2(line.ok(), qPrintable(line.error));
+    QVERIFY2(line.ok(), qPrintable(refusalText(line.refusal)));
     QCOMPARE(line.image, image);
     QCOMPARE(line.noWindow, noWindow);
 }
@@ -98,11 +99,11 @@ void CommandLineTest::parses()
     const CommandLine line = parseCommandLine(arguments);
     if (!error.isEmpty()) {
         QVERIFY(!line.ok());
-        QVERIFY2(line.error.contains(error), qPrintable(line.error));
-        QVERIFY(line.error.contains(QLatin1String("Usage: diskwriter")));
+        QVERIFY2(refusalText(line.refusal).contains(error), qPrintable(refusalText(line.refusal)));
+        QVERIFY(refusalText(line.refusal).contains(QLatin1String("Usage: diskwriter")));
         return;
     }
-    QVERIFY2(line.ok(), qPrintable(line.error));
+    QVERIFY2(line.ok(), qPrintable(refusalText(line.refusal)));
     QCOMPARE(line.image, image);
     QCOMPARE(driveName(line.drive), drive);
     QCOMPARE(line.closeWhenDone, closeWhenDone);

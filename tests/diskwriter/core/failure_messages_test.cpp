@@ -2,6 +2,7 @@
 // sentence does, and none that sends the user to a group giving away every
 // disk of the machine.
 
+#include "diskwriter/drive_messages.h"
 #include "diskwriter/failure_messages.h"
 
 #include <QRegularExpression>
@@ -136,8 +137,13 @@ void FailureMessagesTest::isWholeSentences_data()
     row(QStringLiteral("cancelling"), stage_messages::cancelling());
 
     row(QStringLiteral("lock refused"),
-        lockRefused(asked, QStringLiteral("its lock file cannot be made (Permission denied)")).message);
-    row(QStringLiteral("record refused"), recordRefused(asked, QStringLiteral("its record file is damaged")).message);
+        lockRefused(asked, drive_messages::ownFileStepFailed(drive_messages::lockFileNamed("/run/user/1000/x.lock"),
+                                                             drive_messages::FileStep::Make, EACCES))
+            .message);
+    row(QStringLiteral("record refused"),
+        recordRefused(asked,
+                      drive_messages::ownFileNotRegular(drive_messages::recordFileNamed("/run/user/1000/x.written")))
+            .message);
     row(QStringLiteral("removed while writing, request"), removedWhileWriting(asked).message);
     row(QStringLiteral("cancelled before start"), cancelledBeforeStart().message);
     row(QStringLiteral("cancelled while finding drive"), cancelledWhileFindingDrive(asked).message);
