@@ -137,7 +137,7 @@ int runInWindow(char* program, const CommandLine& commandLine)
     WriterWindow window(commandLine, environment);
     WriteSession& writing = window.session();
     QObject::connect(&writing, &WriteSession::finished, [](const WriteResult& result) {
-        printToTerminal(result.succeeded() ? stdout : stderr, QStringLiteral("diskwriter: ") + result.message,
+        printToTerminal(result.succeeded() ? stdout : stderr, terminal_messages::line(result.message),
                         LineBreaks::Kept);
     });
     // Announced on standard error as well, for whoever started the writer
@@ -145,7 +145,7 @@ int runInWindow(char* program, const CommandLine& commandLine)
     QObject::connect(&writing, &WriteSession::stageChanged, [&writing](WriteSession::Stage stage) {
         if (stage != WriteSession::Stage::WaitingForDrive && stage != WriteSession::Stage::Authorising)
             return;
-        printToTerminal(stderr, QStringLiteral("diskwriter: ") + writing.message(), LineBreaks::Kept);
+        printToTerminal(stderr, terminal_messages::line(writing.message()), LineBreaks::Kept);
     });
     // Ctrl-C in the terminal that started the window, or SIGTERM, closes it
     // as its close button does: a writing under way is cancelled first.
@@ -190,7 +190,7 @@ int main(int argc, char** argv)
 
     const bool inTerminal = commandLine.noWindow || !probeDisplay(1, argv).found;
     if (!commandLine.ok() && inTerminal) {
-        printToTerminal(stderr, QStringLiteral("diskwriter: ") + commandLine.refusal->message, LineBreaks::Kept);
+        printToTerminal(stderr, terminal_messages::line(commandLine.refusal->message), LineBreaks::Kept);
         return exitCodeOf(Outcome::UsageError);
     }
     return inTerminal ? runInTerminal(argv[0], commandLine) : runInWindow(argv[0], commandLine);

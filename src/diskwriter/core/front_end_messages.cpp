@@ -75,6 +75,11 @@ QString cancel()
 
 namespace terminal_messages {
 
+QString line(const QString& message)
+{
+    return QStringLiteral("diskwriter: ") + message;
+}
+
 QString pressCtrlCToCancel()
 {
     return QStringLiteral("Press Ctrl-C to cancel.");

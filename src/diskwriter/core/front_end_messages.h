@@ -36,6 +36,10 @@ QString cancel();
 
 namespace terminal_messages {
 
+// A message as the writer prints it to a terminal: "diskwriter: " first,
+// so that it reads as the writer's among other programs' lines.
+QString line(const QString& message);
+
 // While a run waits, for how to stop it.
 QString pressCtrlCToCancel();
 // Asked for an answer with nobody at the terminal.

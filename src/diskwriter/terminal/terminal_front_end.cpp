@@ -20,11 +20,6 @@ QString plainCaption(Choice choice)
     return WriteSession::captionOf(choice).remove(QLatin1Char('&'));
 }
 
-QString asLine(const QString& message)
-{
-    return QStringLiteral("diskwriter: ") + message;
-}
-
 } // namespace
 
 TerminalFrontEnd::TerminalFrontEnd(WriteSession& session, bool interactive, bool progressInPlace, QObject* parent)
@@ -53,7 +48,7 @@ void TerminalFrontEnd::showMessage(const QString& message)
 {
     // The result comes once, as the last line (finished()).
     if (!session_.result() && !message.isEmpty())
-        report_.message(stderr, asLine(message));
+        report_.message(stderr, terminal_messages::line(message));
 }
 
 void TerminalFrontEnd::showProgress(const WriteSession::Progress& progress)
@@ -80,7 +75,7 @@ void TerminalFrontEnd::stopReading()
 void TerminalFrontEnd::stageChanged(Stage stage)
 {
     if (stage == Stage::WaitingForDrive || stage == Stage::Waiting)
-        report_.message(stderr, asLine(terminal_messages::pressCtrlCToCancel()));
+        report_.message(stderr, terminal_messages::line(terminal_messages::pressCtrlCToCancel()));
 }
 
 void TerminalFrontEnd::choicesChanged()
@@ -108,7 +103,7 @@ void TerminalFrontEnd::ask()
 {
     const QList<Choice> offered = answers();
     if (!interactive_) {
-        report_.message(stderr, asLine(terminal_messages::nobodyToAnswer()));
+        report_.message(stderr, terminal_messages::line(terminal_messages::nobodyToAnswer()));
         // Once the session has finished telling of its new stage.
         QMetaObject::invokeMethod(
             this,
@@ -122,7 +117,7 @@ void TerminalFrontEnd::ask()
     QStringList captions;
     for (const Choice choice : offered)
         captions.append(plainCaption(choice));
-    report_.message(stderr, asLine(terminal_messages::askFor(captions)));
+    report_.message(stderr, terminal_messages::line(terminal_messages::askFor(captions)));
     typed_.clear();
     stopReading();
     input_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
@@ -169,13 +164,13 @@ void TerminalFrontEnd::interrupted()
     }
     if (session_.stage() == Stage::Writing && !toldStillCancelling_) {
         toldStillCancelling_ = true;
-        report_.message(stderr, asLine(terminal_messages::stillCancelling()));
+        report_.message(stderr, terminal_messages::line(terminal_messages::stillCancelling()));
     }
 }
 
 void TerminalFrontEnd::finished(const WriteResult& result)
 {
     stopReading();
-    report_.message(result.succeeded() ? stdout : stderr, asLine(result.message));
+    report_.message(result.succeeded() ? stdout : stderr, terminal_messages::line(result.message));
     emit done(session_.exitCode());
 }
