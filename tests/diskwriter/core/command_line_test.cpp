@@ -16,6 +16,8 @@ private slots:
     void showsArgumentsAsTheUserReadsThem();
     void noWindow_data();
     void noWindow();
+    void asksForHelp_data();
+    void asksForHelp();
 };
 
 void CommandLineTest::parses_data()
@@ -86,6 +88,29 @@ void CommandLineTest::noWindow()
     QVERIFY2(line.ok(), qPrintable(refusalText(line.refusal)));
     QCOMPARE(line.image, image);
     QCOMPARE(line.noWindow, noWindow);
+}
+
+void CommandLineTest::asksForHelp_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<bool>("help");
+
+    QTest::newRow("--help") << QByteArrayList{"--help"} << true;
+    QTest::newRow("-h") << QByteArrayList{"-h"} << true;
+    QTest::newRow("after an option, before a bad one") << QByteArrayList{"--overwrite", "--help", "--fast"} << true;
+    QTest::newRow("after the image, part of its name") << QByteArrayList{"x.dsk", "--help", "A:"} << false;
+    QTest::newRow("after the options end") << QByteArrayList{"--", "--help", "A:"} << false;
+}
+
+// Asking for help is no error: the line is not refused, whatever follows.
+void CommandLineTest::asksForHelp()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(bool, help);
+
+    const CommandLine line = parseCommandLine(arguments);
+    QCOMPARE(line.helpRequested, help);
+    QVERIFY2(line.ok(), qPrintable(refusalText(line.refusal)));
 }
 
 void CommandLineTest::parses()
