@@ -10,11 +10,13 @@
 #include <QDateTime>
 #include <QString>
 
-// Every sentence the writer says to the user, in one place: what each stage
-// of a run says, and each way a run can end. A refusal or failure is a
-// WriteResult made here, with the outcome that goes with its words; each
-// errno value that a drive really reports becomes an outcome and a sentence
-// that says what to do about it.
+// The sentences of a run, with drive_messages.h (the drive mapping, the
+// lock folder and its files) and front_end_messages.h (the usage, the
+// answers, the terminal's lines, the window's title), the one place where
+// the writer's words are made: what each stage of a run says, and each way
+// a run can end. A refusal or failure is a WriteResult made here, with the
+// outcome that goes with its words; each errno value that a drive really
+// reports becomes an outcome and a sentence that says what to do about it.
 
 // How the messages name the drive: "drive A: (/dev/fd0)", and the same
 // with a capital for the start of a sentence.
