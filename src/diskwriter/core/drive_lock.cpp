@@ -149,8 +149,8 @@ DriveLock::State DriveLock::tryAcquire(const QByteArray& imageName)
         if (locked != 0) {
             const int error = errno;
             if (error != EWOULDBLOCK)
-                return fail(drive_messages::ownFileStepFailed(drive_messages::lockFileNamed(path_),
-                                                              drive_messages::FileStep::Lock, error));
+                return fail(drive_messages::stepFailed(drive_messages::lockFileNamed(path_),
+                                                       drive_messages::FileStep::Lock, error));
             holderImage_ = recordedName(fd_.get());
             state_ = State::Busy;
             return state_;
@@ -173,7 +173,7 @@ DriveLock::State DriveLock::tryAcquire(const QByteArray& imageName)
         state_ = State::Acquired;
         return state_;
     }
-    return fail(drive_messages::lockFileKeepsChanging(path_));
+    return fail(drive_messages::keepsChanging(drive_messages::lockFileNamed(path_)));
 }
 
 void DriveLock::release()

@@ -50,6 +50,8 @@ QString failedStep(drive_messages::FileStep step)
 {
     using drive_messages::FileStep;
     switch (step) {
+    case FileStep::Open:
+        return QStringLiteral("cannot be opened");
     case FileStep::Make:
         return QStringLiteral("cannot be made");
     case FileStep::Read:
@@ -62,11 +64,6 @@ QString failedStep(drive_messages::FileStep step)
         return QStringLiteral("cannot be locked");
     }
     return {};
-}
-
-QString lockFolderNamed(const QByteArray& path)
-{
-    return QStringLiteral("the lock folder %1").arg(ansiToDisplay(path));
 }
 
 } // namespace
@@ -141,6 +138,11 @@ Refusal severalUsbDrives(char drive, const QByteArrayList& nodes)
                        .arg(names.join(QStringLiteral(", ")), driveName(drive)));
 }
 
+QString lockFolderNamed(const QByteArray& path)
+{
+    return QStringLiteral("the lock folder %1").arg(ansiToDisplay(path));
+}
+
 QString lockFileNamed(const QByteArray& path)
 {
     return QStringLiteral("the lock file %1").arg(ansiToDisplay(path));
@@ -151,71 +153,51 @@ QString recordFileNamed(const QByteArray& path)
     return QStringLiteral("the record file %1").arg(ansiToDisplay(path));
 }
 
-Refusal lockFolderNotExamined(const QByteArray& path, int error)
-{
-    return lockReason(QStringLiteral("%1 cannot be examined (%2)").arg(lockFolderNamed(path), qt_error_string(error)));
-}
-
-Refusal lockFolderNotAFolder(const QByteArray& path)
-{
-    return lockReason(QStringLiteral("%1 is not a folder").arg(lockFolderNamed(path)));
-}
-
-Refusal lockFolderOfAnotherUser(const QByteArray& path)
-{
-    return lockReason(QStringLiteral("%1 belongs to another user").arg(lockFolderNamed(path)));
-}
-
-Refusal lockFolderOpenToOthers(const QByteArray& path, unsigned mode)
-{
-    return lockReason(QStringLiteral("%1 has mode %2, where only its owner may use it (mode 0700)")
-                          .arg(lockFolderNamed(path))
-                          .arg(mode, 4, 8, QLatin1Char('0')));
-}
-
-Refusal lockFolderIsALink(const QByteArray& path)
-{
-    return lockReason(QStringLiteral("%1 is a symbolic link").arg(lockFolderNamed(path)));
-}
-
-Refusal lockFolderNotOpened(const QByteArray& path, int error)
-{
-    return lockReason(QStringLiteral("%1 cannot be opened (%2)").arg(lockFolderNamed(path), qt_error_string(error)));
-}
-
-Refusal ownFileNotExamined(const QString& named, int error)
+Refusal notExamined(const QString& named, int error)
 {
     return lockReason(QStringLiteral("%1 cannot be examined (%2)").arg(named, qt_error_string(error)));
 }
 
-Refusal ownFileNotRegular(const QString& named)
+Refusal notAFolder(const QString& named)
+{
+    return lockReason(QStringLiteral("%1 is not a folder").arg(named));
+}
+
+Refusal notARegularFile(const QString& named)
 {
     return lockReason(QStringLiteral("%1 is not a regular file").arg(named));
 }
 
-Refusal ownFileHardLinked(const QString& named)
+Refusal hardLinked(const QString& named)
 {
     return lockReason(QStringLiteral("%1 has other names as well (hard links)").arg(named));
 }
 
-Refusal ownFileOfAnotherUser(const QString& named)
+Refusal ofAnotherUser(const QString& named)
 {
     return lockReason(QStringLiteral("%1 belongs to another user").arg(named));
 }
 
-Refusal ownFileIsALink(const QString& named)
+Refusal isASymbolicLink(const QString& named)
 {
     return lockReason(QStringLiteral("%1 is a symbolic link").arg(named));
 }
 
-Refusal ownFileStepFailed(const QString& named, FileStep step, int error)
+Refusal openToOthers(const QString& named, unsigned mode)
 {
-    return lockReason(QStringLiteral("%1 %2 (%3)").arg(named, failedStep(step), qt_error_string(error)));
+    return lockReason(QStringLiteral("%1 has mode %2, where only its owner may use it (mode 0700)")
+                          .arg(named)
+                          .arg(mode, 4, 8, QLatin1Char('0')));
 }
 
-Refusal lockFileKeepsChanging(const QByteArray& path)
+Refusal keepsChanging(const QString& named)
 {
-    return lockReason(QStringLiteral("%1 keeps changing").arg(lockFileNamed(path)));
+    return lockReason(QStringLiteral("%1 keeps changing").arg(named));
+}
+
+Refusal stepFailed(const QString& named, FileStep step, int error)
+{
+    return lockReason(QStringLiteral("%1 %2 (%3)").arg(named, failedStep(step), qt_error_string(error)));
 }
 
 } // namespace drive_messages

@@ -41,37 +41,33 @@ Refusal noFloppyDrive(char drive, const QByteArray& builtIn, bool mayAppear);
 // More than one USB floppy drive, at `nodes`, could be the drive.
 Refusal severalUsbDrives(char drive, const QByteArrayList& nodes);
 
-// How the lock folder's files are named in a clause: "the lock file /x".
+// How the lock folder and its files are named in a clause: "the lock
+// folder /x", "the lock file /x", "the record file /x".
+QString lockFolderNamed(const QByteArray& path);
 QString lockFileNamed(const QByteArray& path);
 QString recordFileNamed(const QByteArray& path);
 
-// The lock folder at `path` cannot be used. `error` is the errno value
-// met; `mode` the folder's permission bits.
-Refusal lockFolderNotExamined(const QByteArray& path, int error);
-Refusal lockFolderNotAFolder(const QByteArray& path);
-Refusal lockFolderOfAnotherUser(const QByteArray& path);
-Refusal lockFolderOpenToOthers(const QByteArray& path, unsigned mode);
-Refusal lockFolderIsALink(const QByteArray& path);
-Refusal lockFolderNotOpened(const QByteArray& path, int error);
+// Why the lock folder or a file in it, `named` as above, cannot be used.
+// `error` is the errno value met; `mode` the permission bits.
+Refusal notExamined(const QString& named, int error);
+Refusal notAFolder(const QString& named);
+Refusal notARegularFile(const QString& named);
+Refusal hardLinked(const QString& named);
+Refusal ofAnotherUser(const QString& named);
+Refusal isASymbolicLink(const QString& named);
+Refusal openToOthers(const QString& named, unsigned mode);
+// Replaced again and again while the writer took it.
+Refusal keepsChanging(const QString& named);
 
-// A file in the lock folder, `named` as lockFileNamed() or
-// recordFileNamed() say, cannot be used.
-Refusal ownFileNotExamined(const QString& named, int error);
-Refusal ownFileNotRegular(const QString& named);
-Refusal ownFileHardLinked(const QString& named);
-Refusal ownFileOfAnotherUser(const QString& named);
-Refusal ownFileIsALink(const QString& named);
-
-// What the writer failed to do with a file in the lock folder.
+// What the writer failed to do with the lock folder or a file in it.
 enum class FileStep {
+    Open,
     Make,
     Read,
     Write,
     PutInPlace,
     Lock,
 };
-Refusal ownFileStepFailed(const QString& named, FileStep step, int error);
-// The lock file was replaced again and again while the writer took it.
-Refusal lockFileKeepsChanging(const QByteArray& path);
+Refusal stepFailed(const QString& named, FileStep step, int error);
 
 } // namespace drive_messages

@@ -131,12 +131,12 @@ std::optional<Refusal> DriveRecordFile::write(const DriveRecord& record) const
     if (!writeAll(file.get(), serialized(record))) {
         const int error = errno;
         ::unlinkat(folder->get(), fresh.constData(), 0);
-        return drive_messages::ownFileStepFailed(named, drive_messages::FileStep::Write, error);
+        return drive_messages::stepFailed(named, drive_messages::FileStep::Write, error);
     }
     if (::renameat(folder->get(), fresh.constData(), folder->get(), name_.constData()) != 0) {
         const int error = errno;
         ::unlinkat(folder->get(), fresh.constData(), 0);
-        return drive_messages::ownFileStepFailed(named, drive_messages::FileStep::PutInPlace, error);
+        return drive_messages::stepFailed(named, drive_messages::FileStep::PutInPlace, error);
     }
     return std::nullopt;
 }

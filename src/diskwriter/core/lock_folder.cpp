@@ -68,15 +68,18 @@ LockFolderChoice chooseLockFolder(const QByteArray& runtimeFolder, const QByteAr
 
 std::optional<Refusal> lockFolderProblem(int folderFd, const QByteArray& path)
 {
+    using namespace drive_messages;
     struct stat info {};
-    if (::fstat(folderFd, &info) != 0)
-        return drive_messages::lockFolderNotExamined(path, errno);
+    if (::fstat(folderFd, &info) != 0) {
+        const int error = errno;
+        return notExamined(lockFolderNamed(path), error);
+    }
     if (!S_ISDIR(info.st_mode))
-        return drive_messages::lockFolderNotAFolder(path);
+        return notAFolder(lockFolderNamed(path));
     if (info.st_uid != ::geteuid())
-        return drive_messages::lockFolderOfAnotherUser(path);
+        return ofAnotherUser(lockFolderNamed(path));
     if ((info.st_mode & 07777) != privateMode)
-        return drive_messages::lockFolderOpenToOthers(path, unsigned(info.st_mode & 07777));
+        return openToOthers(lockFolderNamed(path), unsigned(info.st_mode & 07777));
     return std::nullopt;
 }
 
@@ -87,8 +90,8 @@ OrRefusal<FileDescriptor> openLockFolder(const QByteArray& path)
         const int error = errno;
         struct stat named {};
         if (error == ELOOP || (::lstat(path.constData(), &named) == 0 && S_ISLNK(named.st_mode)))
-            return drive_messages::lockFolderIsALink(path);
-        return drive_messages::lockFolderNotOpened(path, error);
+            return drive_messages::isASymbolicLink(drive_messages::lockFolderNamed(path));
+        return drive_messages::stepFailed(drive_messages::lockFolderNamed(path), drive_messages::FileStep::Open, error);
     }
     if (std::optional<Refusal> problem = lockFolderProblem(folder.get(), path))
         return *std::move(problem);
@@ -97,21 +100,24 @@ OrRefusal<FileDescriptor> openLockFolder(const QByteArray& path)
 
 std::optional<Refusal> ownFileProblem(int fd, const QString& named)
 {
+    using namespace drive_messages;
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return drive_messages::ownFileNotExamined(named, errno);
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        return notExamined(named, error);
+    }
     if (!S_ISREG(info.st_mode))
-        return drive_messages::ownFileNotRegular(named);
+        return notARegularFile(named);
     if (info.st_nlink != 1)
-        return drive_messages::ownFileHardLinked(named);
+        return hardLinked(named);
     if (info.st_uid != ::geteuid())
-        return drive_messages::ownFileOfAnotherUser(named);
+        return ofAnotherUser(named);
     return std::nullopt;
 }
 
 Refusal ownFileOpenProblem(int error, const QString& named, drive_messages::FileStep step)
 {
     if (error == ELOOP)
-        return drive_messages::ownFileIsALink(named);
-    return drive_messages::ownFileStepFailed(named, step, error);
+        return drive_messages::isASymbolicLink(named);
+    return drive_messages::stepFailed(named, step, error);
 }

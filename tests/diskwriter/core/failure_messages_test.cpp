@@ -139,12 +139,12 @@ void FailureMessagesTest::isWholeSentences_data()
     row(QStringLiteral("cancelling"), stage_messages::cancelling());
 
     row(QStringLiteral("lock refused"),
-        lockRefused(asked, drive_messages::ownFileStepFailed(drive_messages::lockFileNamed("/run/user/1000/x.lock"),
-                                                             drive_messages::FileStep::Make, EACCES))
+        lockRefused(asked, drive_messages::stepFailed(drive_messages::lockFileNamed("/run/user/1000/x.lock"),
+                                                      drive_messages::FileStep::Make, EACCES))
             .message);
     row(QStringLiteral("record refused"),
         recordRefused(asked,
-                      drive_messages::ownFileNotRegular(drive_messages::recordFileNamed("/run/user/1000/x.written")))
+                      drive_messages::notARegularFile(drive_messages::recordFileNamed("/run/user/1000/x.written")))
             .message);
     row(QStringLiteral("removed while writing, request"), removedWhileWriting(asked).message);
     row(QStringLiteral("cancelled before start"), cancelledBeforeStart().message);
@@ -181,26 +181,27 @@ void FailureMessagesTest::isWholeSentences_data()
     // carry them.
     const QByteArray folder = "/run/user/1000";
     const QString lockFile = lockFileNamed(folder + "/x.lock");
-    const QList<Refusal> reasons{lockFolderNotExamined(folder, EIO),
-                                 lockFolderNotAFolder(folder),
-                                 lockFolderOfAnotherUser(folder),
-                                 lockFolderOpenToOthers(folder, 0755),
-                                 lockFolderIsALink(folder),
-                                 lockFolderNotOpened(folder, EACCES),
-                                 ownFileNotExamined(lockFile, EIO),
-                                 ownFileNotRegular(lockFile),
-                                 ownFileHardLinked(lockFile),
-                                 ownFileOfAnotherUser(lockFile),
-                                 ownFileIsALink(recordFileNamed(folder + "/x.written")),
-                                 ownFileStepFailed(lockFile, FileStep::Lock, ENOLCK),
-                                 lockFileKeepsChanging(folder + "/x.lock")};
+    const QString lockFolder = lockFolderNamed(folder);
+    const QList<Refusal> reasons{notExamined(lockFolder, EIO),
+                                 notAFolder(lockFolder),
+                                 ofAnotherUser(lockFolder),
+                                 openToOthers(lockFolder, 0755),
+                                 isASymbolicLink(lockFolder),
+                                 stepFailed(lockFolder, FileStep::Open, EACCES),
+                                 notExamined(lockFile, EIO),
+                                 notARegularFile(lockFile),
+                                 hardLinked(lockFile),
+                                 ofAnotherUser(lockFile),
+                                 isASymbolicLink(recordFileNamed(folder + "/x.written")),
+                                 stepFailed(lockFile, FileStep::Lock, ENOLCK),
+                                 keepsChanging(lockFile)};
     for (qsizetype i = 0; i < reasons.size(); ++i) {
         row(QStringLiteral("lock refused, reason %1").arg(i), lockRefused(asked, reasons.at(i)).message);
         row(QStringLiteral("record refused, reason %1").arg(i), recordRefused(asked, reasons.at(i)).message);
     }
     for (const FileStep step : {FileStep::Make, FileStep::Read, FileStep::Write, FileStep::PutInPlace})
         row(QStringLiteral("step %1 failed").arg(int(step)),
-            recordRefused(asked, ownFileStepFailed(lockFile, step, ENOSPC)).message);
+            recordRefused(asked, stepFailed(lockFile, step, ENOSPC)).message);
 
     // A usage error's sentence, before the usage that follows it.
     const auto sentence = [](const Refusal& refusal) { return refusal.message.section(QStringLiteral("\n\n"), 0, 0); };
