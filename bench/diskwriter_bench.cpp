@@ -55,11 +55,11 @@ void writeAndVerify(benchmark::State& state)
     }
     const std::atomic_bool cancel{false};
     for (auto _ : state) {
-        const DisketteImage image = loadDisketteImage(files.image());
+        const OrRefusal<QByteArray> image = loadDisketteImage(files.image());
         PosixTargetIo io;
         DisketteWriter writer(io, MountSources{});
         WriteRequest request;
-        request.image = image.bytes;
+        request.image = image.ok() ? *image : QByteArray();
         request.targetPath = files.target();
         request.mayCreate = true;
         const WriteResult result = writer.run(request, {}, cancel);

@@ -6,6 +6,7 @@
 #include "cd/terminal_text.h"
 #include "diskwriter/drives/agent_on_demand_service.h"
 #include "diskwriter/keeper/writer_linger.h"
+#include "diskwriter/messages/front_end_messages.h"
 #include "diskwriter/session/command_line.h"
 #include "diskwriter/session/write_session.h"
 #include "diskwriter/session/writer_environment.h"
@@ -136,7 +137,7 @@ int runInWindow(char* program, const CommandLine& commandLine)
     WriterWindow window(commandLine, environment);
     WriteSession& writing = window.session();
     QObject::connect(&writing, &WriteSession::finished, [](const WriteResult& result) {
-        printToTerminal(result.succeeded() ? stdout : stderr, QStringLiteral("diskwriter: ") + result.message,
+        printToTerminal(result.succeeded() ? stdout : stderr, terminal_messages::line(result.message),
                         LineBreaks::Kept);
     });
     // Announced on standard error as well, for whoever started the writer
@@ -144,7 +145,7 @@ int runInWindow(char* program, const CommandLine& commandLine)
     QObject::connect(&writing, &WriteSession::stageChanged, [&writing](WriteSession::Stage stage) {
         if (stage != WriteSession::Stage::WaitingForDrive && stage != WriteSession::Stage::Authorising)
             return;
-        printToTerminal(stderr, QStringLiteral("diskwriter: ") + writing.message(), LineBreaks::Kept);
+        printToTerminal(stderr, terminal_messages::line(writing.message()), LineBreaks::Kept);
     });
     // Ctrl-C in the terminal that started the window, or SIGTERM, closes it
     // as its close button does: a writing under way is cancelled first.
@@ -174,7 +175,7 @@ int main(int argc, char** argv)
     CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.helpRequested) {
         // Needs no display: nothing of the toolkit has started.
-        printToTerminal(stdout, commandLine.error, LineBreaks::Kept);
+        printToTerminal(stdout, command_messages::usage(), LineBreaks::Kept);
         return 0;
     }
     // The same as --close-when-done, for whoever starts the writer through
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
 
     const bool inTerminal = commandLine.noWindow || !probeDisplay(1, argv).found;
     if (!commandLine.ok() && inTerminal) {
-        printToTerminal(stderr, QStringLiteral("diskwriter: ") + commandLine.error, LineBreaks::Kept);
+        printToTerminal(stderr, terminal_messages::line(commandLine.refusal->message), LineBreaks::Kept);
         return exitCodeOf(Outcome::UsageError);
     }
     return inTerminal ? runInTerminal(argv[0], commandLine) : runInWindow(argv[0], commandLine);

@@ -167,8 +167,9 @@ void WriterAsRootTest::lockFileOfAnotherUserIsRefused()
     QCOMPARE(::chown(lock.path().constData(), otherUser, otherUser), 0);
 
     QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
-    QVERIFY2(lock.failure().contains(QLatin1String("belongs to another user")), qPrintable(lock.failure()));
-    QVERIFY(!lock.failure().contains(QString::fromLatin1(words)));
+    QVERIFY2(lock.refusal().message.contains(QLatin1String("belongs to another user")),
+             qPrintable(lock.refusal().message));
+    QVERIFY(!lock.refusal().message.contains(QString::fromLatin1(words)));
     QVERIFY(lock.holderImage().isEmpty());
     QCOMPARE(fileBytes(QFile::decodeName(lock.path())), words);
 }
@@ -184,7 +185,8 @@ void WriterAsRootTest::recordOfAnotherUserIsRefused()
     const DriveRecordFile record(box.nativePath(QStringLiteral("locks")), DriveLock::keyFor(drive));
     // A record that would make the writer refuse to write, or ask for
     // nothing: either way it is not the user's to trust.
-    QVERIFY(record.write(DriveRecord::of(QStringLiteral("DISK0.DSK"), old, QDateTime::currentDateTimeUtc())).isEmpty());
+    QVERIFY(record.write(DriveRecord::of(QStringLiteral("DISK0.DSK"), old, QDateTime::currentDateTimeUtc()))
+            == std::nullopt);
     QCOMPARE(::chown(record.path().constData(), otherUser, otherUser), 0);
 
     WriteSession session(parseCommandLine({box.nativePath(QStringLiteral("DISK1.DSK")), "A:"}), box.environment());
@@ -245,7 +247,7 @@ void WriterAsRootTest::lockFolderPlantedByAnotherUserIsPassedOver()
     } else {
         QCOMPARE(chosen.folder, QFile::encodeName(own));
         QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
-        QVERIFY2(lock.failure().contains(reason), qPrintable(lock.failure()));
+        QVERIFY2(lock.refusal().message.contains(reason), qPrintable(lock.refusal().message));
     }
     // Nothing of the writer's went into the other user's folder.
     QVERIFY(QDir(theirs).isEmpty());

@@ -1,8 +1,8 @@
 #include "diskwriter/drives/drive_lock.h"
 
-#include "cd/ansi_text.h"
 #include "cd/native_files.h"
 #include "diskwriter/drives/lock_folder.h"
+#include "diskwriter/messages/drive_messages.h"
 
 #include <QCryptographicHash>
 
@@ -75,10 +75,10 @@ DriveLock::~DriveLock()
     release();
 }
 
-DriveLock::State DriveLock::fail(const QString& why)
+DriveLock::State DriveLock::fail(Refusal why)
 {
     closeLockFile();
-    failure_ = why;
+    refusal_ = std::move(why);
     state_ = State::Failed;
     return state_;
 }
@@ -87,18 +87,18 @@ bool DriveLock::openFolder()
 {
     if (folderFd_.isOpen())
         return true;
-    QString problem;
-    folderFd_ = openLockFolder(folder_, problem);
-    if (!folderFd_.isOpen()) {
-        fail(problem);
+    OrRefusal<FileDescriptor> opened = openLockFolder(folder_);
+    if (!opened.ok()) {
+        fail(opened.refusal());
         return false;
     }
+    folderFd_ = std::move(*opened);
     return true;
 }
 
 bool DriveLock::openLockFile()
 {
-    const QString named = QStringLiteral("the lock file %1").arg(ansiToDisplay(path_));
+    const QString named = drive_messages::lockFileNamed(path_);
     // A new lock file of this writer's own, or else the one already there,
     // only to be locked: this writer writes only to a file it has made.
     fd_.reset(::openat(folderFd_.get(), name_.constData(), O_RDWR | O_CREAT | O_EXCL | ownFileOpenFlags, 0600));
@@ -106,11 +106,11 @@ bool DriveLock::openLockFile()
     if (!fd_.isOpen() && errno == EEXIST)
         fd_.reset(::openat(folderFd_.get(), name_.constData(), O_RDONLY | ownFileOpenFlags));
     if (!fd_.isOpen()) {
-        fail(ownFileOpenProblem(errno, named, QStringLiteral("cannot be made")));
+        fail(ownFileOpenProblem(errno, named, drive_messages::FileStep::Make));
         return false;
     }
-    if (const QString problem = ownFileProblem(fd_.get(), named); !problem.isEmpty()) {
-        fail(problem);
+    if (std::optional<Refusal> problem = ownFileProblem(fd_.get(), named)) {
+        fail(*std::move(problem));
         return false;
     }
     return true;
@@ -147,9 +147,10 @@ DriveLock::State DriveLock::tryAcquire(const QByteArray& imageName)
             locked = ::flock(fd_.get(), LOCK_EX | LOCK_NB);
         } while (locked != 0 && errno == EINTR);
         if (locked != 0) {
-            if (errno != EWOULDBLOCK)
-                return fail(QStringLiteral("the lock file %1 cannot be locked (%2)")
-                                .arg(ansiToDisplay(path_), qt_error_string(errno)));
+            const int error = errno;
+            if (error != EWOULDBLOCK)
+                return fail(drive_messages::stepFailed(drive_messages::lockFileNamed(path_),
+                                                       drive_messages::FileStep::Lock, error));
             holderImage_ = recordedName(fd_.get());
             state_ = State::Busy;
             return state_;
@@ -172,7 +173,7 @@ DriveLock::State DriveLock::tryAcquire(const QByteArray& imageName)
         state_ = State::Acquired;
         return state_;
     }
-    return fail(QStringLiteral("the lock file %1 keeps changing").arg(ansiToDisplay(path_)));
+    return fail(drive_messages::keepsChanging(drive_messages::lockFileNamed(path_)));
 }
 
 void DriveLock::release()

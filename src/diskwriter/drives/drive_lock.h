@@ -2,6 +2,7 @@
 
 #include "cd/file_descriptor.h"
 #include "diskwriter/drives/lock_folder.h"
+#include "diskwriter/terms/write_outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +29,7 @@ public:
         Free,     // not tried yet, or released
         Acquired, // this writer holds the lock
         Busy,     // another writer holds it
-        Failed,   // the lock cannot be used; failure() tells why
+        Failed,   // the lock cannot be used; refusal() tells why
     };
 
     // The lock's key for a target path: "block-2-0", "file-<hash>".
@@ -57,7 +58,7 @@ public:
     State state() const { return state_; }
     // While Failed: why, as a clause for a sentence ("the lock file ... is
     // a symbolic link").
-    QString failure() const { return failure_; }
+    const Refusal& refusal() const { return refusal_; }
     QByteArray path() const { return path_; }
 
 private:
@@ -65,7 +66,7 @@ private:
     bool openLockFile();
     bool stillAtItsPath() const;
     void closeLockFile();
-    State fail(const QString& why);
+    State fail(Refusal why);
 
     QByteArray folder_;
     QByteArray name_;
@@ -74,6 +75,6 @@ private:
     FileDescriptor fd_;
     bool madeHere_ = false; // fd_ is a lock file that this writer has just made
     State state_ = State::Free;
-    QString failure_;
+    Refusal refusal_;
     QByteArray holderImage_;
 };

@@ -1,12 +1,11 @@
 #include "diskwriter/drives/drive_map.h"
 
-#include "cd/ansi_text.h"
 #include "cd/cd_path.h"
 #include "cd/kernel_file.h"
 #include "cd/native_files.h"
 #include "diskwriter/drives/block_capacity.h"
+#include "diskwriter/messages/drive_messages.h"
 #include "diskwriter/terms/diskette_capacity.h"
-#include "diskwriter/terms/drive_name.h"
 
 #include <sys/stat.h>
 
@@ -30,20 +29,14 @@ std::optional<QByteArray> resolvedFolder(const QByteArray& folder)
     return resolveCdPath(folder);
 }
 
-// What `path` is, when that is neither a block device nor a regular file
-// ("a folder"); empty when it is one of those.
-QString unusableKindOf(const QByteArray& path)
+// The file mode of what `path` is, when that is neither a block device
+// nor a regular file; nothing when it is one of those.
+std::optional<unsigned> unusableModeOf(const QByteArray& path)
 {
     struct stat info {};
     if (::stat(path.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))
-        return {};
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("a folder");
-    if (S_ISCHR(info.st_mode))
-        return QStringLiteral("a character device");
-    if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("a FIFO");
-    return QStringLiteral("a special file");
+        return std::nullopt;
+    return unsigned(info.st_mode);
 }
 
 bool isUnder(const QByteArray& path, const QByteArray& root)
@@ -59,8 +52,7 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
     if (value.isEmpty()) {
         // The user named the drive in order to map it: never fall back to
         // the real drive that the mapping may have been written to avoid.
-        target.error =
-            QStringLiteral("diskwriter.ini maps drive %1 to nothing (its value is empty).").arg(driveName(drive));
+        target.refusal = drive_messages::mappedToNothing(drive);
         return target;
     }
     const bool absolute = value.startsWith('/') || value.startsWith('\\');
@@ -69,10 +61,8 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
     if (const std::optional<QByteArray> found = resolveCdPath(path)) {
         // Only a drive or a file can stand for a diskette. Anything else is
         // a mistake in the mapping, not a reason to look for a real drive.
-        if (const QString kind = unusableKindOf(*found); !kind.isEmpty()) {
-            target.error = QStringLiteral("diskwriter.ini maps drive %1 to %2, which is %3, neither a block "
-                                          "device nor a regular file.")
-                               .arg(driveName(drive), ansiToDisplay(*found), kind);
+        if (const std::optional<unsigned> mode = unusableModeOf(*found)) {
+            target.refusal = drive_messages::mappedToUnusable(drive, *found, *mode);
             return target;
         }
         target.path = *found;
@@ -82,9 +72,7 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
     QByteArray clean = path;
     clean.replace('\\', '/');
     if (isUnder(clean, devices.devRoot)) {
-        target.error = QStringLiteral("There is no device %1, to which diskwriter.ini maps drive %2. "
-                                      "Check the device's name.")
-                           .arg(ansiToDisplay(clean), driveName(drive));
+        target.refusal = drive_messages::noSuchDevice(drive, clean);
         return target;
     }
 
@@ -103,8 +91,7 @@ DriveTarget fromSettings(char drive, const QByteArray& value, const QByteArray& 
         target.mayCreate = true;
         return target;
     }
-    target.error = QStringLiteral("diskwriter.ini maps drive %1 to %2, but its folder does not exist.")
-                       .arg(driveName(drive), ansiToDisplay(clean));
+    target.refusal = drive_messages::mappedFolderMissing(drive, clean);
     return target;
 }
 
@@ -163,10 +150,7 @@ DriveTarget fallbackTarget(char drive, const DriveSettings& settings, const Devi
         // A file that is there but maps no drive at all (empty, or nothing
         // under [DRIVES]) was still written for a reason: perhaps to keep
         // the writer away from the real drives.
-        target.error = QStringLiteral("diskwriter.ini maps no drive at all (there is no A= or B= under [DRIVES]), "
-                                      "so it is not clear what drive %1 stands for. Map the drive in it, or "
-                                      "remove the file to use the floppy drives.")
-                           .arg(driveName(drive));
+        target.refusal = drive_messages::mapsNoDrive(drive);
         return target;
     }
     const QByteArray builtIn = joinedPath(devices.devRoot, drive == 'A' ? "fd0" : "fd1");
@@ -182,26 +166,13 @@ DriveTarget fallbackTarget(char drive, const DriveSettings& settings, const Devi
         target.path = usb.first();
         return target;
     }
-    if (usb.isEmpty() && serviceDrives) {
-        target.mayAppear = true;
-        target.error = QStringLiteral("No floppy drive was found for drive %1 (there is no %2 and no USB floppy "
-                                      "drive). Plug in a USB floppy drive, or map the drive in diskwriter.ini.")
-                           .arg(driveName(drive), ansiToDisplay(builtIn));
-        return target;
-    }
     if (usb.isEmpty()) {
-        target.error = QStringLiteral("No floppy drive was found for drive %1 (there is no %2 and no USB floppy drive "
-                                      "with a diskette in it). Insert the diskette first, or map the drive in "
-                                      "diskwriter.ini.")
-                           .arg(driveName(drive), ansiToDisplay(builtIn));
+        // A drive plugged in later is told of by the service.
+        target.mayAppear = serviceDrives.has_value();
+        target.refusal = drive_messages::noFloppyDrive(drive, builtIn, target.mayAppear);
         return target;
     }
-    QStringList names;
-    for (const QByteArray& node : usb)
-        names.append(ansiToDisplay(node));
-    target.error = QStringLiteral("Several USB floppy drives are attached (%1), so drive %2 is not clear. "
-                                  "Map the drive in diskwriter.ini.")
-                       .arg(names.join(QStringLiteral(", ")), driveName(drive));
+    target.refusal = drive_messages::severalUsbDrives(drive, usb);
     return target;
 }
 

@@ -2,10 +2,13 @@
 
 #include "diskwriter/drives/drive_service.h"
 #include "diskwriter/drives/drive_settings.h"
+#include "diskwriter/terms/write_outcome.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+
+#include <optional>
 
 // Where the system's devices are listed; each may point at another folder
 // of the same layout.
@@ -16,9 +19,9 @@ struct DeviceSources {
 
 // What a drive letter writes to.
 struct DriveTarget {
-    QByteArray path;        // device node or regular file, native bytes
-    bool mayCreate = false; // a file named in the settings that does not exist yet
-    QString error;          // why the drive maps to nothing
+    QByteArray path;                // device node or regular file, native bytes
+    bool mayCreate = false;         // a file named in the settings that does not exist yet
+    std::optional<Refusal> refusal; // why the drive maps to nothing
     // The drive as a person knows it ("TEAC FD-05PUB, /dev/sdb, 1.44 MB"),
     // where the disk service knows it; empty otherwise.
     QString description;
@@ -29,7 +32,7 @@ struct DriveTarget {
     // it is written only as a block device.
     bool deviceOnly = false;
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return !refusal; }
 };
 
 // The drive's target: the settings' value when there is one, otherwise the

@@ -1,9 +1,10 @@
 #include "diskwriter/drives/drive_record_file.h"
 
-#include "cd/ansi_text.h"
 #include "cd/file_descriptor.h"
 #include "cd/native_files.h"
 #include "diskwriter/drives/lock_folder.h"
+#include "diskwriter/messages/drive_messages.h"
+#include "diskwriter/terms/diskette_capacity.h"
 
 #include <QCryptographicHash>
 #include <QList>
@@ -68,52 +69,49 @@ DriveRecordFile::DriveRecordFile(QByteArray folder, const QByteArray& key)
 {
 }
 
-DriveRecordRead DriveRecordFile::read() const
+OrRefusal<std::optional<DriveRecord>> DriveRecordFile::read() const
 {
-    DriveRecordRead result;
-    const FileDescriptor folder = openLockFolder(folder_, result.refusal);
-    if (!folder.isOpen())
-        return result;
-    const QString named = QStringLiteral("the record file %1").arg(ansiToDisplay(path_));
-    const FileDescriptor file(::openat(folder.get(), name_.constData(), O_RDONLY | ownFileOpenFlags));
+    const OrRefusal<FileDescriptor> folder = openLockFolder(folder_);
+    if (!folder.ok())
+        return folder.refusal();
+    const QString named = drive_messages::recordFileNamed(path_);
+    const FileDescriptor file(::openat(folder->get(), name_.constData(), O_RDONLY | ownFileOpenFlags));
     if (!file.isOpen()) {
         if (errno != ENOENT)
-            result.refusal = ownFileOpenProblem(errno, named, QStringLiteral("cannot be read"));
-        return result;
+            return ownFileOpenProblem(errno, named, drive_messages::FileStep::Read);
+        return std::optional<DriveRecord>();
     }
-    if (result.refusal = ownFileProblem(file.get(), named); result.refusal.isEmpty()) {
-        QByteArray bytes(maxRecordSize, Qt::Uninitialized);
-        const ssize_t got = ::pread(file.get(), bytes.data(), size_t(bytes.size()), 0);
-        bytes.resize(got > 0 ? qsizetype(got) : 0);
-        result.record = parsed(bytes);
-    }
-    return result;
+    if (std::optional<Refusal> problem = ownFileProblem(file.get(), named))
+        return *std::move(problem);
+    QByteArray bytes(maxRecordSize, Qt::Uninitialized);
+    const ssize_t got = ::pread(file.get(), bytes.data(), size_t(bytes.size()), 0);
+    bytes.resize(got > 0 ? qsizetype(got) : 0);
+    return parsed(bytes);
 }
 
-QString DriveRecordFile::write(const DriveRecord& record) const
+std::optional<Refusal> DriveRecordFile::write(const DriveRecord& record) const
 {
-    QString problem;
-    const FileDescriptor folder = openLockFolder(folder_, problem);
-    if (!folder.isOpen())
-        return problem;
+    const OrRefusal<FileDescriptor> folder = openLockFolder(folder_);
+    if (!folder.ok())
+        return folder.refusal();
     // A new file of the writer's own: one left by a writer that was killed
     // while writing it goes first (the name, never what it points to).
     const QByteArray fresh = name_ + ".new";
-    ::unlinkat(folder.get(), fresh.constData(), 0);
+    ::unlinkat(folder->get(), fresh.constData(), 0);
     const FileDescriptor file(
-        ::openat(folder.get(), fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | ownFileOpenFlags, 0600));
-    const QString named = QStringLiteral("the record file %1").arg(ansiToDisplay(joinedPath(folder_, fresh)));
+        ::openat(folder->get(), fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | ownFileOpenFlags, 0600));
+    const QString named = drive_messages::recordFileNamed(joinedPath(folder_, fresh));
     if (!file.isOpen())
-        return ownFileOpenProblem(errno, named, QStringLiteral("cannot be made"));
+        return ownFileOpenProblem(errno, named, drive_messages::FileStep::Make);
     if (!writeAll(file.get(), serialized(record))) {
         const int error = errno;
-        ::unlinkat(folder.get(), fresh.constData(), 0);
-        return QStringLiteral("%1 cannot be written (%2)").arg(named, qt_error_string(error));
+        ::unlinkat(folder->get(), fresh.constData(), 0);
+        return drive_messages::stepFailed(named, drive_messages::FileStep::Write, error);
     }
-    if (::renameat(folder.get(), fresh.constData(), folder.get(), name_.constData()) != 0) {
+    if (::renameat(folder->get(), fresh.constData(), folder->get(), name_.constData()) != 0) {
         const int error = errno;
-        ::unlinkat(folder.get(), fresh.constData(), 0);
-        return QStringLiteral("%1 cannot be put in place (%2)").arg(named, qt_error_string(error));
+        ::unlinkat(folder->get(), fresh.constData(), 0);
+        return drive_messages::stepFailed(named, drive_messages::FileStep::PutInPlace, error);
     }
-    return {};
+    return std::nullopt;
 }

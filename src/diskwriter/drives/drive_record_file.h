@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diskwriter/terms/drive_record.h"
+#include "diskwriter/terms/write_outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,28 +14,21 @@
 // lock file is: a link, a FIFO, a file with other names or another user's
 // is refused.
 
-// Reading a drive's record: none, the record, or why the file at its path
-// was refused (a clause: "the record file /x is a symbolic link").
-struct DriveRecordRead {
-    std::optional<DriveRecord> record;
-    QString refusal;
-
-    bool refused() const { return !refusal.isEmpty(); }
-};
-
 // The record file for the lock key `key` in `folder`.
 class DriveRecordFile {
 public:
     DriveRecordFile(QByteArray folder, const QByteArray& key);
 
-    // A file that is not one of the writer's is refused; one that the
-    // writer cannot make sense of (cut short, another layout) is no record.
-    DriveRecordRead read() const;
+    // None, the record, or a refusal of the file at its path, which says
+    // why as a clause ("the record file /x is a symbolic link"). A file
+    // that is not one of the writer's is refused; one that the writer
+    // cannot make sense of (cut short, another layout) is no record.
+    OrRefusal<std::optional<DriveRecord>> read() const;
     // Replaces the record: written to a new file of the writer's own and
     // renamed over the old one, so that a reader never sees half of it and
-    // nothing planted at the path is written through. Empty on success,
+    // nothing planted at the path is written through. Nothing on success,
     // else why not.
-    QString write(const DriveRecord& record) const;
+    std::optional<Refusal> write(const DriveRecord& record) const;
 
     QByteArray path() const { return path_; }
 

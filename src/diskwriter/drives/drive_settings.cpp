@@ -1,25 +1,11 @@
 #include "diskwriter/drives/drive_settings.h"
 
-#include "cd/ansi_text.h"
 #include "cd/cd_path.h"
 #include "cd/ini_file.h"
 #include "cd/native_files.h"
+#include "diskwriter/messages/drive_messages.h"
 
 namespace {
-
-QString reasonOf(ReadError error)
-{
-    switch (error) {
-    case ReadError::NoPermission:
-        return QStringLiteral("permission denied");
-    case ReadError::NotRegular:
-        return QStringLiteral("it is not a regular file");
-    case ReadError::TooLarge:
-        return QStringLiteral("it is too large to be a settings file");
-    default:
-        return QStringLiteral("read error");
-    }
-}
 
 // A drive named on a line without '=' is named with no value, as "A=" is:
 // it maps nothing usable, rather than leaving the drive to a fallback that
@@ -47,19 +33,14 @@ DriveSettings parseDriveSettings(const QByteArray& text)
     return drivesOf(IniFile(text));
 }
 
-DriveSettings readDriveSettings(const QByteArray& storedPath)
+OrRefusal<DriveSettings> readDriveSettings(const QByteArray& storedPath)
 {
     const std::optional<QByteArray> path = resolveCdPath(storedPath);
     if (!path)
-        return {};
+        return DriveSettings();
     const IniFileRead file = readIniFile(*path);
-    if (!file.ini) {
-        DriveSettings unreadable;
-        unreadable.exists = true;
-        unreadable.error =
-            QStringLiteral("The settings file %1 cannot be read (%2).").arg(ansiToDisplay(*path), reasonOf(file.error));
-        return unreadable;
-    }
+    if (!file.ini)
+        return drive_messages::settingsUnreadable(*path, file.error);
     DriveSettings settings = drivesOf(*file.ini);
     settings.folder = splitPath(*path).folder;
     settings.exists = true;

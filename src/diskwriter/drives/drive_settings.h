@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diskwriter/terms/write_outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,10 +26,7 @@ struct DriveSettings {
     std::optional<QByteArray> driveA; // none: the file does not map the drive
     std::optional<QByteArray> driveB;
     QByteArray folder;   // where the file lies: relative values start there
-    bool exists = false; // there is a settings file, readable or not
-    // Set when the file exists but cannot be read: the writer must then not
-    // fall back to the real drives the user may have meant to avoid.
-    QString error;
+    bool exists = false; // there is a settings file
 
     std::optional<QByteArray> forDrive(char drive) const { return drive == 'A' ? driveA : driveB; }
 };
@@ -36,6 +35,7 @@ struct DriveSettings {
 DriveSettings parseDriveSettings(const QByteArray& text);
 
 // Reads the settings file named `storedPath`, found the way CD paths are
-// (any case, backslashes allowed); no file gives empty settings, a file
-// that cannot be read gives an error.
-DriveSettings readDriveSettings(const QByteArray& storedPath);
+// (any case, backslashes allowed); no file gives empty settings. A file
+// that is there but cannot be read is refused: the writer must then not
+// fall back to the real drives the user may have meant to avoid.
+OrRefusal<DriveSettings> readDriveSettings(const QByteArray& storedPath);

@@ -1,6 +1,5 @@
 #include "diskwriter/drives/lock_folder.h"
 
-#include "cd/ansi_text.h"
 #include "cd/native_files.h"
 
 #include <cerrno>
@@ -67,60 +66,58 @@ LockFolderChoice chooseLockFolder(const QByteArray& runtimeFolder, const QByteAr
     return {instead, own};
 }
 
-QString lockFolderProblem(int folderFd, const QByteArray& path)
+std::optional<Refusal> lockFolderProblem(int folderFd, const QByteArray& path)
 {
+    using namespace drive_messages;
     struct stat info {};
-    if (::fstat(folderFd, &info) != 0)
-        return QStringLiteral("the lock folder %1 cannot be examined (%2)")
-            .arg(ansiToDisplay(path), qt_error_string(errno));
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("the lock folder %1 is not a folder").arg(ansiToDisplay(path));
-    if (info.st_uid != ::geteuid())
-        return QStringLiteral("the lock folder %1 belongs to another user").arg(ansiToDisplay(path));
-    if ((info.st_mode & 07777) != privateMode) {
-        return QStringLiteral("the lock folder %1 has mode %2, where only its owner may use it (mode 0700)")
-            .arg(ansiToDisplay(path))
-            .arg(uint(info.st_mode & 07777), 4, 8, QLatin1Char('0'));
+    if (::fstat(folderFd, &info) != 0) {
+        const int error = errno;
+        return notExamined(lockFolderNamed(path), error);
     }
-    return {};
+    if (!S_ISDIR(info.st_mode))
+        return notAFolder(lockFolderNamed(path));
+    if (info.st_uid != ::geteuid())
+        return ofAnotherUser(lockFolderNamed(path));
+    if ((info.st_mode & 07777) != privateMode)
+        return openToOthers(lockFolderNamed(path), unsigned(info.st_mode & 07777));
+    return std::nullopt;
 }
 
-FileDescriptor openLockFolder(const QByteArray& path, QString& problem)
+OrRefusal<FileDescriptor> openLockFolder(const QByteArray& path)
 {
     FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen()) {
         const int error = errno;
-        const QString shown = ansiToDisplay(path);
         struct stat named {};
         if (error == ELOOP || (::lstat(path.constData(), &named) == 0 && S_ISLNK(named.st_mode)))
-            problem = QStringLiteral("the lock folder %1 is a symbolic link").arg(shown);
-        else
-            problem = QStringLiteral("the lock folder %1 cannot be opened (%2)").arg(shown, qt_error_string(error));
-        return {};
+            return drive_messages::isASymbolicLink(drive_messages::lockFolderNamed(path));
+        return drive_messages::stepFailed(drive_messages::lockFolderNamed(path), drive_messages::FileStep::Open, error);
     }
-    problem = lockFolderProblem(folder.get(), path);
-    if (!problem.isEmpty())
-        return {};
+    if (std::optional<Refusal> problem = lockFolderProblem(folder.get(), path))
+        return *std::move(problem);
     return folder;
 }
 
-QString ownFileProblem(int fd, const QString& named)
+std::optional<Refusal> ownFileProblem(int fd, const QString& named)
 {
+    using namespace drive_messages;
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return QStringLiteral("%1 cannot be examined (%2)").arg(named, qt_error_string(errno));
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        return notExamined(named, error);
+    }
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("%1 is not a regular file").arg(named);
+        return notARegularFile(named);
     if (info.st_nlink != 1)
-        return QStringLiteral("%1 has other names as well (hard links)").arg(named);
+        return hardLinked(named);
     if (info.st_uid != ::geteuid())
-        return QStringLiteral("%1 belongs to another user").arg(named);
-    return {};
+        return ofAnotherUser(named);
+    return std::nullopt;
 }
 
-QString ownFileOpenProblem(int error, const QString& named, const QString& failedTo)
+Refusal ownFileOpenProblem(int error, const QString& named, drive_messages::FileStep step)
 {
     if (error == ELOOP)
-        return QStringLiteral("%1 is a symbolic link").arg(named);
-    return QStringLiteral("%1 %2 (%3)").arg(named, failedTo, qt_error_string(error));
+        return drive_messages::isASymbolicLink(named);
+    return drive_messages::stepFailed(named, step, error);
 }

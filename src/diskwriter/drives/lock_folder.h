@@ -1,11 +1,15 @@
 #pragma once
 
 #include "cd/file_descriptor.h"
+#include "diskwriter/messages/drive_messages.h"
+#include "diskwriter/terms/write_outcome.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <fcntl.h>
+
+#include <optional>
 
 // The folder that holds the drive locks (and each drive's record of what
 // was last written to it). It must be the user's own: a folder (not a
@@ -30,8 +34,8 @@ LockFolderChoice chooseLockFolder(const QByteArray& runtimeFolder, const QByteAr
                                   const QByteArray& home);
 
 // Why the open folder `folderFd`, named `path`, is not the user's own
-// ("the lock folder /tmp/x belongs to another user"); empty when it is.
-QString lockFolderProblem(int folderFd, const QByteArray& path);
+// ("the lock folder /tmp/x belongs to another user"); nothing when it is.
+std::optional<Refusal> lockFolderProblem(int folderFd, const QByteArray& path);
 
 // How a file in the lock folder is opened: no link is followed, no open
 // waits (a FIFO would wait for a writer), and nothing leaks into the
@@ -39,17 +43,17 @@ QString lockFolderProblem(int folderFd, const QByteArray& path);
 inline constexpr int ownFileOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // Opens `path` as the lock folder, without following a link, and checks
-// that it is the user's own; on failure, nothing is open and `problem`
-// says why ("the lock folder /tmp/x is a symbolic link").
-FileDescriptor openLockFolder(const QByteArray& path, QString& problem);
+// that it is the user's own; else refuses, saying why ("the lock folder
+// /tmp/x is a symbolic link").
+OrRefusal<FileDescriptor> openLockFolder(const QByteArray& path);
 
 // Why the open file `fd` in the lock folder may not be used: anything
 // that is not a regular file with one name (no hard link), owned by the
 // user, was not made by a writer. `named` is how the sentence names it
-// ("the lock file /tmp/x.lock"); empty when it is fine.
-QString ownFileProblem(int fd, const QString& named);
+// ("the lock file /tmp/x.lock"); nothing when it is fine.
+std::optional<Refusal> ownFileProblem(int fd, const QString& named);
 
-// Why opening `named` failed with `error`: a symbolic link (ELOOP, since
-// nothing in the lock folder is opened through a link), or the system's
-// reason after `failedTo` ("cannot be made").
-QString ownFileOpenProblem(int error, const QString& named, const QString& failedTo);
+// Why opening `named` to `step` (make or read it) failed with `error`: a
+// symbolic link (ELOOP, since nothing in the lock folder is opened through
+// a link), or the system's reason.
+Refusal ownFileOpenProblem(int error, const QString& named, drive_messages::FileStep step);

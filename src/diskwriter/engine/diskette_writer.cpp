@@ -213,8 +213,7 @@ std::optional<WriteResult> Run::flush()
 {
     if (const int error = io_.flush()) {
         if (driveIsGone(error))
-            return driveRemoved(names_, request_.imageName, QStringLiteral("a flush to the diskette"), false,
-                                aftermathOf(touched_));
+            return driveRemoved(names_, request_.imageName, flushPosition(), false, aftermathOf(touched_));
         return flushFailure(error, names_, aftermathOf(touched_));
     }
     return std::nullopt;

@@ -15,11 +15,6 @@
 #include <functional>
 #include <optional>
 
-enum class WritePhase {
-    Writing,
-    Verifying
-};
-
 // Called between chunks; `done` counts up to `total` over both phases.
 using ProgressCallback = std::function<void(WritePhase phase, qint64 done, qint64 total)>;
 

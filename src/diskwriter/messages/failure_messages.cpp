@@ -23,6 +23,16 @@ QString positionOf(qint64 offset, qint64 size)
         .arg((size + sectorSize - 1) / sectorSize);
 }
 
+QString flushPosition()
+{
+    return QStringLiteral("a flush to the diskette");
+}
+
+QString serviceSentNoDescriptor()
+{
+    return QStringLiteral("the disk service sent no file descriptor");
+}
+
 QString noAgentAdvice()
 {
     return QStringLiteral("Start the writer from your desktop session, where a dialog asks for the password, or "
@@ -111,12 +121,48 @@ QString aftermathOf(bool touched)
                    : QStringLiteral("Nothing was written.");
 }
 
+namespace {
+
+WriteResult imageRefused(const QString& sentence)
+{
+    return {Outcome::ImageRefused, sentence + QStringLiteral(" Nothing was written.")};
+}
+
+} // namespace
+
+WriteResult imageMissing(const QString& imageName)
+{
+    return imageRefused(QStringLiteral("The image file %1 does not exist.").arg(imageName));
+}
+
+WriteResult imageNotAFile(const QString& imageName)
+{
+    return imageRefused(QStringLiteral("%1 is not a file, so it cannot be a diskette image.").arg(imageName));
+}
+
+WriteResult imageNotPermitted(const QString& imageName)
+{
+    return imageRefused(QStringLiteral("The image file %1 cannot be read: permission denied.").arg(imageName));
+}
+
+WriteResult imageTooLarge(const QString& imageName)
+{
+    return imageRefused(QStringLiteral("The image file %1 is larger than any diskette (at most %2).")
+                            .arg(imageName, diskette::capacityName(diskette::largestCapacity)));
+}
+
+WriteResult imageUnreadable(const QString& imageName)
+{
+    return imageRefused(QStringLiteral("The image file %1 could not be read.").arg(imageName));
+}
+
 WriteResult imageNotOfDisketteSize(const QString& imageName, qint64 size)
 {
-    return {Outcome::ImageRefused,
-            QStringLiteral("The image %1 holds %2 bytes, which is not the size of a diskette. Nothing was written.")
-                .arg(imageName)
-                .arg(size)};
+    return imageRefused(QStringLiteral("The image file %1 holds %2 bytes, which is not the size of a diskette (%3). "
+                                       "Only raw diskette images can be written.")
+                            .arg(imageName)
+                            .arg(size)
+                            .arg(diskette::standardCapacities()));
 }
 
 WriteResult notADiskette(const DriveNames& drive)
@@ -505,21 +551,21 @@ QString cancelling()
 
 } // namespace stage_messages
 
-WriteResult lockRefused(const WriteRequest& request, const QString& failure)
+WriteResult lockRefused(const WriteRequest& request, const Refusal& reason)
 {
     return {Outcome::TargetRefused,
             QStringLiteral("Drive %1 cannot be locked: %2. Remove it, or set XDG_RUNTIME_DIR to a folder of your own, "
                            "and try again. Without the lock, two writers could write to the drive at once, so "
                            "nothing was written.")
-                .arg(request.driveName, failure)};
+                .arg(request.driveName, reason.message)};
 }
 
-WriteResult recordRefused(const WriteRequest& request, const QString& failure)
+WriteResult recordRefused(const WriteRequest& request, const Refusal& reason)
 {
     return {Outcome::TargetRefused,
             QStringLiteral("Drive %1 cannot be checked for the diskette written last: %2. Remove it, or set "
                            "XDG_RUNTIME_DIR to a folder of your own, and try again. Nothing was written.")
-                .arg(request.driveName, failure)};
+                .arg(request.driveName, reason.message)};
 }
 
 WriteResult removedWhileWriting(const WriteRequest& request)

@@ -10,11 +10,13 @@
 #include <QDateTime>
 #include <QString>
 
-// Every sentence the writer says to the user, in one place: what each stage
-// of a run says, and each way a run can end. A refusal or failure is a
-// WriteResult made here, with the outcome that goes with its words; each
-// errno value that a drive really reports becomes an outcome and a sentence
-// that says what to do about it.
+// The sentences of a run, with drive_messages.h (the drive mapping, the
+// lock folder and its files) and front_end_messages.h (the usage, the
+// answers, the terminal's lines, the window's title), the one place where
+// the writer's words are made: what each stage of a run says, and each way
+// a run can end. A refusal or failure is a WriteResult made here, with the
+// outcome that goes with its words; each errno value that a drive really
+// reports becomes an outcome and a sentence that says what to do about it.
 
 // How the messages name the drive: "drive A: (/dev/fd0)", and the same
 // with a capital for the start of a sentence.
@@ -31,13 +33,26 @@ struct DriveNames {
 // count from 1, as "the first sector" does.
 QString positionOf(qint64 offset, qint64 size);
 
+// Where a failure at the flush after the writing happened, in place of a
+// position.
+QString flushPosition();
+
 // What a failed run leaves on the diskette, for the end of its message:
 // `touched` tells that some byte of the target was changed.
 QString aftermathOf(bool touched);
 
+// The image file `imageName` cannot be written: it is not there, not a
+// file, not to be read, larger than any diskette, cannot be read to its
+// end, or holds `size` bytes, which no diskette does.
+WriteResult imageMissing(const QString& imageName);
+WriteResult imageNotAFile(const QString& imageName);
+WriteResult imageNotPermitted(const QString& imageName);
+WriteResult imageTooLarge(const QString& imageName);
+WriteResult imageUnreadable(const QString& imageName);
+WriteResult imageNotOfDisketteSize(const QString& imageName, qint64 size);
+
 // Refusals before anything is written. Mount points are the mount table's
 // bytes.
-WriteResult imageNotOfDisketteSize(const QString& imageName, qint64 size);
 WriteResult notADiskette(const DriveNames& drive);
 WriteResult largerThanADiskette(const DriveNames& drive, qint64 size);
 WriteResult mountedDiskette(const DriveNames& drive, const QByteArray& mountPoint);
@@ -54,6 +69,10 @@ WriteResult imageDoesNotFit(const QString& imageName, qint64 imageSize, const Dr
 // The notice that the disk service unmounted the diskette from these
 // mount points, to go on with.
 QString unmountedNotice(const DriveNames& drive, const QByteArrayList& mountPoints);
+
+// The disk service said it opened the drive, but sent nothing to write
+// with (for the brackets after a refusal).
+QString serviceSentNoDescriptor();
 
 // What to do when the disk service needs a password and no authentication
 // agent runs to ask for it: one or two sentences.
@@ -147,9 +166,11 @@ QString cancelling();
 } // namespace stage_messages
 
 // The ways a run ends outside the writing itself.
-WriteResult lockRefused(const WriteRequest& request, const QString& failure);
-// The record of what the drive last held cannot be used: `failure` says why.
-WriteResult recordRefused(const WriteRequest& request, const QString& failure);
+// The drive's lock cannot be used: `reason` says why, as a clause.
+WriteResult lockRefused(const WriteRequest& request, const Refusal& reason);
+// The record of what the drive last held cannot be used: `reason` says
+// why, as a clause.
+WriteResult recordRefused(const WriteRequest& request, const Refusal& reason);
 WriteResult removedWhileWriting(const WriteRequest& request);
 WriteResult cancelledBeforeStart();
 WriteResult cancelledWhileFindingDrive(const WriteRequest& request);

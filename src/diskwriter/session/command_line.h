@@ -1,10 +1,13 @@
 #pragma once
 
-#include "diskwriter/terms/drive_name.h"
+#include "diskwriter/messages/drive_messages.h"
+#include "diskwriter/terms/write_outcome.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+
+#include <optional>
 
 // The writer's command line:
 // `diskwriter [--close-when-done] [--overwrite] [--no-window] IMAGE DRIVE`,
@@ -32,14 +35,13 @@ struct CommandLine {
     bool closeWhenDone = false;
     bool overwrite = false;
     bool noWindow = false;
+    // --help: the usage is all the writer shows (command_messages::usage());
+    // it is no error.
     bool helpRequested = false;
-    QString error; // set when the command line cannot be used
+    std::optional<Refusal> refusal; // why the command line cannot be used
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return !refusal; }
 };
 
 // `arguments` are the program's arguments without the program name.
 CommandLine parseCommandLine(const QByteArrayList& arguments);
-
-// One paragraph on how to call the writer, for --help and usage errors.
-QString usageText();

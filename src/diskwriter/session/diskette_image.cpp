@@ -7,17 +7,6 @@
 #include "diskwriter/session/argument_text.h"
 #include "diskwriter/terms/diskette_capacity.h"
 
-namespace {
-
-DisketteImage refused(const QString& message)
-{
-    DisketteImage image;
-    image.refusal = WriteResult{Outcome::ImageRefused, message};
-    return image;
-}
-
-} // namespace
-
 QString imageDisplayName(const QByteArray& storedPath)
 {
     QByteArray path = storedPath;
@@ -25,12 +14,12 @@ QString imageDisplayName(const QByteArray& storedPath)
     return argumentToDisplay(splitPath(path).name);
 }
 
-DisketteImage loadDisketteImage(const QByteArray& storedPath)
+OrRefusal<QByteArray> loadDisketteImage(const QByteArray& storedPath)
 {
     const QString name = argumentToDisplay(storedPath);
     const std::optional<QByteArray> path = resolveCdPath(storedPath);
     if (!path)
-        return refused(QStringLiteral("The image file %1 does not exist. Nothing was written.").arg(name));
+        return imageMissing(name);
 
     // A file larger than the largest diskette is refused before any of it
     // is read.
@@ -39,37 +28,22 @@ DisketteImage loadDisketteImage(const QByteArray& storedPath)
     case ReadError::None:
         break;
     case ReadError::NotFound:
-        return refused(QStringLiteral("The image file %1 does not exist. Nothing was written.").arg(name));
+        return imageMissing(name);
     case ReadError::NotRegular:
-        return refused(
-            QStringLiteral("%1 is not a file, so it cannot be a diskette image. Nothing was written.").arg(name));
+        return imageNotAFile(name);
     case ReadError::NoPermission:
-        return refused(
-            QStringLiteral("The image file %1 cannot be read: permission denied. Nothing was written.").arg(name));
+        return imageNotPermitted(name);
     case ReadError::TooLarge:
-        return refused(QStringLiteral("The image file %1 is larger than any diskette (at most %2). "
-                                      "Nothing was written.")
-                           .arg(name, diskette::capacityName(diskette::largestCapacity)));
+        return imageTooLarge(name);
     case ReadError::ReadFailed:
-        if (file.systemError != 0) {
-            DisketteImage image;
-            image.refusal = imageReadFailure(name, file.systemError, file.failedAt);
-            return image;
-        }
+        if (file.systemError != 0)
+            return imageReadFailure(name, file.systemError, file.failedAt);
         Q_FALLTHROUGH();
     case ReadError::ShortRead:
-        return refused(QStringLiteral("The image file %1 could not be read. Nothing was written.").arg(name));
+        return imageUnreadable(name);
     }
 
-    const qint64 size = file.bytes.size();
-    if (!diskette::isStandardCapacity(size)) {
-        return refused(QStringLiteral("The image file %1 holds %2 bytes, which is not the size of a diskette "
-                                      "(%3). Only raw diskette images can be written. Nothing was written.")
-                           .arg(name)
-                           .arg(size)
-                           .arg(diskette::standardCapacities()));
-    }
-    DisketteImage image;
-    image.bytes = std::move(file.bytes);
-    return image;
+    if (!diskette::isStandardCapacity(file.bytes.size()))
+        return imageNotOfDisketteSize(name, file.bytes.size());
+    return std::move(file.bytes);
 }

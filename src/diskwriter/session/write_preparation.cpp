@@ -5,40 +5,35 @@
 #include "diskwriter/drives/drive_settings.h"
 #include "diskwriter/session/diskette_image.h"
 
-namespace {
-
-PreparedWrite refused(PreparedWrite prepared, Outcome outcome, const QString& message)
-{
-    prepared.refusal = WriteResult{outcome, message};
-    return prepared;
-}
-
-} // namespace
-
 PreparedWrite prepareWrite(const CommandLine& commandLine, const WriterEnvironment& environment,
                            const DriveService::DriveList& serviceDrives)
 {
     PreparedWrite prepared;
-    if (!commandLine.ok())
-        return refused(prepared, Outcome::UsageError, commandLine.error);
+    if (!commandLine.ok()) {
+        prepared.refusal = commandLine.refusal;
+        return prepared;
+    }
 
     prepared.request.imageName = imageDisplayName(commandLine.image);
     prepared.request.driveName = driveName(commandLine.drive);
 
-    DisketteImage image = loadDisketteImage(commandLine.image);
+    OrRefusal<QByteArray> image = loadDisketteImage(commandLine.image);
     if (!image.ok()) {
-        prepared.refusal = image.refusal;
+        prepared.refusal = image.refusal();
         return prepared;
     }
-    prepared.request.image = std::move(image.bytes);
+    prepared.request.image = std::move(*image);
 
-    const DriveSettings settings = readDriveSettings(environment.settingsFile);
-    if (!settings.error.isEmpty())
-        return refused(prepared, Outcome::NoDrive, settings.error + QStringLiteral(" Nothing was written."));
-    const DriveTarget target = targetForDrive(commandLine.drive, settings, environment.devices, serviceDrives);
+    const OrRefusal<DriveSettings> settings = readDriveSettings(environment.settingsFile);
+    if (!settings.ok()) {
+        prepared.refusal = settings.refusal();
+        return prepared;
+    }
+    const DriveTarget target = targetForDrive(commandLine.drive, *settings, environment.devices, serviceDrives);
     if (!target.ok()) {
         prepared.driveMayAppear = target.mayAppear;
-        return refused(prepared, Outcome::NoDrive, target.error + QStringLiteral(" Nothing was written."));
+        prepared.refusal = target.refusal;
+        return prepared;
     }
     prepared.request.targetPath = target.path;
     prepared.request.targetDescription = target.description;

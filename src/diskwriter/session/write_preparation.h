@@ -14,7 +14,7 @@
 struct PreparedWrite {
     WriteRequest request;
     QByteArray lockKey;
-    std::optional<WriteResult> refusal;
+    std::optional<Refusal> refusal;
     // No drive yet, but one plugged in may still be found: the disk
     // service tells when drives come.
     bool driveMayAppear = false;

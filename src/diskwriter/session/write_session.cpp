@@ -4,6 +4,7 @@
 #include "diskwriter/drives/drive_record_file.h"
 #include "diskwriter/handover/keeper_link.h"
 #include "diskwriter/messages/failure_messages.h"
+#include "diskwriter/messages/front_end_messages.h"
 #include "diskwriter/session/diskette_image.h"
 #include "diskwriter/session/write_job.h"
 
@@ -74,11 +75,11 @@ QString WriteSession::captionOf(Choice choice)
 {
     switch (choice) {
     case Choice::Start:
-        return QStringLiteral("&Start");
+        return caption_messages::start();
     case Choice::WriteAnyway:
-        return QStringLiteral("&Write anyway");
+        return caption_messages::writeAnyway();
     case Choice::Cancel:
-        return QStringLiteral("Cancel");
+        return caption_messages::cancel();
     }
     return {};
 }
@@ -204,7 +205,7 @@ void WriteSession::lockAndBegin()
         return;
     case DriveLock::State::Free:
     case DriveLock::State::Failed:
-        finish(lockRefused(prepared_.request, lock_->failure()));
+        finish(lockRefused(prepared_.request, lock_->refusal()));
         return;
     }
 }
@@ -247,7 +248,7 @@ void WriteSession::pollLock()
     case DriveLock::State::Free:
     case DriveLock::State::Failed:
         pollTimer_.stop();
-        finish(lockRefused(prepared_.request, lock_->failure()));
+        finish(lockRefused(prepared_.request, lock_->refusal()));
         return;
     }
 }
@@ -256,16 +257,17 @@ void WriteSession::beginWriting(bool lookFirst)
 {
     // What the drive was last given, read afresh each time: the writer
     // that held the drive before records it just before it lets go.
-    const DriveRecordRead last = DriveRecordFile(lockFolder_, prepared_.lockKey).read();
-    if (last.refused()) {
-        releaseAndFinish(recordRefused(prepared_.request, last.refusal));
+    const OrRefusal<std::optional<DriveRecord>> read = DriveRecordFile(lockFolder_, prepared_.lockKey).read();
+    if (!read.ok()) {
+        releaseAndFinish(recordRefused(prepared_.request, read.refusal()));
         return;
     }
+    const std::optional<DriveRecord>& last = *read;
     prepared_.request.unlessStillHolding.reset();
     prepared_.request.recordReadAt = environment_.now();
-    if (lookFirst && !commandLine_.overwrite && last.record && last.record->isRecentAt(environment_.now())
-        && last.record->isOfAnotherImage(prepared_.request.imageName))
-        prepared_.request.unlessStillHolding = last.record;
+    if (lookFirst && !commandLine_.overwrite && last && last->isRecentAt(environment_.now())
+        && last->isOfAnotherImage(prepared_.request.imageName))
+        prepared_.request.unlessStillHolding = last;
 
     // What Writing says, and its figures, come once the writing has begun:
     // the job opens the drive and looks at the diskette first, and may find

@@ -1,5 +1,7 @@
 #include "diskwriter/terminal/terminal_front_end.h"
 
+#include "diskwriter/messages/front_end_messages.h"
+
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -16,11 +18,6 @@ using Stage = WriteSession::Stage;
 QString plainCaption(Choice choice)
 {
     return WriteSession::captionOf(choice).remove(QLatin1Char('&'));
-}
-
-QString asLine(const QString& message)
-{
-    return QStringLiteral("diskwriter: ") + message;
 }
 
 } // namespace
@@ -51,7 +48,7 @@ void TerminalFrontEnd::showMessage(const QString& message)
 {
     // The result comes once, as the last line (finished()).
     if (!session_.result() && !message.isEmpty())
-        report_.message(stderr, asLine(message));
+        report_.message(stderr, terminal_messages::line(message));
 }
 
 void TerminalFrontEnd::showProgress(const WriteSession::Progress& progress)
@@ -61,10 +58,10 @@ void TerminalFrontEnd::showProgress(const WriteSession::Progress& progress)
     const qint64 done = progress.phase == WritePhase::Verifying ? progress.done - phaseTotal : progress.done;
     const qint64 clamped = qBound(qint64(0), done, phaseTotal);
     const int percent = phaseTotal > 0 ? int(clamped * 100 / phaseTotal) : 100;
-    report_.progress(
-        progress.phase,
-        progressLine(progress.phase, session_.request().imageName, session_.request().driveName, clamped, phaseTotal),
-        percent);
+    report_.progress(progress.phase,
+                     terminal_messages::progressLine(progress.phase, session_.request().imageName,
+                                                     session_.request().driveName, clamped, phaseTotal),
+                     percent);
 }
 
 void TerminalFrontEnd::stopReading()
@@ -78,7 +75,7 @@ void TerminalFrontEnd::stopReading()
 void TerminalFrontEnd::stageChanged(Stage stage)
 {
     if (stage == Stage::WaitingForDrive || stage == Stage::Waiting)
-        report_.message(stderr, asLine(QStringLiteral("Press Ctrl-C to cancel.")));
+        report_.message(stderr, terminal_messages::line(terminal_messages::pressCtrlCToCancel()));
 }
 
 void TerminalFrontEnd::choicesChanged()
@@ -106,8 +103,7 @@ void TerminalFrontEnd::ask()
 {
     const QList<Choice> offered = answers();
     if (!interactive_) {
-        report_.message(stderr, asLine(QStringLiteral("No one can answer here: standard input is not a terminal. "
-                                                      "Cancelling.")));
+        report_.message(stderr, terminal_messages::line(terminal_messages::nobodyToAnswer()));
         // Once the session has finished telling of its new stage.
         QMetaObject::invokeMethod(
             this,
@@ -118,17 +114,10 @@ void TerminalFrontEnd::ask()
             Qt::QueuedConnection);
         return;
     }
-    QString prompt;
-    if (offered.size() == 1) {
-        prompt = QStringLiteral("Press Enter for %1, Ctrl-C for Cancel.").arg(plainCaption(offered.first()));
-    } else {
-        QStringList numbered;
-        for (qsizetype i = 0; i < offered.size(); ++i)
-            numbered.append(QStringLiteral("%1 for %2").arg(i + 1).arg(plainCaption(offered.at(i))));
-        prompt = QStringLiteral("Type %1 and press Enter (Enter alone: %2); Ctrl-C for Cancel.")
-                     .arg(numbered.join(QStringLiteral(", ")), plainCaption(offered.first()));
-    }
-    report_.message(stderr, asLine(prompt));
+    QStringList captions;
+    for (const Choice choice : offered)
+        captions.append(plainCaption(choice));
+    report_.message(stderr, terminal_messages::line(terminal_messages::askFor(captions)));
     typed_.clear();
     stopReading();
     input_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
@@ -175,14 +164,13 @@ void TerminalFrontEnd::interrupted()
     }
     if (session_.stage() == Stage::Writing && !toldStillCancelling_) {
         toldStillCancelling_ = true;
-        report_.message(stderr, asLine(QStringLiteral("Still cancelling: the writer stops after the part it is "
-                                                      "writing, and frees the drive.")));
+        report_.message(stderr, terminal_messages::line(terminal_messages::stillCancelling()));
     }
 }
 
 void TerminalFrontEnd::finished(const WriteResult& result)
 {
     stopReading();
-    report_.message(result.succeeded() ? stdout : stderr, asLine(result.message));
+    report_.message(result.succeeded() ? stdout : stderr, terminal_messages::line(result.message));
     emit done(session_.exitCode());
 }

@@ -16,15 +16,6 @@ void put(FILE* stream, const QString& text)
 
 } // namespace
 
-QString progressLine(WritePhase phase, const QString& imageName, const QString& driveName, qint64 done, qint64 total)
-{
-    const int percent = total > 0 ? int(done * 100 / total) : 100;
-    const QString figures = QStringLiteral("%1% (%2 of %3 KB)").arg(percent).arg(done / 1024).arg(total / 1024);
-    if (phase == WritePhase::Verifying)
-        return QStringLiteral("Verifying %1 on drive %2 %3").arg(imageName, driveName, figures);
-    return QStringLiteral("Writing %1 to drive %2 %3").arg(imageName, driveName, figures);
-}
-
 TerminalReport::TerminalReport(FILE* progressStream, bool inPlace) : stream_(progressStream), inPlace_(inPlace)
 {
 }

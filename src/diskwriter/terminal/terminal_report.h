@@ -7,10 +7,6 @@
 #include <cstdio>
 #include <optional>
 
-// "Writing DISK0.DSK to drive A: 37% (540 of 1440 KB)", or "Verifying
-// DISK0.DSK on drive A: ...": `done` of `total` bytes of this phase.
-QString progressLine(WritePhase phase, const QString& imageName, const QString& driveName, qint64 done, qint64 total);
-
 // The writer's run as a terminal shows it: the messages as lines of their
 // own, and the progress as one line that is rewritten in place where the
 // stream is a terminal, from its first figure past 0%. Where it is not (a

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <variant>
+
 // How a run of the writer ended. Each outcome is also the program's exit
 // status, so that whoever starts the writer can tell what happened without
 // reading its window: 0 only after the image was written and read back
@@ -37,4 +40,41 @@ struct WriteResult {
     bool stillHoldsRecorded = false;
 
     bool succeeded() const { return outcome == Outcome::Verified; }
+};
+
+// Why the writer will not do what it was asked: the way the run ends and
+// the sentence that says why. Every part of the writer refuses with one,
+// so that a refusal found anywhere can end a run as it stands. A part that
+// does not know the run (the lock folder, a lock or record file) words its
+// reason as a clause, "the lock file /x is a symbolic link", which the
+// run's own refusal puts into its sentence (lockRefused()).
+using Refusal = WriteResult;
+
+// What a function gives that either finds its value or refuses:
+//
+//     const OrRefusal<QByteArray> image = loadDisketteImage(path);
+//     if (!image.ok())
+//         return image.refusal();
+//     use(*image);
+template <typename T>
+class OrRefusal {
+public:
+    OrRefusal(T value) : held_(std::in_place_index<0>, std::move(value)) {}
+    OrRefusal(Refusal refusal) : held_(std::in_place_index<1>, std::move(refusal)) {}
+
+    bool ok() const { return held_.index() == 0; }
+
+    // Only when ok().
+    const T& value() const { return std::get<0>(held_); }
+    T& value() { return std::get<0>(held_); }
+    const T& operator*() const { return value(); }
+    T& operator*() { return value(); }
+    const T* operator->() const { return &value(); }
+    T* operator->() { return &value(); }
+
+    // Only when not ok().
+    const Refusal& refusal() const { return std::get<1>(held_); }
+
+private:
+    std::variant<T, Refusal> held_;
 };

@@ -24,3 +24,9 @@ struct WriteRequest {
     // written only as a block device.
     bool deviceOnly = false;
 };
+
+// The two halves of a write, as its progress tells them.
+enum class WritePhase {
+    Writing,
+    Verifying
+};

@@ -1,5 +1,6 @@
 #include "diskwriter/udisks/udisks_drive_service.h"
 
+#include "diskwriter/messages/failure_messages.h"
 #include "diskwriter/udisks/udisks_objects.h"
 
 #include <QDBusArgument>
@@ -419,7 +420,7 @@ ServiceOpen UDisksDriveService::openForWriting(const QByteArray& device, const S
     result.fd = descriptor.isValid() ? ::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0) : -1;
     if (result.fd < 0) {
         result.answer = ServiceAnswer::Failed;
-        result.detail = QStringLiteral("the disk service sent no file descriptor");
+        result.detail = serviceSentNoDescriptor();
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "diskwriter/window/writer_window.h"
 
+#include "diskwriter/messages/front_end_messages.h"
 #include "diskwriter/window/message_area.h"
 
 #include <QAccessible>
@@ -89,13 +90,12 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
       message_(new QLabel(this)),
       messageArea_(new MessageArea(message_, this)),
       progress_(new QProgressBar(this)),
-      closeButton_(new QPushButton(QStringLiteral("&Close"), this))
+      closeButton_(new QPushButton(window_messages::closeCaption(), this))
 {
     if (commandLine.ok()) {
-        setWindowTitle(QStringLiteral("Orvanta - Write diskette %1 to drive %2")
-                           .arg(session_.request().imageName, session_.request().driveName));
+        setWindowTitle(window_messages::title(session_.request().imageName, session_.request().driveName));
     } else {
-        setWindowTitle(QStringLiteral("Orvanta - Diskette writer"));
+        setWindowTitle(window_messages::titleWithoutRun());
     }
 
     message_->setObjectName(QStringLiteral("message"));
@@ -103,7 +103,7 @@ WriterWindow::WriterWindow(CommandLine commandLine, WriterEnvironment environmen
     message_->setTextFormat(Qt::PlainText);
     message_->setMinimumHeight(message_->fontMetrics().lineSpacing() * 4);
     progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setAccessibleName(QStringLiteral("Progress")); // what a screen reader reads out
+    progress_->setAccessibleName(window_messages::progressName()); // what a screen reader reads out
     closeButton_->setObjectName(QStringLiteral("close"));
 
     auto* buttons = new QHBoxLayout;
@@ -188,7 +188,7 @@ void WriterWindow::showProgress()
         if (result && result->succeeded()) {
             progress_->setRange(0, 1);
             progress_->setValue(1);
-            progress_->setFormat(QStringLiteral("Verified"));
+            progress_->setFormat(window_messages::verifiedFormat());
             progress_->show();
             return;
         }
@@ -219,8 +219,7 @@ void WriterWindow::showProgress()
         }
         progress_->setRange(0, int(figures->total));
         progress_->setValue(int(figures->done));
-        progress_->setFormat(figures->phase == WritePhase::Verifying ? QStringLiteral("Verifying: %p%")
-                                                                     : QStringLiteral("Writing: %p%"));
+        progress_->setFormat(window_messages::progressFormat(figures->phase));
         progress_->show();
         return;
     }

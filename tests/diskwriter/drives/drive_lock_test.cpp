@@ -273,8 +273,8 @@ void DriveLockTest::plantedAtTheLockPathIsRefused()
     // A FIFO would block an open that waits for its other end: the test
     // would hang here rather than fail.
     QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
-    QVERIFY2(lock.failure().contains(reason), qPrintable(lock.failure()));
-    QVERIFY2(lock.failure().contains(QFile::decodeName(path)), qPrintable(lock.failure()));
+    QVERIFY2(lock.refusal().message.contains(reason), qPrintable(lock.refusal().message));
+    QVERIFY2(lock.refusal().message.contains(QFile::decodeName(path)), qPrintable(lock.refusal().message));
     // Nothing was written, emptied or made through it, and it stays where
     // it was for the user to look at.
     QCOMPARE(fileBytes(QFile::decodeName(victim)), precious);
@@ -312,7 +312,7 @@ void DriveLockTest::folderNotOfTheUsersOwnIsRefused()
 
     DriveLock lock(QFile::encodeName(folder), DriveLock::keyFor(box.nativePath(QStringLiteral("drive.img"))));
     QCOMPARE(lock.tryAcquire("DISK0.DSK"), DriveLock::State::Failed);
-    QVERIFY2(lock.failure().contains(reason), qPrintable(lock.failure()));
+    QVERIFY2(lock.refusal().message.contains(reason), qPrintable(lock.refusal().message));
     QVERIFY(!QFileInfo::exists(QFile::decodeName(lock.path())));
     QVERIFY(QDir(box.path(QStringLiteral("locks"))).isEmpty());
 }

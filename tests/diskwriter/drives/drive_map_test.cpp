@@ -6,6 +6,7 @@
 #include "diskwriter/drives/drive_settings.h"
 #include "diskwriter/session/write_preparation.h"
 #include "diskwriter_fixture.h"
+#include "refusal_text.h"
 
 #include <QDir>
 #include <QtTest>
@@ -129,12 +130,12 @@ void DriveMapTest::mapsFromSettings()
     QVERIFY(box.writeSettings("A=" + value + '\n'));
     const WriterEnvironment environment = box.environment();
 
-    const DriveTarget target = targetForDrive('A', readDriveSettings(environment.settingsFile), environment.devices);
+    const DriveTarget target = targetForDrive('A', *readDriveSettings(environment.settingsFile), environment.devices);
     if (!error.isEmpty()) {
-        QVERIFY2(target.error.contains(error), qPrintable(target.error));
+        QVERIFY2(refusalText(target.refusal).contains(error), qPrintable(refusalText(target.refusal)));
         return;
     }
-    QVERIFY2(target.ok(), qPrintable(target.error));
+    QVERIFY2(target.ok(), qPrintable(refusalText(target.refusal)));
     QCOMPARE(QDir::cleanPath(QFile::decodeName(target.path)), QDir::cleanPath(box.path(expected)));
     QCOMPARE(target.mayCreate, mayCreate);
 }
@@ -145,7 +146,7 @@ void DriveMapTest::unmappedDriveFallsBack()
     QVERIFY(writeFile(box.path(QStringLiteral("dev/fd1")), {}));
     QVERIFY(writeFile(box.path(QStringLiteral("DiskWriter.INI")), "[DRIVES]\nA=drive.img\n"));
     const WriterEnvironment environment = box.environment(); // names diskwriter.ini: found in any case
-    const DriveSettings settings = readDriveSettings(environment.settingsFile);
+    const DriveSettings settings = *readDriveSettings(environment.settingsFile);
 
     const DriveTarget a = targetForDrive('A', settings, environment.devices);
     const DriveTarget b = targetForDrive('B', settings, environment.devices);
@@ -160,10 +161,11 @@ void DriveMapTest::emptyMappingNeverFallsBack()
     QVERIFY(writeFile(box.path(QStringLiteral("diskwriter.ini")), "[DRIVES]\nA=\n"));
     const WriterEnvironment environment = box.environment();
 
-    const DriveTarget a = targetForDrive('A', readDriveSettings(environment.settingsFile), environment.devices);
+    const DriveTarget a = targetForDrive('A', *readDriveSettings(environment.settingsFile), environment.devices);
     QVERIFY(!a.ok());
     QVERIFY(a.path.isEmpty());
-    QVERIFY2(a.error.contains(QLatin1String("maps drive A: to nothing")), qPrintable(a.error));
+    QVERIFY2(refusalText(a.refusal).contains(QLatin1String("maps drive A: to nothing")),
+             qPrintable(refusalText(a.refusal)));
 }
 
 void DriveMapTest::unreadableSettingsNeverFallBack()
@@ -211,10 +213,10 @@ void DriveMapTest::nothingUsableInTheSettingsNeverFallsBack()
     QVERIFY(writeFile(box.path(QStringLiteral("diskwriter.ini")), text));
     const WriterEnvironment environment = box.environment();
 
-    const DriveTarget a = targetForDrive('A', readDriveSettings(environment.settingsFile), environment.devices);
+    const DriveTarget a = targetForDrive('A', *readDriveSettings(environment.settingsFile), environment.devices);
     QVERIFY(!a.ok());
     QVERIFY(a.path.isEmpty());
-    QVERIFY2(a.error.contains(error), qPrintable(a.error));
+    QVERIFY2(refusalText(a.refusal).contains(error), qPrintable(refusalText(a.refusal)));
 }
 
 void DriveMapTest::fallsBackToDevices_data()
@@ -278,10 +280,10 @@ void DriveMapTest::fallsBackToDevices()
     if (!error.isEmpty()) {
         QVERIFY(!target.ok());
         for (const QString& part : error)
-            QVERIFY2(target.error.contains(part), qPrintable(target.error));
+            QVERIFY2(refusalText(target.refusal).contains(part), qPrintable(refusalText(target.refusal)));
         return;
     }
-    QVERIFY2(target.ok(), qPrintable(target.error));
+    QVERIFY2(target.ok(), qPrintable(refusalText(target.refusal)));
     QCOMPARE(QFile::decodeName(target.path), box.path(QStringLiteral("dev/") + expected));
     QVERIFY(!target.mayCreate);
 }
@@ -344,7 +346,7 @@ void DriveMapTest::usesTheDiskServicesFloppyDrives()
     DriveSettings settings;
     if (!setting.isEmpty()) {
         QVERIFY(box.writeSettings(setting));
-        settings = readDriveSettings(box.environment().settingsFile);
+        settings = *readDriveSettings(box.environment().settingsFile);
     }
 
     const DriveTarget target =
@@ -352,10 +354,10 @@ void DriveMapTest::usesTheDiskServicesFloppyDrives()
     QCOMPARE(target.mayAppear, mayAppear);
     if (!error.isEmpty()) {
         QVERIFY(!target.ok());
-        QVERIFY2(target.error.contains(error), qPrintable(target.error));
+        QVERIFY2(refusalText(target.refusal).contains(error), qPrintable(refusalText(target.refusal)));
         return;
     }
-    QVERIFY2(target.ok(), qPrintable(target.error));
+    QVERIFY2(target.ok(), qPrintable(refusalText(target.refusal)));
     const QString path = box.path(QStringLiteral("dev/") + expected);
     QCOMPARE(QFile::decodeName(target.path), path);
     QCOMPARE(target.description, description.isEmpty() ? QString() : description.arg(path));

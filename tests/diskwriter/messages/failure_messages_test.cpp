@@ -2,12 +2,15 @@
 // sentence does, and none that sends the user to a group giving away every
 // disk of the machine.
 
+#include "diskwriter/messages/drive_messages.h"
 #include "diskwriter/messages/failure_messages.h"
+#include "diskwriter/messages/front_end_messages.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 class FailureMessagesTest : public QObject {
     Q_OBJECT
@@ -136,8 +139,13 @@ void FailureMessagesTest::isWholeSentences_data()
     row(QStringLiteral("cancelling"), stage_messages::cancelling());
 
     row(QStringLiteral("lock refused"),
-        lockRefused(asked, QStringLiteral("its lock file cannot be made (Permission denied)")).message);
-    row(QStringLiteral("record refused"), recordRefused(asked, QStringLiteral("its record file is damaged")).message);
+        lockRefused(asked, drive_messages::stepFailed(drive_messages::lockFileNamed("/run/user/1000/x.lock"),
+                                                      drive_messages::FileStep::Make, EACCES))
+            .message);
+    row(QStringLiteral("record refused"),
+        recordRefused(asked,
+                      drive_messages::notARegularFile(drive_messages::recordFileNamed("/run/user/1000/x.written")))
+            .message);
     row(QStringLiteral("removed while writing, request"), removedWhileWriting(asked).message);
     row(QStringLiteral("cancelled before start"), cancelledBeforeStart().message);
     row(QStringLiteral("cancelled while finding drive"), cancelledWhileFindingDrive(asked).message);
@@ -147,16 +155,81 @@ void FailureMessagesTest::isWholeSentences_data()
     for (const bool begun : {false, true})
         row(QStringLiteral("keeper lost %1").arg(begun), keeper_messages::keeperLost(asked, begun).message);
     row(QStringLiteral("lock folder passed over"), lockFolderPassedOver("/run/user/1000", "/tmp/orvwin-1000"));
+
+    const QString image = QStringLiteral("DISK1.DSK");
+    row(QStringLiteral("image missing"), imageMissing(image).message);
+    row(QStringLiteral("image not a file"), imageNotAFile(image).message);
+    row(QStringLiteral("image not permitted"), imageNotPermitted(image).message);
+    row(QStringLiteral("image too large"), imageTooLarge(image).message);
+    row(QStringLiteral("image unreadable"), imageUnreadable(image).message);
+
+    using namespace drive_messages;
+    row(QStringLiteral("settings unreadable"),
+        settingsUnreadable("/cd/diskwriter.ini", ReadError::NoPermission).message);
+    row(QStringLiteral("mapped to nothing"), mappedToNothing('A').message);
+    for (const unsigned mode : {unsigned(S_IFDIR), unsigned(S_IFCHR), unsigned(S_IFIFO), unsigned(S_IFSOCK)})
+        row(QStringLiteral("mapped to unusable %1").arg(mode, 0, 8), mappedToUnusable('A', "/cd/x", mode).message);
+    row(QStringLiteral("no such device"), noSuchDevice('A', "/dev/sdz").message);
+    row(QStringLiteral("mapped folder missing"), mappedFolderMissing('B', "/cd/scratch/DRIVEB.IMG").message);
+    row(QStringLiteral("maps no drive"), mapsNoDrive('A').message);
+    for (const bool mayAppear : {false, true}) {
+        row(QStringLiteral("no floppy drive %1").arg(mayAppear), noFloppyDrive('A', "/dev/fd0", mayAppear).message);
+    }
+    row(QStringLiteral("several USB drives"), severalUsbDrives('A', {"/dev/sdb", "/dev/sdc"}).message);
+
+    // The lock folder's and its files' reasons, in the sentences that
+    // carry them.
+    const QByteArray folder = "/run/user/1000";
+    const QString lockFile = lockFileNamed(folder + "/x.lock");
+    const QString lockFolder = lockFolderNamed(folder);
+    const QList<Refusal> reasons{notExamined(lockFolder, EIO),
+                                 notAFolder(lockFolder),
+                                 ofAnotherUser(lockFolder),
+                                 openToOthers(lockFolder, 0755),
+                                 isASymbolicLink(lockFolder),
+                                 stepFailed(lockFolder, FileStep::Open, EACCES),
+                                 notExamined(lockFile, EIO),
+                                 notARegularFile(lockFile),
+                                 hardLinked(lockFile),
+                                 ofAnotherUser(lockFile),
+                                 isASymbolicLink(recordFileNamed(folder + "/x.written")),
+                                 stepFailed(lockFile, FileStep::Lock, ENOLCK),
+                                 keepsChanging(lockFile)};
+    for (qsizetype i = 0; i < reasons.size(); ++i) {
+        row(QStringLiteral("lock refused, reason %1").arg(i), lockRefused(asked, reasons.at(i)).message);
+        row(QStringLiteral("record refused, reason %1").arg(i), recordRefused(asked, reasons.at(i)).message);
+    }
+    for (const FileStep step : {FileStep::Make, FileStep::Read, FileStep::Write, FileStep::PutInPlace})
+        row(QStringLiteral("step %1 failed").arg(int(step)),
+            recordRefused(asked, stepFailed(lockFile, step, ENOSPC)).message);
+
+    // A usage error's sentence, before the usage that follows it.
+    const auto sentence = [](const Refusal& refusal) { return refusal.message.section(QStringLiteral("\n\n"), 0, 0); };
+    row(QStringLiteral("unknown option"), sentence(command_messages::unknownOption(QStringLiteral("--fast"))));
+    row(QStringLiteral("nothing given"), sentence(command_messages::nothingGiven()));
+    row(QStringLiteral("no drive after"), sentence(command_messages::noDriveAfter(QStringLiteral("x.dsk"))));
+    row(QStringLiteral("not a drive"), sentence(command_messages::notADrive(QStringLiteral("C:"))));
+    row(QStringLiteral("empty image name"), sentence(command_messages::emptyImageName('A')));
+
+    row(QStringLiteral("press Ctrl-C"), terminal_messages::pressCtrlCToCancel());
+    row(QStringLiteral("nobody to answer"), terminal_messages::nobodyToAnswer());
+    row(QStringLiteral("ask for one"), terminal_messages::askFor({QStringLiteral("Start")}));
+    row(QStringLiteral("ask for two"),
+        terminal_messages::askFor({QStringLiteral("Start"), QStringLiteral("Write anyway")}));
+    row(QStringLiteral("still cancelling"), terminal_messages::stillCancelling());
 }
 
 // Whole: nothing left of a placeholder or an empty argument, no line
 // broken inside a paragraph. A sentence:
-// it starts with a capital and ends with its full stop (or a question).
+// it starts with a capital (or with a name spelt as it is: the settings
+// file's, a quoted argument) and ends with its full stop (or a question).
 void FailureMessagesTest::isWholeSentences()
 {
     QFETCH(QString, message);
     QVERIFY(!message.isEmpty());
-    QVERIFY2(message.front().isUpper(), qPrintable(message));
+    const bool startsWithName =
+        message.startsWith(QLatin1String("diskwriter.ini ")) || message.startsWith(QLatin1Char('"'));
+    QVERIFY2(message.front().isUpper() || startsWithName, qPrintable(message));
     QVERIFY2(message.endsWith(QLatin1Char('.')) || message.endsWith(QLatin1Char('?')), qPrintable(message));
     // Paragraphs are apart by an empty line; "..." is an ellipsis.
     static const QRegularExpression unfilled(

@@ -2,6 +2,7 @@
 
 #include "diskwriter/session/argument_text.h"
 #include "diskwriter/session/command_line.h"
+#include "refusal_text.h"
 
 #include <QtTest>
 
@@ -15,6 +16,8 @@ private slots:
     void showsArgumentsAsTheUserReadsThem();
     void noWindow_data();
     void noWindow();
+    void asksForHelp_data();
+    void asksForHelp();
 };
 
 void CommandLineTest::parses_data()
@@ -82,9 +85,32 @@ void CommandLineTest::noWindow()
     QFETCH(bool, noWindow);
 
     const CommandLine line = parseCommandLine(arguments);
-    QVERIFY2(line.ok(), qPrintable(line.error));
+    QVERIFY2(line.ok(), qPrintable(refusalText(line.refusal)));
     QCOMPARE(line.image, image);
     QCOMPARE(line.noWindow, noWindow);
+}
+
+void CommandLineTest::asksForHelp_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<bool>("help");
+
+    QTest::newRow("--help") << QByteArrayList{"--help"} << true;
+    QTest::newRow("-h") << QByteArrayList{"-h"} << true;
+    QTest::newRow("after an option, before a bad one") << QByteArrayList{"--overwrite", "--help", "--fast"} << true;
+    QTest::newRow("after the image, part of its name") << QByteArrayList{"x.dsk", "--help", "A:"} << false;
+    QTest::newRow("after the options end") << QByteArrayList{"--", "--help", "A:"} << false;
+}
+
+// Asking for help is no error: the line is not refused, whatever follows.
+void CommandLineTest::asksForHelp()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(bool, help);
+
+    const CommandLine line = parseCommandLine(arguments);
+    QCOMPARE(line.helpRequested, help);
+    QVERIFY2(line.ok(), qPrintable(refusalText(line.refusal)));
 }
 
 void CommandLineTest::parses()
@@ -98,11 +124,11 @@ void CommandLineTest::parses()
     const CommandLine line = parseCommandLine(arguments);
     if (!error.isEmpty()) {
         QVERIFY(!line.ok());
-        QVERIFY2(line.error.contains(error), qPrintable(line.error));
-        QVERIFY(line.error.contains(QLatin1String("Usage: diskwriter")));
+        QVERIFY2(refusalText(line.refusal).contains(error), qPrintable(refusalText(line.refusal)));
+        QVERIFY(refusalText(line.refusal).contains(QLatin1String("Usage: diskwriter")));
         return;
     }
-    QVERIFY2(line.ok(), qPrintable(line.error));
+    QVERIFY2(line.ok(), qPrintable(refusalText(line.refusal)));
     QCOMPARE(line.image, image);
     QCOMPARE(driveName(line.drive), drive);
     QCOMPARE(line.closeWhenDone, closeWhenDone);

@@ -2,6 +2,7 @@
 // where it got shorter; where the stream is no terminal, a plain line at
 // the start of each phase and at each tenth, and never a carriage return.
 
+#include "diskwriter/messages/front_end_messages.h"
 #include "diskwriter/terminal/terminal_report.h"
 
 #include <QtTest>
@@ -24,10 +25,10 @@ QByteArray reported(bool inPlace, const QList<Step>& steps)
         TerminalReport report(stream, inPlace);
         constexpr qint64 total = 1474560;
         for (const Step& step : steps) {
-            report.progress(
-                step.phase,
-                progressLine(step.phase, QStringLiteral("DISK0.DSK"), QStringLiteral("A:"), step.done, total),
-                int(step.done * 100 / total));
+            report.progress(step.phase,
+                            terminal_messages::progressLine(step.phase, QStringLiteral("DISK0.DSK"),
+                                                            QStringLiteral("A:"), step.done, total),
+                            int(step.done * 100 / total));
         }
         report.message(stream, QStringLiteral("done"));
     }
@@ -68,7 +69,9 @@ private slots:
         QFETCH(WritePhase, phase);
         QFETCH(qint64, done);
         QFETCH(QString, line);
-        QCOMPARE(progressLine(phase, QStringLiteral("DISK0.DSK"), QStringLiteral("A:"), done, 1474560), line);
+        QCOMPARE(
+            terminal_messages::progressLine(phase, QStringLiteral("DISK0.DSK"), QStringLiteral("A:"), done, 1474560),
+            line);
     }
 
     void inPlace()

@@ -11,6 +11,7 @@
 #include "diskwriter/session/write_session.h"
 #include "diskwriter/udisks/udisks_drive_service.h"
 #include "diskwriter_fixture.h"
+#include "refusal_text.h"
 
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -385,7 +386,7 @@ void UDisksDriveServiceTest::seesAWatchedDriveGoAndDrivesCome()
     // The one floppy drive left is drive A:, whatever else is removable.
     const DeviceSources noBuiltInDrives{QFile::encodeName(folder_.filePath(QStringLiteral("dev"))), {}};
     const DriveTarget driveA = targetForDrive('A', {}, noBuiltInDrives, service_->floppyDrives());
-    QVERIFY2(driveA.ok(), qPrintable(driveA.error));
+    QVERIFY2(driveA.ok(), qPrintable(refusalText(driveA.refusal)));
     QCOMPARE(driveA.path, QByteArray("/dev/sdb"));
 
     QVERIFY(call(QStringLiteral("AddDrive"), QStringLiteral("plugged_in")));
