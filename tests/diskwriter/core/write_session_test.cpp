@@ -10,6 +10,7 @@
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/drive_record.h"
 #include "diskwriter/failure_messages.h"
+#include "diskwriter/session_transitions.h"
 #include "diskwriter/write_session.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
@@ -96,6 +97,8 @@ private slots:
     void reportsEachStepInOrder();
     void targetIsWrittenByTheBytesOfItsName();
     void answersNotOfferedChangeNothing();
+    void everyStageHasOneWayPerEventAndCancelEndsIt_data();
+    void everyStageHasOneWayPerEventAndCancelEndsIt();
     void cancelWhenAskedFreesTheDrive();
     void waitingForAPasswordIsShownAndCancelTouchesNothing_data();
     void waitingForAPasswordIsShownAndCancelTouchesNothing();
@@ -278,6 +281,63 @@ void WriteSessionTest::answersNotOfferedChangeNothing()
     QVERIFY2(first->message().contains(QLatin1String("will not boot")), qPrintable(first->message()));
     second.choose(Choice::Cancel);
     QCOMPARE(second.stage(), Stage::Finished);
+}
+
+void WriteSessionTest::everyStageHasOneWayPerEventAndCancelEndsIt_data()
+{
+    QTest::addColumn<Stage>("stage");
+
+    const QMetaEnum stages = QMetaEnum::fromType<Stage>();
+    for (int i = 0; i < stages.keyCount(); ++i)
+        QTest::newRow(stages.key(i)) << Stage(stages.value(i));
+}
+
+void WriteSessionTest::everyStageHasOneWayPerEventAndCancelEndsIt()
+{
+    QFETCH(Stage, stage);
+    namespace st = session_transitions;
+
+    // One row at most for each event in a stage: a second would never be
+    // taken.
+    for (const st::Transition& row : st::table) {
+        if (!row.from.contains(stage))
+            continue;
+        QCOMPARE(st::find(stage, row.event), &row);
+    }
+
+    // Nothing leaves the end, and nothing is said after it.
+    const st::Transition* cancel = st::find(stage, SessionEvent::Cancel);
+    if (stage == Stage::Finished) {
+        for (const st::Transition& row : st::table)
+            QVERIFY(!row.from.contains(stage));
+        return;
+    }
+    // Cancel ends the run at once, or stops the writing, which then ends
+    // it.
+    QVERIFY(cancel);
+    if (cancel->to.kind == st::Target::Kind::Stays) {
+        QCOMPARE(cancel->words, SessionWords::Cancelling);
+        const st::Transition* ended = st::find(stage, SessionEvent::Ended);
+        QVERIFY(ended);
+        QCOMPARE(ended->to.kind, st::Target::Kind::To);
+        QCOMPARE(ended->to.stage, Stage::Finished);
+    } else {
+        QCOMPARE(cancel->to.kind, st::Target::Kind::To);
+        QCOMPARE(cancel->to.stage, Stage::Finished);
+    }
+
+    // A session of its own comes to the stage, not only a keeper's that
+    // it shows.
+    QList<Stage> reached{Stage::NotStarted};
+    for (qsizetype next = 0; next < reached.size(); ++next) {
+        for (const st::Transition& row : st::table) {
+            if (row.from.contains(reached.at(next)) && row.to.kind == st::Target::Kind::To
+                && !reached.contains(row.to.stage))
+                reached.append(row.to.stage);
+        }
+    }
+    QVERIFY2(reached.contains(stage), "no row leads to it");
+    QVERIFY(!WriteSession::choicesOf(stage).isEmpty());
 }
 
 void WriteSessionTest::cancelWhenAskedFreesTheDrive()
