@@ -52,8 +52,11 @@ enum class SessionWords : int; // session_transitions.h
 // thread.
 //
 // Each stage offers its own choices (choicesOf()); the front end offers the
-// user exactly those and passes the answer to choose(). What a stage says is
-// in message(), which may change within a stage (a notice, "Cancelling...").
+// user exactly those and passes the answer to choose(). Which event leads
+// from which stage to which, and what the front ends are told on the way,
+// is one table (session_transitions.h); what a stage says is in message(),
+// made from the run's facts, and may change within a stage (a notice,
+// "Cancelling...").
 // Writing says that it writes, and shows figures, only once the writing has
 // begun: while the drive is opened and the diskette looked at, the message
 // stays what the stage before said, so that a refusal or the question of
@@ -158,13 +161,12 @@ signals:
     void finished(const WriteResult& result);
 
 private:
-    // The one way a stage changes: looks `event` up in the table
-    // (session_transitions.h), ignores it where the current stage has no
-    // row for it, and otherwise lets `facts` set what the new stage needs
-    // (given the stage it leads to), moves to that stage, and tells the front ends: the
-    // message, then the stage and its choices (or the choices alone when
-    // only they changed), then the result on entering Finished. Whether
-    // the event had a row.
+    // The one way the session moves: looks `event` up in the table
+    // (session_transitions.h) and ignores it where the current stage has
+    // no row for it. Otherwise `facts` sets what the row's target stage
+    // needs, and the front ends hear, in this order, the message, the
+    // stage and its choices (or the choices alone, when only they changed),
+    // and the result on entering Finished. Whether the event had a row.
     bool apply(SessionEvent event, const std::function<void(Stage to)>& facts = {});
     // What the front ends are told, from the facts of the run.
     QString sentence(SessionWords words) const;
