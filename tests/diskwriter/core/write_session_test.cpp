@@ -98,6 +98,8 @@ private slots:
     void targetIsWrittenByTheBytesOfItsName();
     void answersNotOfferedChangeNothing();
     void everyStageHasOneWayPerEventAndCancelEndsIt_data();
+    void figuresHeardAfterCancelLeaveItSaid_data();
+    void figuresHeardAfterCancelLeaveItSaid();
     void everyStageHasOneWayPerEventAndCancelEndsIt();
     void cancelWhenAskedFreesTheDrive();
     void waitingForAPasswordIsShownAndCancelTouchesNothing_data();
@@ -338,6 +340,66 @@ void WriteSessionTest::everyStageHasOneWayPerEventAndCancelEndsIt()
     }
     QVERIFY2(reached.contains(stage), "no row leads to it");
     QVERIFY(!WriteSession::choicesOf(stage).isEmpty());
+}
+
+void WriteSessionTest::figuresHeardAfterCancelLeaveItSaid_data()
+{
+    QTest::addColumn<bool>("reading"); // held while reading back, else at the first write
+    QTest::addColumn<WritePhase>("lastHeard");
+
+    QTest::newRow("writing") << false << WritePhase::Writing;
+    QTest::newRow("verifying") << true << WritePhase::Verifying;
+}
+
+void WriteSessionTest::figuresHeardAfterCancelLeaveItSaid()
+{
+    QFETCH(bool, reading);
+    QFETCH(WritePhase, lastHeard);
+
+    // The writing thread is held just after it sent figures (for a write,
+    // its first; for reading back, those of the first chunk read), and the
+    // user cancels before the session has heard them.
+    struct Hold {
+        std::atomic_bool reached{false};
+        std::atomic_bool released{false};
+        void at()
+        {
+            if (reached.exchange(true))
+                return;
+            for (int step = 0; step < timeout && !released.load(); ++step)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const auto hold = std::make_shared<Hold>();
+    WriterEnvironment environment = box_->environment();
+    environment.makeIo = [hold, reading] {
+        auto io = std::make_unique<FaultyTargetIo>();
+        if (reading)
+            io->beforeRead = [hold](qint64 offset) {
+                if (offset > 0)
+                    hold->at();
+            };
+        else
+            io->beforeWrite = [hold](qint64) { hold->at(); };
+        return io;
+    };
+    WriteSession session(parseCommandLine({disk0_, "A:"}), environment);
+    session.start();
+    QCOMPARE(session.stage(), Stage::Writing);
+    // Without handling events, so that the figures stay unheard.
+    for (int step = 0; step < timeout && !hold->reached.load(); ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(hold->reached.load());
+    QVERIFY(!session.progress());
+
+    const Seen seen(session);
+    session.choose(Choice::Cancel);
+    hold->released = true;
+    QTRY_COMPARE_WITH_TIMEOUT(session.stage(), Stage::Finished, timeout);
+    QVERIFY(!seen.progress.isEmpty());
+    QCOMPARE(seen.progress.last().phase, lastHeard);
+    QCOMPARE(seen.messages, (QStringList{QStringLiteral("Cancelling..."), session.message()}));
+    QCOMPARE(session.exitCode(), int(Outcome::Cancelled));
 }
 
 void WriteSessionTest::cancelWhenAskedFreesTheDrive()
