@@ -5,7 +5,9 @@
 // the writing and leaves no diskette that boots. A drive that still holds
 // the diskette just written for another image is not written until it is
 // swapped (or the user says to write anyway), and without a person to ask
-// it is refused; the record behind that is refused as a lock file is.
+// it is refused; the record behind that is refused as a lock file is. The
+// table that the stages change by has one way per event in a stage, and
+// Cancel ends every stage.
 
 #include "diskwriter/drive_lock.h"
 #include "diskwriter/drive_record.h"
@@ -33,6 +35,7 @@ namespace {
 struct Seen {
     QList<Stage> stages;
     QList<QList<Choice>> choices; // what each stage offered on entering it
+    QStringList said;             // and what it said
     QStringList messages;
     QList<WriteSession::Progress> progress;
 
@@ -41,6 +44,7 @@ struct Seen {
         QObject::connect(&session, &WriteSession::stageChanged, [this, &session](Stage stage) {
             stages.append(stage);
             choices.append(session.choices());
+            said.append(session.message());
         });
         QObject::connect(&session, &WriteSession::messageChanged,
                          [this](const QString& message) { messages.append(message); });
@@ -487,10 +491,14 @@ void WriteSessionTest::waitingForAPasswordIsShownAndCancelTouchesNothing()
     const QString writing =
         QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive);
     QCOMPARE(seen.messages.count(writing), cancel ? 0 : 1);
-    if (!cancel)
+    if (!cancel) {
         QVERIFY(seen.messages.indexOf(writing) > 0
                 && seen.messages.at(seen.messages.indexOf(writing) - 1)
                        .startsWith(QLatin1String("Waiting for authorisation to use drive A:")));
+        // Back in Writing once the answer came, before the figures.
+        QVERIFY2(seen.said.at(3).startsWith(QLatin1String("Waiting for authorisation to use drive A:")),
+                 qPrintable(seen.said.at(3)));
+    }
     if (cancel) {
         QCOMPARE(session.exitCode(), int(Outcome::Cancelled));
         QVERIFY2(session.message().endsWith(QStringLiteral("was cancelled. Nothing was written.")),
