@@ -6,7 +6,10 @@
 #include "diskwriter/messages/failure_messages.h"
 #include "diskwriter/messages/front_end_messages.h"
 #include "diskwriter/session/diskette_image.h"
+#include "diskwriter/session/session_transitions.h"
 #include "diskwriter/session/write_job.h"
+
+#include <array>
 
 namespace {
 
@@ -35,6 +38,32 @@ const QList<StageChoices>& stageChoices()
     };
     // clang-format on
     return table;
+}
+
+// What Cancel ends a run with in each stage before the writing.
+struct StageCancelled {
+    Stage stage;
+    WriteResult (*result)(const WriteRequest& request);
+};
+
+// clang-format off
+constexpr std::array<StageCancelled, 6> stageCancelled = {{
+    {Stage::NotStarted,      [](const WriteRequest&) { return cancelledBeforeStart(); }},
+    {Stage::FindingDrive,    cancelledWhileFindingDrive},
+    {Stage::WaitingForDrive, cancelledWhileWaitingForDrive},
+    {Stage::Waiting,         cancelledWhileWaiting},
+    {Stage::Asking,          cancelledWhenAsked},
+    {Stage::NotSwapped,      cancelledWhenAsked},
+}};
+// clang-format on
+
+WriteResult cancelledIn(Stage stage, const WriteRequest& request)
+{
+    for (const StageCancelled& row : stageCancelled) {
+        if (row.stage == stage)
+            return row.result(request);
+    }
+    return cancelledBeforeStart();
 }
 
 } // namespace
@@ -120,8 +149,7 @@ void WriteSession::start()
         prepareAndLock(std::nullopt);
         return;
     }
-    setMessage(stage_messages::findingDrive(prepared_.request));
-    setStage(Stage::FindingDrive);
+    apply(SessionEvent::AskForDrives);
     askForDrives();
 }
 
@@ -163,11 +191,8 @@ void WriteSession::prepareAndLock(const DriveService::DriveList& serviceDrives)
 {
     prepared_ = prepareWrite(commandLine_, environment_, serviceDrives);
     if (!prepared_.ok() && prepared_.driveMayAppear && environment_.driveService) {
-        if (stage_ != Stage::WaitingForDrive) {
+        if (apply(SessionEvent::DriveMayAppear))
             connect(environment_.driveService.get(), &DriveService::drivesChanged, this, &WriteSession::lookForDrive);
-            setMessage(stage_messages::waitingForDrive(prepared_.request));
-            setStage(Stage::WaitingForDrive);
-        }
         return;
     }
     if (stage_ == Stage::WaitingForDrive)
@@ -189,7 +214,7 @@ void WriteSession::lockAndBegin()
         // Said at once, and with the result.
         if (!chosen.passedOver.isEmpty()) {
             lockNotice_ = lockFolderPassedOver(chosen.passedOver, chosen.folder);
-            setMessage(lockNotice_);
+            apply(SessionEvent::LockFolderPassedOver);
         }
     } else {
         lockFolder_ = environment_.lockFolder;
@@ -212,19 +237,19 @@ void WriteSession::lockAndBegin()
 
 void WriteSession::lookForDrive()
 {
+    // Connected on entering WaitingForDrive; a Cancel there leaves it so.
     if (stage_ == Stage::WaitingForDrive)
         askForDrives();
 }
 
 void WriteSession::waitFor(const QByteArray& holderImage)
 {
-    setMessage(stage_messages::waitingForHolder(prepared_.request, holderImage));
-    if (stage_ != Stage::Waiting)
-        setStage(Stage::Waiting);
+    apply(SessionEvent::DriveHeld, [&](Stage) { holderImage_ = holderImage; });
 }
 
 void WriteSession::pollLock()
 {
+    // A timeout already on its way when the waiting ended.
     if (stage_ != Stage::Waiting)
         return;
     switch (lock_->tryAcquire(prepared_.request.imageName.toUtf8())) {
@@ -239,8 +264,7 @@ void WriteSession::pollLock()
             beginWriting();
             return;
         }
-        setMessage(stage_messages::askingForDiskette(prepared_.request, answerWay()));
-        setStage(Stage::Asking);
+        apply(SessionEvent::DriveFreed);
         return;
     case DriveLock::State::Busy:
         waitFor(lock_->holderImage());
@@ -259,7 +283,8 @@ void WriteSession::beginWriting(bool lookFirst)
     // that held the drive before records it just before it lets go.
     const OrRefusal<std::optional<DriveRecord>> read = DriveRecordFile(lockFolder_, prepared_.lockKey).read();
     if (!read.ok()) {
-        releaseAndFinish(recordRefused(prepared_.request, read.refusal()));
+        release();
+        finish(recordRefused(prepared_.request, read.refusal()));
         return;
     }
     const std::optional<DriveRecord>& last = *read;
@@ -271,12 +296,12 @@ void WriteSession::beginWriting(bool lookFirst)
 
     // What Writing says, and its figures, come once the writing has begun:
     // the job opens the drive and looks at the diskette first, and may find
-    // that it must not write at all. Until then the stage says what it
-    // said before.
-    progress_.reset();
-    notice_.clear();
-    writingMessage_ = stage_messages::writing(prepared_.request);
-    setStage(Stage::Writing);
+    // that it must not write at all.
+    if (!apply(SessionEvent::WritingOpens, [this](Stage) {
+            progress_.reset();
+            notice_.clear();
+        }))
+        return;
 
     job_ = new WriteJob(prepared_.request, environment_.createIo(), environment_.mounts,
                         environment_.driveService.get(), this);
@@ -290,43 +315,29 @@ void WriteSession::beginWriting(bool lookFirst)
 
 void WriteSession::showProgress(WritePhase phase, qint64 done, qint64 total)
 {
-    if (stage_ != Stage::Writing)
-        return;
     // The first figures: the drive is open, and the writing begins.
     const bool writingBegins = !progress_;
     const bool verifyingBegins =
         phase == WritePhase::Verifying && (writingBegins || progress_->phase != WritePhase::Verifying);
-    progress_ = Progress{phase, done, total};
-    if (verifyingBegins && !cancelRequested_)
-        setMessage(stage_messages::verifying(prepared_.request));
-    else if (writingBegins && !cancelRequested_)
-        setMessage(writingMessage_);
-    emit progressChanged(*progress_);
+    const SessionEvent event = verifyingBegins ? SessionEvent::VerifyingBegins
+                               : writingBegins ? SessionEvent::WritingBegins
+                                               : SessionEvent::MoreFigures;
+    if (apply(event, [&](Stage) { progress_ = Progress{phase, done, total}; }))
+        emit progressChanged(*progress_);
 }
 
 void WriteSession::showNotice(const QString& notice)
 {
     // Said with what Writing says, once the writing has begun.
-    notice_ = notice;
-    writingMessage_ = stage_messages::writingAfter(notice, prepared_.request);
-    if (stage_ == Stage::Writing && progress_ && !cancelRequested_)
-        setMessage(writingMessage_);
+    apply(SessionEvent::Noticed, [&](Stage) { notice_ = notice; });
 }
 
 void WriteSession::showAuthorising(bool waiting)
 {
+    // "Cancelling..." stays until the writing has stopped.
     if (cancelRequested_)
         return;
-    if (waiting && stage_ == Stage::Writing) {
-        setMessage(stage_messages::authorising(prepared_.request));
-        setStage(Stage::Authorising);
-    } else if (!waiting && stage_ == Stage::Authorising) {
-        // Before the writing has begun, "Nothing has been written yet"
-        // stays true until the figures come.
-        if (progress_)
-            setMessage(writingMessage_);
-        setStage(Stage::Writing);
-    }
+    apply(waiting ? SessionEvent::AuthorisingBegins : SessionEvent::AuthorisingEnds);
 }
 
 void WriteSession::writingDone()
@@ -335,22 +346,13 @@ void WriteSession::writingDone()
     // Not deleted here: its signal is still being sent.
     job_->deleteLater();
     job_ = nullptr;
-    // A notice that the writing never came to show (the diskette was
-    // unmounted, and then not written) is said with what ends the run: the
-    // user must know that it is no longer mounted.
-    const auto withUnsaidNotice = [&](const QString& message) {
-        return progress_ || notice_.isEmpty() ? message : notice_ + QLatin1Char(' ') + message;
-    };
     if (result.stillHoldsRecorded) {
         if (cancelRequested_) {
             result = cancelledWhenAsked(prepared_.request);
         } else if (personToAsk_) {
             // The drive stays locked while the user is asked, as after
-            // waiting. Said again after a Start that found it still in.
-            setMessage(withUnsaidNotice(stage_messages::notSwapped(prepared_.request,
-                                                                   *prepared_.request.unlessStillHolding, answerWay())),
-                       Repeat::EvenIfSame);
-            setStage(Stage::NotSwapped);
+            // waiting.
+            apply(SessionEvent::StillHeld);
             return;
         }
     }
@@ -359,7 +361,13 @@ void WriteSession::writingDone()
         recordWrite();
     // Free the drive for the next writer at once, while the user reads the
     // result.
-    releaseAndFinish(result);
+    release();
+    finish(result);
+}
+
+QString WriteSession::withUnsaidNotice(const QString& message) const
+{
+    return progress_ || notice_.isEmpty() ? message : notice_ + QLatin1Char(' ') + message;
 }
 
 void WriteSession::recordWrite()
@@ -371,68 +379,108 @@ void WriteSession::recordWrite()
     (void)DriveRecordFile(lockFolder_, prepared_.lockKey).write(record);
 }
 
-void WriteSession::releaseAndFinish(const WriteResult& result)
+void WriteSession::release()
 {
     pollTimer_.stop();
     if (lock_)
         lock_->release();
-    finish(result);
 }
 
 void WriteSession::cancel()
 {
     if (keeper_ && !keeperWrites_)
         dropKeeper(); // not yet taken: nothing of it goes on
-    switch (stage_) {
-    case Stage::Writing:
-    case Stage::Authorising:
+    const Stage from = stage_;
+    apply(SessionEvent::Cancel, [&](Stage to) {
+        if (to == Stage::Finished) {
+            release();
+            settle(cancelledIn(from, prepared_.request));
+            return;
+        }
+        // The writing stops after the current chunk, and then ends the run.
         cancelRequested_ = true;
         job_->cancel();
-        setMessage(stage_messages::cancelling());
-        emit choicesChanged();
-        return;
-    case Stage::FindingDrive:
-        finish(cancelledWhileFindingDrive(prepared_.request));
-        return;
-    case Stage::WaitingForDrive:
-        finish(cancelledWhileWaitingForDrive(prepared_.request));
-        return;
-    case Stage::NotStarted:
-    case Stage::Waiting:
-    case Stage::Asking:
-    case Stage::NotSwapped:
-        releaseAndFinish(stage_ == Stage::NotStarted ? cancelledBeforeStart()
-                         : stage_ == Stage::Waiting  ? cancelledWhileWaiting(prepared_.request)
-                                                     : cancelledWhenAsked(prepared_.request));
-        return;
-    case Stage::Finished:
-        return;
-    }
+    });
 }
 
 void WriteSession::finish(const WriteResult& result)
 {
+    apply(SessionEvent::Ended, [&](Stage) { settle(result); });
+}
+
+void WriteSession::settle(const WriteResult& result)
+{
     result_ = result;
     if (!lockNotice_.isEmpty())
         result_->message = lockNotice_ + QLatin1Char(' ') + result.message;
-    setMessage(result_->message);
-    setStage(Stage::Finished);
-    emit finished(*result_);
 }
 
-void WriteSession::setMessage(const QString& message, Repeat repeat)
+bool WriteSession::apply(SessionEvent event, const std::function<void(Stage to)>& facts)
 {
-    if (message == message_ && repeat == Repeat::OnlyIfChanged)
-        return;
-    message_ = message;
-    emit messageChanged(message);
+    using session_transitions::Target;
+    const session_transitions::Transition* row = session_transitions::find(stage_, event);
+    if (!row)
+        return false;
+    const QList<Choice> offeredBefore = choices();
+    const Stage to = row->to.kind == Target::Kind::To             ? row->to.stage
+                     : row->to.kind == Target::Kind::KeepersStage ? keeperStage_
+                                                                  : stage_;
+    if (facts)
+        facts(to);
+    // Once Cancel was chosen while writing, "Cancelling..." stays until the
+    // run ends.
+    const bool cancelling = cancelRequested_ && row->words != SessionWords::Cancelling && to != Stage::Finished;
+    const QString said = cancelling ? message_ : sentence(row->words);
+    if (said != message_ || row->words == SessionWords::NotSwapped) {
+        message_ = said;
+        emit messageChanged(message_);
+    }
+    if (to != stage_) {
+        stage_ = to;
+        emit stageChanged(stage_);
+        emit choicesChanged();
+    } else if (choices() != offeredBefore) {
+        emit choicesChanged();
+    }
+    if (stage_ == Stage::Finished)
+        emit finished(*result_);
+    return true;
 }
 
-void WriteSession::setStage(Stage stage)
+QString WriteSession::sentence(SessionWords words) const
 {
-    stage_ = stage;
-    emit stageChanged(stage);
-    emit choicesChanged();
+    const WriteRequest& request = prepared_.request;
+    switch (words) {
+    case SessionWords::Kept:
+        return message_;
+    case SessionWords::FindingDrive:
+        return stage_messages::findingDrive(request);
+    case SessionWords::WaitingForDrive:
+        return stage_messages::waitingForDrive(request);
+    case SessionWords::LockFolderPassedOver:
+        return lockNotice_;
+    case SessionWords::WaitingForHolder:
+        return stage_messages::waitingForHolder(request, holderImage_);
+    case SessionWords::AskingForDiskette:
+        return stage_messages::askingForDiskette(request, answerWay());
+    case SessionWords::NotSwapped:
+        return withUnsaidNotice(stage_messages::notSwapped(request, *request.unlessStillHolding, answerWay()));
+    case SessionWords::Writing:
+        return notice_.isEmpty() ? stage_messages::writing(request) : stage_messages::writingAfter(notice_, request);
+    case SessionWords::WritingOnceBegun:
+        return progress_ ? sentence(SessionWords::Writing) : message_;
+    case SessionWords::Verifying:
+        return stage_messages::verifying(request);
+    case SessionWords::Authorising:
+        return stage_messages::authorising(request);
+    case SessionWords::Cancelling:
+        return stage_messages::cancelling();
+    case SessionWords::Result:
+        return result_->message;
+    case SessionWords::Keepers:
+        return keeperMessage_.isEmpty() ? message_ : keeperMessage_;
+    }
+    return message_;
 }
 
 AnswerWay WriteSession::answerWay() const
@@ -485,34 +533,28 @@ void WriteSession::keeperDeclined()
 
 void WriteSession::showKeeperState(int stage, const QString& message, const QList<int>& choices)
 {
+    // The keeper's end comes as its result (keeperFinished).
+    const auto shown = Stage(stage);
+    if (shown == Stage::Finished || shown == Stage::NotStarted || stage < 0 || stage > int(Stage::Finished))
+        return;
     const auto all = {Choice::Start, Choice::WriteAnyway, Choice::Cancel};
     QList<Choice> offered;
     for (const Choice choice : all) {
         if (choices.contains(int(choice)))
             offered.append(choice);
     }
-    // The keeper's end comes as its result (keeperFinished).
-    const auto shown = Stage(stage);
-    if (shown == Stage::Finished || shown == Stage::NotStarted || stage < 0 || stage > int(Stage::Finished))
-        return;
-    // A stage that says nothing new keeps what the one before said.
-    if (!message.isEmpty())
-        setMessage(message);
-    const bool choicesChange = offered != keeperChoices_;
-    keeperChoices_ = offered;
-    if (shown != stage_)
-        setStage(shown);
-    else if (choicesChange)
-        emit choicesChanged();
+    keeperStage_ = shown; // where the table's row leads
+    apply(SessionEvent::KeeperShows, [&](Stage) {
+        keeperMessage_ = message;
+        keeperChoices_ = offered;
+    });
 }
 
 void WriteSession::showKeeperProgress(int phase, qint64 done, qint64 total)
 {
-    if (stage_ != Stage::Writing && stage_ != Stage::Authorising)
-        return;
-    progress_ =
-        Progress{phase == int(WritePhase::Verifying) ? WritePhase::Verifying : WritePhase::Writing, done, total};
-    emit progressChanged(*progress_);
+    const WritePhase shown = phase == int(WritePhase::Verifying) ? WritePhase::Verifying : WritePhase::Writing;
+    if (apply(SessionEvent::KeeperFigures, [&](Stage) { progress_ = Progress{shown, done, total}; }))
+        emit progressChanged(*progress_);
 }
 
 void WriteSession::keeperFinished(int outcome, const QString& message)

@@ -12,12 +12,15 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class DriveLock;
 class KeeperLink;
 class WriteJob;
+enum class SessionEvent : int; // session_transitions.h
+enum class SessionWords : int; // session_transitions.h
 
 // One run of the writer, with no window: it checks, locks the drive, writes
 // at once when the drive is free and verifies, and ends with an outcome and
@@ -49,8 +52,11 @@ class WriteJob;
 // thread.
 //
 // Each stage offers its own choices (choicesOf()); the front end offers the
-// user exactly those and passes the answer to choose(). What a stage says is
-// in message(), which may change within a stage (a notice, "Cancelling...").
+// user exactly those and passes the answer to choose(). Which event leads
+// from which stage to which, and what the front ends are told on the way,
+// is one table (session_transitions.h); what a stage says is in message(),
+// made from the run's facts, and may change within a stage (a notice,
+// "Cancelling...").
 // Writing says that it writes, and shows figures, only once the writing has
 // begun: while the drive is opened and the diskette looked at, the message
 // stays what the stage before said, so that a refusal or the question of
@@ -155,6 +161,20 @@ signals:
     void finished(const WriteResult& result);
 
 private:
+    // The one way the session moves: looks `event` up in the table
+    // (session_transitions.h) and ignores it where the current stage has
+    // no row for it. Otherwise `facts` sets what the row's target stage
+    // needs, and the front ends hear, in this order, the message, the
+    // stage and its choices (or the choices alone, when only they changed),
+    // and the result on entering Finished. Whether the event had a row.
+    bool apply(SessionEvent event, const std::function<void(Stage to)>& facts = {});
+    // What the front ends are told, from the facts of the run.
+    QString sentence(SessionWords words) const;
+    // A sentence that ends or interrupts the run before the writing began,
+    // with the notice that the writing never came to show (a diskette
+    // unmounted): the user must know that it is no longer mounted.
+    QString withUnsaidNotice(const QString& message) const;
+
     void askForDrives();
     void prepareAndLock(const DriveService::DriveList& serviceDrives);
     void lockAndBegin();
@@ -171,19 +191,14 @@ private:
     void waitFor(const QByteArray& holderImage);
     void beginWriting(bool lookFirst = true);
     void recordWrite();
-    void releaseAndFinish(const WriteResult& result);
+    void release();
     void cancel();
     void showProgress(WritePhase phase, qint64 done, qint64 total);
     void showNotice(const QString& notice);
     void showAuthorising(bool waiting);
     void writingDone();
     void finish(const WriteResult& result);
-    enum class Repeat {
-        OnlyIfChanged,
-        EvenIfSame
-    };
-    void setMessage(const QString& message, Repeat repeat = Repeat::OnlyIfChanged);
-    void setStage(Stage stage);
+    void settle(const WriteResult& result);
 
     CommandLine commandLine_;
     WriterEnvironment environment_;
@@ -197,16 +212,20 @@ private:
     bool answersTyped_ = false;
     bool preparedAlready_ = false;
     // While a keeper is asked, and then writes: the link to it, and what
-    // its session offers now.
+    // its session shows now.
     std::unique_ptr<KeeperLink, void (*)(KeeperLink*)> keeper_{nullptr, nullptr};
     bool keeperWrites_ = false;
+    Stage keeperStage_ = Stage::NotStarted;
+    QString keeperMessage_;
     QList<Choice> keeperChoices_;
-    QString writingMessage_; // what Writing says once it has begun, and again after Authorising
+
+    // The facts that what the session says is made of.
+    QByteArray holderImage_; // the image of the writer that holds the drive
     QString notice_;         // what the job said before writing (a diskette unmounted)
-    QString lockNotice_;     // the lock folder passed over for another, said with the result
+    QString lockNotice_;     // the lock folder passed over for another, said at once and with the result
 
     Stage stage_ = Stage::NotStarted;
-    QString message_;
+    QString message_; // what was said last, as sentence() made it
     std::optional<Progress> progress_;
     std::optional<WriteResult> result_;
 };

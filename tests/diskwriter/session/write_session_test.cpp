@@ -5,11 +5,14 @@
 // the writing and leaves no diskette that boots. A drive that still holds
 // the diskette just written for another image is not written until it is
 // swapped (or the user says to write anyway), and without a person to ask
-// it is refused; the record behind that is refused as a lock file is.
+// it is refused; the record behind that is refused as a lock file is. The
+// table that the stages change by has one way per event in a stage, and
+// Cancel ends every stage.
 
 #include "diskwriter/drives/drive_lock.h"
 #include "diskwriter/drives/drive_record_file.h"
 #include "diskwriter/messages/failure_messages.h"
+#include "diskwriter/session/session_transitions.h"
 #include "diskwriter/session/write_session.h"
 #include "diskwriter_fixture.h"
 #include "fake_drive_service.h"
@@ -32,6 +35,7 @@ namespace {
 struct Seen {
     QList<Stage> stages;
     QList<QList<Choice>> choices; // what each stage offered on entering it
+    QStringList said;             // and what it said
     QStringList messages;
     QList<WriteSession::Progress> progress;
 
@@ -40,6 +44,7 @@ struct Seen {
         QObject::connect(&session, &WriteSession::stageChanged, [this, &session](Stage stage) {
             stages.append(stage);
             choices.append(session.choices());
+            said.append(session.message());
         });
         QObject::connect(&session, &WriteSession::messageChanged,
                          [this](const QString& message) { messages.append(message); });
@@ -96,6 +101,10 @@ private slots:
     void reportsEachStepInOrder();
     void targetIsWrittenByTheBytesOfItsName();
     void answersNotOfferedChangeNothing();
+    void everyStageHasOneWayPerEventAndCancelEndsIt_data();
+    void figuresHeardAfterCancelLeaveItSaid_data();
+    void figuresHeardAfterCancelLeaveItSaid();
+    void everyStageHasOneWayPerEventAndCancelEndsIt();
     void cancelWhenAskedFreesTheDrive();
     void waitingForAPasswordIsShownAndCancelTouchesNothing_data();
     void waitingForAPasswordIsShownAndCancelTouchesNothing();
@@ -280,6 +289,123 @@ void WriteSessionTest::answersNotOfferedChangeNothing()
     QCOMPARE(second.stage(), Stage::Finished);
 }
 
+void WriteSessionTest::everyStageHasOneWayPerEventAndCancelEndsIt_data()
+{
+    QTest::addColumn<Stage>("stage");
+
+    const QMetaEnum stages = QMetaEnum::fromType<Stage>();
+    for (int i = 0; i < stages.keyCount(); ++i)
+        QTest::newRow(stages.key(i)) << Stage(stages.value(i));
+}
+
+void WriteSessionTest::everyStageHasOneWayPerEventAndCancelEndsIt()
+{
+    QFETCH(Stage, stage);
+    namespace st = session_transitions;
+
+    // One row at most for each event in a stage: a second would never be
+    // taken.
+    for (const st::Transition& row : st::table) {
+        if (!row.from.contains(stage))
+            continue;
+        QCOMPARE(st::find(stage, row.event), &row);
+    }
+
+    // Nothing leaves the end, and nothing is said after it.
+    const st::Transition* cancel = st::find(stage, SessionEvent::Cancel);
+    if (stage == Stage::Finished) {
+        for (const st::Transition& row : st::table)
+            QVERIFY(!row.from.contains(stage));
+        return;
+    }
+    // Cancel ends the run at once, or stops the writing, which then ends
+    // it.
+    QVERIFY(cancel);
+    if (cancel->to.kind == st::Target::Kind::Stays) {
+        QCOMPARE(cancel->words, SessionWords::Cancelling);
+        const st::Transition* ended = st::find(stage, SessionEvent::Ended);
+        QVERIFY(ended);
+        QCOMPARE(ended->to.kind, st::Target::Kind::To);
+        QCOMPARE(ended->to.stage, Stage::Finished);
+    } else {
+        QCOMPARE(cancel->to.kind, st::Target::Kind::To);
+        QCOMPARE(cancel->to.stage, Stage::Finished);
+    }
+
+    // A session of its own comes to the stage, not only a keeper's that
+    // it shows.
+    QList<Stage> reached{Stage::NotStarted};
+    for (qsizetype next = 0; next < reached.size(); ++next) {
+        for (const st::Transition& row : st::table) {
+            if (row.from.contains(reached.at(next)) && row.to.kind == st::Target::Kind::To
+                && !reached.contains(row.to.stage))
+                reached.append(row.to.stage);
+        }
+    }
+    QVERIFY2(reached.contains(stage), "no row leads to it");
+    QVERIFY(!WriteSession::choicesOf(stage).isEmpty());
+}
+
+void WriteSessionTest::figuresHeardAfterCancelLeaveItSaid_data()
+{
+    QTest::addColumn<bool>("reading"); // held while reading back, else at the first write
+    QTest::addColumn<WritePhase>("lastHeard");
+
+    QTest::newRow("writing") << false << WritePhase::Writing;
+    QTest::newRow("verifying") << true << WritePhase::Verifying;
+}
+
+void WriteSessionTest::figuresHeardAfterCancelLeaveItSaid()
+{
+    QFETCH(bool, reading);
+    QFETCH(WritePhase, lastHeard);
+
+    // The writing thread is held just after it sent figures (for a write,
+    // its first; for reading back, those of the first chunk read), and the
+    // user cancels before the session has heard them.
+    struct Hold {
+        std::atomic_bool reached{false};
+        std::atomic_bool released{false};
+        void at()
+        {
+            if (reached.exchange(true))
+                return;
+            for (int step = 0; step < timeout && !released.load(); ++step)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const auto hold = std::make_shared<Hold>();
+    WriterEnvironment environment = box_->environment();
+    environment.makeIo = [hold, reading] {
+        auto io = std::make_unique<FaultyTargetIo>();
+        if (reading)
+            io->beforeRead = [hold](qint64 offset) {
+                if (offset > 0)
+                    hold->at();
+            };
+        else
+            io->beforeWrite = [hold](qint64) { hold->at(); };
+        return io;
+    };
+    WriteSession session(parseCommandLine({disk0_, "A:"}), environment);
+    session.start();
+    QCOMPARE(session.stage(), Stage::Writing);
+    // Without handling events, so that the figures stay unheard.
+    for (int step = 0; step < timeout && !hold->reached.load(); ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(hold->reached.load());
+    QVERIFY(!session.progress());
+
+    const Seen seen(session);
+    session.choose(Choice::Cancel);
+    hold->released = true;
+    QTRY_COMPARE_WITH_TIMEOUT(session.stage(), Stage::Finished, timeout);
+    QVERIFY(!seen.progress.isEmpty());
+    QCOMPARE(seen.progress.last().phase, lastHeard);
+    QCOMPARE(seen.messages, (QStringList{QStringLiteral("Cancelling..."), session.message()}));
+    QCOMPARE(session.exitCode(), int(Outcome::Cancelled));
+}
+
 void WriteSessionTest::cancelWhenAskedFreesTheDrive()
 {
     const auto gate = std::make_shared<WriteGate>();
@@ -365,10 +491,14 @@ void WriteSessionTest::waitingForAPasswordIsShownAndCancelTouchesNothing()
     const QString writing =
         QStringLiteral("Writing DISK0.DSK to drive A: (%1). Do not take the diskette out.").arg(drive);
     QCOMPARE(seen.messages.count(writing), cancel ? 0 : 1);
-    if (!cancel)
+    if (!cancel) {
         QVERIFY(seen.messages.indexOf(writing) > 0
                 && seen.messages.at(seen.messages.indexOf(writing) - 1)
                        .startsWith(QLatin1String("Waiting for authorisation to use drive A:")));
+        // Back in Writing once the answer came, before the figures.
+        QVERIFY2(seen.said.at(3).startsWith(QLatin1String("Waiting for authorisation to use drive A:")),
+                 qPrintable(seen.said.at(3)));
+    }
     if (cancel) {
         QCOMPARE(session.exitCode(), int(Outcome::Cancelled));
         QVERIFY2(session.message().endsWith(QStringLiteral("was cancelled. Nothing was written.")),
