@@ -4,7 +4,6 @@
 #include "cd/native_files.h"
 #include "diskwriter/drives/lock_folder.h"
 #include "diskwriter/messages/drive_messages.h"
-#include "diskwriter/terms/diskette_capacity.h"
 
 #include <QCryptographicHash>
 #include <QList>

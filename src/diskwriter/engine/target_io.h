@@ -1,6 +1,5 @@
 #pragma once
 
-#include "diskwriter/drives/mount_table.h"
 #include "diskwriter/terms/target_info.h"
 
 #include <QByteArray>
