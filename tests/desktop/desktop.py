@@ -395,7 +395,7 @@ class Desktop:
         """Opens the document viewer on the Readme from the main window's
         Help menu; gives the viewer's window and its text box."""
         self.activate(main)
-        self.keys("alt+h", "e")
+        self.choose_from_menu(app, "h", "e")
         viewer = self.window_titled("Orvanta - ReadME.TXT")
         window = wait_top_level(app, "Orvanta - ReadME.TXT")
         box = wait_for("the viewer's text box", lambda: find_accessible(window, "ReadME.TXT", "text"))
@@ -423,6 +423,21 @@ class Desktop:
 
     def minimise(self, window):
         self.run("xdotool", "windowminimize", "--sync", window.wid)
+
+    def choose_from_menu(self, app, menu_key, item_key):
+        """Alt+menu_key, then item_key once the menu shows, as a person
+        looks before pressing. On a loaded machine the menu has been seen
+        to open and close again at once: with the accessibility bridge on,
+        the toolkit hands each key press to the registry and takes it back
+        later, while Alt+letter opens the menu at once, so the Alt comes
+        back to a menu already open. A person then presses Alt+letter
+        again, and so does this."""
+        for _ in range(3):
+            self.keys("alt+" + menu_key)
+            if becomes_true(lambda: open_menu(app), seconds=PATIENCE / 6):
+                break
+        wait_for("the menu of Alt+%s to show" % menu_key, lambda: open_menu(app))
+        self.keys(item_key)
 
     def keys(self, *keys):
         """Real key presses, to whichever window has the keyboard focus."""
@@ -492,6 +507,17 @@ def find_accessible(root, name, role=None):
 def showing(node):
     import pyatspi
     return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def open_menu(app):
+    """The menu that shows, popped up from the menu bar, or None."""
+    for node in walk(app):
+        try:
+            if node.getRoleName() == "popup menu" and showing(node):
+                return node
+        except Exception:
+            continue
+    return None
 
 
 def focused(root):

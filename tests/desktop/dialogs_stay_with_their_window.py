@@ -67,13 +67,13 @@ def test(build_dir, source_dir):
         expect_not_maximized(session, main)
 
         session.activate(main)
-        session.keys("alt+h", "p")
+        session.choose_from_menu(app, "h", "p")
         about = session.window_titled(ABOUT)
         expect_tied(session, about, main)
         expect_not_maximized(session, about)
 
         session.activate(main)
-        session.keys("alt+h", "e")
+        session.choose_from_menu(app, "h", "e")
         viewer = session.window_titled("Orvanta - ReadME.TXT")
         d.check(transient_for(session, viewer) is None, "the viewer, a window of its own, is transient")
 

@@ -35,10 +35,9 @@ def test(build_dir, source_dir):
 
         # The Help menu's sections, chosen from the keyboard: the focus on
         # the panel shown, named after its section.
-        for keys, section in ((("alt+h", "n"), "Installation planning"), (("alt+h", "c"), "CD contents"),
-                              (("alt+h", "l"), "Volume management")):
+        for key, section in (("n", "Installation planning"), ("c", "CD contents"), ("l", "Volume management")):
             session.activate(main)
-            session.keys(*keys)
+            session.choose_from_menu(app, "h", key)
             d.wait_for("the focus on the %s panel (have %r)" % (section, d.focus_name(app)), lambda: (
                 d.focused(app) is not None and d.focused(app).getRoleName() == "panel"
                 and d.focus_name(app) == section))
@@ -46,7 +45,7 @@ def test(build_dir, source_dir):
         # Product Information: Tab stops only at named controls, and
         # Escape closes it.
         session.activate(main)
-        session.keys("alt+h", "p")
+        session.choose_from_menu(app, "h", "p")
         about = session.window_titled(ABOUT)
         session.activate(about)
         stops = []

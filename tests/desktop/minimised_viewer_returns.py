@@ -22,18 +22,19 @@ def minimise(session, viewer):
 
 def test(build_dir, source_dir):
     with d.Desktop(build_dir, source_dir) as session:
-        session.start_companion(session.scratch_cd())
+        companion = session.start_companion(session.scratch_cd())
+        app = d.accessible_app(companion.pid)
         main = session.window_titled("Orvanta")
         session.activate(main)
-        session.keys("alt+h", "e")
+        session.choose_from_menu(app, "h", "e")
         minimise(session, session.window_titled("Orvanta - ReadME.TXT"))
 
         session.activate(main)
-        session.keys("alt+h", "e")  # the document it shows
+        session.choose_from_menu(app, "h", "e")  # the document it shows
         minimise(session, expect_restored(session, "Orvanta - ReadME.TXT"))
 
         session.activate(main)
-        session.keys("alt+h", "a")  # another document, into the same viewer
+        session.choose_from_menu(app, "h", "a")  # another document, into the same viewer
         expect_restored(session, "Orvanta - ReadME.ADD")
 
 

@@ -69,29 +69,33 @@ def test(build_dir, source_dir):
         d.wait_for("the Install section", lambda: d.showing(button))
 
         session.activate(main)
-        session.keys("alt+h", "e")
+        session.choose_from_menu(app, "h", "e")
         viewer, viewer_accessible = expect_window(session, app, "Orvanta - ReadME.TXT", "frame")
         d.check(d.find_accessible(viewer_accessible, "ReadME.TXT", "text"),
                 "the viewer's text box is not named after its document")
 
         session.activate(main)
-        session.keys("alt+h", "p")
-        _, about = expect_window(session, app, "Orvanta - Product Information", "dialog")
+        session.choose_from_menu(app, "h", "p")
+        about_window, about = expect_window(session, app, "Orvanta - Product Information", "dialog")
         d.check("Contact your Orvanta distributor" in about.description,
                 "the product information reads %r" % about.description)
+        session.activate(about_window)
         session.keys("alt+o")
         session.wait_window_gone("Orvanta - Product Information")
 
         session.activate(main)
         session.keys("alt+d")
-        _, selection = expect_window(session, app, "Orvanta - Create installation diskettes", "dialog")
+        selection_window, selection = expect_window(session, app, "Orvanta - Create installation diskettes",
+                                                    "dialog")
         # Read when it opens, with the labels outside frames: the frame's
         # title and its text.
         d.check("Why create diskettes ?" in selection.description
                 and "Some older systems" in selection.description,
                 "the selection dialog reads %r" % selection.description)
+        session.activate(selection_window)
         session.keys("Return")  # Disk #0, the first button, has the focus
         write_dialog, _ = expect_window(session, app, "Orvanta - Create diskette: Disk #0", "dialog")
+        session.activate(write_dialog)
         session.keys("Return")  # Continue: the writer cannot start
         box = d.wait_for("the message box", lambda: next(
             (w for w in session.windows()
@@ -101,6 +105,7 @@ def test(build_dir, source_dir):
         roles = [node.getRoleName() for node in (app.getChildAtIndex(i) for i in range(app.childCount))
                  if node.name == "Orvanta - Create diskette: Disk #0"]
         d.check(roles == ["dialog", "dialog"], "the write dialog and its message box report %r" % roles)
+        session.activate(box)
         session.keys("Return")
         session.wait_window_gone("Orvanta - Create diskette: Disk #0")
 

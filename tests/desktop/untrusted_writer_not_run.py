@@ -31,7 +31,7 @@ def open_cd(session, name):
 def continue_refused(session, companion, cd):
     app = d.accessible_app(companion.pid)
     main = session.window_titled("Orvanta")
-    session.open_write_dialog(app, main)
+    write_dialog = session.open_write_dialog(app, main)
     d.wait_for("the focus on Continue", lambda: d.focus_name(app) == "Continue")
     session.keys("Return")
 
@@ -41,6 +41,8 @@ def continue_refused(session, companion, cd):
                 'can change it: the folder "%s" may be written to by every user.' % os.path.realpath(cd))
     d.check(expected in message, "the message reads %r, not %r" % (message, expected))
     d.check("The diskette was not written." in message, "the message does not say so: %r" % message)
+    session.activate(d.wait_for("the message box's window", lambda: next(
+        (w for w in session.windows() if w.title == write_dialog.title and w.wid != write_dialog.wid), None)))
     session.keys("Return")
     session.wait_window_gone("Orvanta - Create diskette: Disk #0")
     d.check(not os.path.exists(os.path.join(cd, "setup.exe.ran")), "the folder's program ran")

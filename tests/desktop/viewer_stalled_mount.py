@@ -36,8 +36,8 @@ def test(build_dir, source_dir):
 
             # The program answers meanwhile: another window opens and closes.
             session.activate(main)
-            session.keys("alt+h", "p")
-            session.window_titled("Orvanta - Product Information")
+            session.choose_from_menu(app, "h", "p")
+            session.activate(session.window_titled("Orvanta - Product Information"))
             session.keys("alt+o")
             session.wait_window_gone("Orvanta - Product Information")
 
@@ -49,7 +49,7 @@ def test(build_dir, source_dir):
 
             mount.release()
             session.activate(main)
-            session.keys("alt+h", "e")
+            session.choose_from_menu(app, "h", "e")
             window = d.wait_top_level(app, "Orvanta - ReadME.TXT")
             box = d.wait_for("the viewer's text box", lambda: d.find_accessible(window, "ReadME.TXT", "text"))
             text = box.queryText()
