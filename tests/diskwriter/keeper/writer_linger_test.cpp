@@ -123,6 +123,10 @@ void WriterLingerTest::killedStartedProcessTakesTheRunWithIt()
     QVERIFY(started >= 0);
     if (started == 0) {
         ::close(ends[0]);
+        // The run ends on the SIGTERM it is sent, as a signal's default
+        // has it, not through the test framework's handler, which would
+        // first have a debugger print its stack (seconds on a busy machine).
+        ::signal(SIGTERM, SIG_DFL);
         ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
         (void)splitForKeeper();
         const pid_t run = ::getpid();
@@ -145,7 +149,7 @@ void WriterLingerTest::killedStartedProcessTakesTheRunWithIt()
     QVERIFY(!processHasEnded(run));
     QCOMPARE(::kill(started, SIGKILL), 0);
     QCOMPARE(::waitpid(started, nullptr, 0), started);
-    QTRY_VERIFY_WITH_TIMEOUT(processHasEnded(run), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(processHasEnded(run), 5000);
 }
 
 QTEST_GUILESS_MAIN(WriterLingerTest)
