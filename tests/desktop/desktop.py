@@ -331,6 +331,11 @@ class Desktop:
         return wait_for("a window titled %r (have %r)" % (title, [w.title for w in self.windows()]),
                         lambda: next((w for w in self.windows() if w.title == title), None))
 
+    def message_box_of(self, dialog):
+        """The message box a dialog opened: another window of its title."""
+        return wait_for("a message box over %r" % dialog, lambda: next(
+            (w for w in self.windows() if w.title == dialog.title and w.wid != dialog.wid), None))
+
     def wait_window_gone(self, title):
         wait_for("the window %r to close" % title,
                  lambda: all(w.title != title for w in self.windows()))
@@ -494,14 +499,20 @@ def wait_top_level(app, title):
     return wait_for("the accessible window %r" % title, lambda: top_level(app, title))
 
 
-def find_accessible(root, name, role=None):
+def first_accessible(root, probe):
+    """The first accessible below root that probe holds true of, or None;
+    one that goes away while it is asked is passed over."""
     for node in walk(root):
         try:
-            if node.name == name and (role is None or node.getRoleName() == role):
+            if probe(node):
                 return node
         except Exception:
             continue
     return None
+
+
+def find_accessible(root, name, role=None):
+    return first_accessible(root, lambda node: node.name == name and (role is None or node.getRoleName() == role))
 
 
 def showing(node):
@@ -511,24 +522,12 @@ def showing(node):
 
 def open_menu(app):
     """The menu that shows, popped up from the menu bar, or None."""
-    for node in walk(app):
-        try:
-            if node.getRoleName() == "popup menu" and showing(node):
-                return node
-        except Exception:
-            continue
-    return None
+    return first_accessible(app, lambda node: node.getRoleName() == "popup menu" and showing(node))
 
 
 def focused(root):
     import pyatspi
-    for node in walk(root):
-        try:
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
-                return node
-        except Exception:
-            continue
-    return None
+    return first_accessible(root, lambda node: node.getState().contains(pyatspi.STATE_FOCUSED))
 
 
 def focus_name(app):

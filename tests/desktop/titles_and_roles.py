@@ -97,9 +97,7 @@ def test(build_dir, source_dir):
         write_dialog, _ = expect_window(session, app, "Orvanta - Create diskette: Disk #0", "dialog")
         session.activate(write_dialog)
         session.keys("Return")  # Continue: the writer cannot start
-        box = d.wait_for("the message box", lambda: next(
-            (w for w in session.windows()
-             if w.title == "Orvanta - Create diskette: Disk #0" and w.wid != write_dialog.wid), None))
+        box = session.message_box_of(write_dialog)
         d.check(session.title_bar(box) == "Orvanta - Create diskette: Disk #0",
                 "the message box's title bar reads %r" % session.title_bar(box))
         roles = [node.getRoleName() for node in (app.getChildAtIndex(i) for i in range(app.childCount))

@@ -41,8 +41,7 @@ def continue_refused(session, companion, cd):
                 'can change it: the folder "%s" may be written to by every user.' % os.path.realpath(cd))
     d.check(expected in message, "the message reads %r, not %r" % (message, expected))
     d.check("The diskette was not written." in message, "the message does not say so: %r" % message)
-    session.activate(d.wait_for("the message box's window", lambda: next(
-        (w for w in session.windows() if w.title == write_dialog.title and w.wid != write_dialog.wid), None)))
+    session.activate(session.message_box_of(write_dialog))
     session.keys("Return")
     session.wait_window_gone("Orvanta - Create diskette: Disk #0")
     d.check(not os.path.exists(os.path.join(cd, "setup.exe.ran")), "the folder's program ran")
