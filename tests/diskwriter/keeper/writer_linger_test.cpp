@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,52 @@ void endProcess(pid_t pid)
     }
 }
 
+// A writer started in a child of the test, split as the real one splits
+// (keeping a drive for 2 s at most): `started` is the process started,
+// `run` the split's run, which tells the test its process id and then does
+// `body(statusPipe)`. Both end with this object, however the test ends.
+struct SplitWriter {
+    pid_t started = -1;
+    pid_t run = -1;
+    bool told = false; // whether the run told its process id
+
+    explicit SplitWriter(const std::function<void(int statusPipe)>& body)
+    {
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0)
+            return;
+        started = ::fork();
+        if (started == 0) {
+            ::close(ends[0]);
+            // A run ends on a SIGTERM it is sent, as a signal's default
+            // has it, not through the test framework's handler, which
+            // would first have a debugger print its stack (seconds on a
+            // busy machine).
+            ::signal(SIGTERM, SIG_DFL);
+            ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
+            const int statusPipe = splitForKeeper();
+            const pid_t self = ::getpid();
+            (void)!::write(ends[1], &self, sizeof(self));
+            ::close(ends[1]);
+            body(statusPipe);
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        told = started > 0 && ::read(ends[0], &run, sizeof(run)) == sizeof(run);
+        ::close(ends[0]);
+    }
+
+    ~SplitWriter()
+    {
+        endProcess(started);
+        if (run > 0 && run != started)
+            ::kill(run, SIGKILL); // not this process's child: it ends, and init reaps it
+    }
+
+    SplitWriter(const SplitWriter&) = delete;
+    SplitWriter& operator=(const SplitWriter&) = delete;
+};
+
 } // namespace
 
 class WriterLingerTest : public QObject {
@@ -49,36 +96,17 @@ private slots:
 void WriterLingerTest::startedProcessEndsWithTheRunsStatus()
 {
     const WriterSandbox box;
-    // The run tells the test its own process id through this pipe.
-    int ends[2] = {-1, -1};
-    QCOMPARE(::pipe(ends), 0);
-
-    const pid_t started = ::fork();
-    QVERIFY(started >= 0);
-    if (started == 0) {
-        ::close(ends[0]);
-        ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
-        const int statusPipe = splitForKeeper();
-        const pid_t run = ::getpid();
-        (void)!::write(ends[1], &run, sizeof(run));
-        ::close(ends[1]);
+    const SplitWriter writer([&box](int statusPipe) {
         // A run that polkit kept no answer for leaves nothing to keep.
         WriterEnvironment environment = box.environment();
         environment.driveService = std::make_shared<FakeDriveService>();
         environment.handoff = std::make_shared<KeeperHandoff>();
         endRunAndServe(statusPipe, 7, environment, keeperLifetime());
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    pid_t run = -1;
-    const bool told = ::read(ends[0], &run, sizeof(run)) == sizeof(run);
-    ::close(ends[0]);
-    const auto ended = qScopeGuard([&] {
-        endProcess(started);
-        if (run > 0 && run != started)
-            ::kill(run, SIGKILL); // not this process's child: it ends, and init reaps it
     });
-    QVERIFY(told);
+    const pid_t started = writer.started;
+    const pid_t run = writer.run;
+    QVERIFY(started > 0);
+    QVERIFY(writer.told);
     QVERIFY(run != started);
 
     int how = 0;
@@ -117,35 +145,15 @@ void WriterLingerTest::lifetimeIsABoundedDecimalNumber()
 
 void WriterLingerTest::killedStartedProcessTakesTheRunWithIt()
 {
-    int ends[2] = {-1, -1};
-    QCOMPARE(::pipe(ends), 0);
-    const pid_t started = ::fork();
-    QVERIFY(started >= 0);
-    if (started == 0) {
-        ::close(ends[0]);
-        // The run ends on the SIGTERM it is sent, as a signal's default
-        // has it, not through the test framework's handler, which would
-        // first have a debugger print its stack (seconds on a busy machine).
-        ::signal(SIGTERM, SIG_DFL);
-        ::setenv("DISKWRITER_OPENER_SECONDS", "2", 1);
-        (void)splitForKeeper();
-        const pid_t run = ::getpid();
-        (void)!::write(ends[1], &run, sizeof(run));
-        ::close(ends[1]);
+    const SplitWriter writer([](int) {
         // A run under way.
         for (;;)
             ::pause();
-    }
-    ::close(ends[1]);
-    pid_t run = -1;
-    const bool told = ::read(ends[0], &run, sizeof(run)) == sizeof(run);
-    ::close(ends[0]);
-    const auto ended = qScopeGuard([&] {
-        endProcess(started);
-        if (run > 0 && run != started)
-            ::kill(run, SIGKILL);
     });
-    QVERIFY(told);
+    const pid_t started = writer.started;
+    const pid_t run = writer.run;
+    QVERIFY(started > 0);
+    QVERIFY(writer.told);
     QVERIFY(!processHasEnded(run));
     QCOMPARE(::kill(started, SIGKILL), 0);
     QCOMPARE(::waitpid(started, nullptr, 0), started);
