@@ -47,5 +47,5 @@ int runApplication(int argc, char** argv)
     const int status = QApplication::exec();
     Form::unloadAll();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return status;
+    return session.leaveWith(status);
 }

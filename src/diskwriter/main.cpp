@@ -156,7 +156,7 @@ int runInWindow(char* program, const CommandLine& commandLine)
     QApplication::exec();
     agent.reset();
     window.hide();
-    return endRun(window.exitCode(), environment);
+    return toolkit.leaveWith(endRun(window.exitCode(), environment));
 }
 
 } // namespace

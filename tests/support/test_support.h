@@ -27,7 +27,7 @@
         Form::requireSound(allWindows());                                                                              \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return testing::runTests(test, argc, argv);                                                                    \
+        return session.leaveWith(testing::runTests(test, argc, argv));                                                 \
     }
 
 namespace testing {

@@ -19,6 +19,7 @@ public:
     QtToolkitSession& operator=(const QtToolkitSession&) = delete;
 
     QApplication& application() { return session_.application(); }
+    int leaveWith(int status) { return session_.leaveWith(status); }
 
 private:
     ToolkitSession session_;

@@ -29,3 +29,8 @@ ToolkitSession::ToolkitSession(int& argc, char** argv) : application_(preparedAr
 {
     applyStandardLook(application_);
 }
+
+ToolkitSession::~ToolkitSession()
+{
+    watchdog_.arm(exitStatus_);
+}

@@ -540,7 +540,7 @@ int main(int argc, char** argv)
     dropOffscreenNotices();
     const int failures = QTest::qRun();
     QTest::qCleanup();
-    return failures;
+    return session.leaveWith(failures);
 }
 
 #include "writer_window_test.moc"
